@@ -1,0 +1,19 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/config_record.h"
+
+using LogFunction = std::function<void(const std::string&)>;
+
+// Every default of the record; RangingKernel and the alignment gaps are left as they are.
+void SetConfigDefaults(ConfigRecord& cfg, const std::string& homeDir);
+
+// Takes the file over only when it is exactly one record with the right stamp; otherwise cfg is untouched.
+// A wrong stamp writes its three log lines.
+bool LoadConfigFile(ConfigRecord& cfg, const std::filesystem::path& file, const LogFunction& log);
+
+// Writes the record through a temporary file renamed over the old one; false on any failure,
+// and then the old file is still there.
+bool SaveConfigFile(const ConfigRecord& cfg, const std::filesystem::path& file);

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+class Clock;
+
+// Local time of the day, and elapsed times with a wrap at midnight. All read the injected clock.
+uint32_t TimeOfDay(const Clock& clock, bool inMilliseconds);
+void SplitSecondsOfDay(uint32_t seconds, uint16_t& hours, uint16_t& minutes, uint16_t& secs);
+uint32_t SecondsSince(const Clock& clock, uint32_t stamp);
+uint32_t SecondsBetween(uint32_t later, uint32_t earlier);
+uint32_t MillisecondsSince(const Clock& clock, uint32_t stampMs);
+void CurrentDate(const Clock& clock, int16_t& year, int16_t& month, int16_t& day);
+// Age of a record stamped with a time of day and a date, by the Gregorian calendar.
+// A date after today (a clock set back) gives 0; an impossible date gives 0 as well.
+uint32_t StrikeAgeSeconds(const Clock& clock, uint32_t stamp, int day, int month, int year);
+// Base tick of the rate counters: 57 ms units of a monotonic clock.
+uint32_t TickCount57(const Clock& clock);
+// The same tick in 64 bits, which never wraps.
+uint64_t TickCount57Wide(const Clock& clock);
+bool IsLeapYear(int year);
+int DaysInMonth(int year, int month);

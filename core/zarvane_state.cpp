@@ -1,0 +1,68 @@
+#include "core/zarvane_state.h"
+
+#include "core/config_file.h"
+#include "core/time_helpers.h"
+#include "platform/clock.h"
+#include "platform/home_dir.h"
+#include "platform/registry_store.h"
+
+ZarvaneState::ZarvaneState(const Clock& c, RegistryStore& r) : clock(c), registry(r), configKey(r), log_(c) {}
+
+ZarvaneState::~ZarvaneState() = default;
+
+void ZarvaneState::InitHomeDir() {
+  HOME_DIR = ResolveHomeDir(registry).string();
+  log_.SetFile(HomeFile("error.log"));
+}
+
+std::filesystem::path ZarvaneState::HomeFile(const std::string& name) const {
+  return std::filesystem::path(HOME_DIR) / name;
+}
+
+void ZarvaneState::SetLoggingEnabled(bool on) {
+  LoggingEnabled = on;
+  log_.SetEnabled(on);
+}
+
+void ZarvaneState::WriteLog(const std::string& text) {
+  if (!LoggingEnabled) return;
+  log_.SetEnabled(true);
+  log_.Write(text);
+}
+
+uint32_t ZarvaneState::TimeOfDay(bool ms) const { return ::TimeOfDay(clock, ms); }
+void ZarvaneState::SplitSecondsOfDay(uint32_t s, uint16_t& h, uint16_t& m, uint16_t& sec) const {
+  ::SplitSecondsOfDay(s, h, m, sec);
+}
+uint32_t ZarvaneState::SecondsSince(uint32_t stamp) const { return ::SecondsSince(clock, stamp); }
+uint32_t ZarvaneState::SecondsBetween(uint32_t later, uint32_t earlier) const {
+  return ::SecondsBetween(later, earlier);
+}
+uint32_t ZarvaneState::MillisecondsSince(uint32_t stampMs) const { return ::MillisecondsSince(clock, stampMs); }
+void ZarvaneState::CurrentDate(int16_t& y, int16_t& m, int16_t& d) const { ::CurrentDate(clock, y, m, d); }
+uint32_t ZarvaneState::StrikeAgeSeconds(uint32_t stamp, int day, int month, int year) const {
+  return ::StrikeAgeSeconds(clock, stamp, day, month, year);
+}
+
+void ZarvaneState::SetConfigDefaults() { ::SetConfigDefaults(CFG, HOME_DIR); }
+
+bool ZarvaneState::LoadConfigFile() {
+  return ::LoadConfigFile(CFG, HomeFile(kConfigFileName), [this](const std::string& s) { WriteLog(s); });
+}
+
+bool ZarvaneState::SaveConfigFile() {
+  CFG.ConfigStamp = kConfigStamp;
+  SaveRegistrySettings();
+  if (UploadStateAtStart != 0) CFG.UploadState = 2;
+  bool ok = ::SaveConfigFile(CFG, HomeFile(kConfigFileName));
+  if (!ok) WriteLog("SaveConfigFile() failed to write " + HomeFile(kConfigFileName).string());
+  return ok;
+}
+
+void ZarvaneState::LoadRegistrySettings() { RegistrySettings::LoadRegistrySettings(configKey, UtcBiasHours()); }
+
+bool ZarvaneState::SaveRegistrySettings() { return RegistrySettings::SaveRegistrySettings(configKey); }
+
+double ZarvaneState::UtcBiasHours() const { return LocalStandardUtcOffsetHours(); }
+
+int ZarvaneState::MessageBoxHook(const std::string&, const std::string&, int) { return 1; }

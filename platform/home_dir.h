@@ -1,0 +1,12 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+class RegistryStore;
+
+// The program's home folder: the registry value "InstDir" when it is set, else
+// $XDG_DATA_HOME/zarvanevesk (~/.local/share/zarvanevesk), created on first use.
+std::filesystem::path ResolveHomeDir(const RegistryStore& registry);
+
+// HOME_DIR + "/" + name, creating the sub-folder when it is missing. Returns an empty path on failure.
+std::filesystem::path EnsureSubFolder(const std::filesystem::path& home, const std::string& name);

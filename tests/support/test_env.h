@@ -1,0 +1,20 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace zvtest {
+
+// Points XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR at fresh folders below one
+// temporary root, so that no test touches the real home folder. Called once from main().
+void SetUpTestEnvironment();
+
+// The temporary root of this test run.
+std::filesystem::path TestRoot();
+
+// A fresh empty folder below the test root, unique per call.
+std::filesystem::path MakeTempDir(const std::string& stem = "case");
+
+std::string ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace zvtest
