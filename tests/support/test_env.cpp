@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace zvtest {
@@ -43,6 +45,21 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(unsigned long bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead of killing the test
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  oldSoft_ = old.rlim_cur;
+  oldHard_ = old.rlim_max;
+  rlimit now{bytes, old.rlim_max};
+  setrlimit(RLIMIT_FSIZE, &now);
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit() {
+  rlimit old{oldSoft_, oldHard_};
+  setrlimit(RLIMIT_FSIZE, &old);
 }
 
 }  // namespace zvtest

@@ -17,4 +17,16 @@ std::filesystem::path MakeTempDir(const std::string& stem = "case");
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
+// Makes every write past `bytes` in a file fail with EFBIG for this scope, as a full disk would;
+// works for root too, unlike read-only folders.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(unsigned long bytes);
+  ~ScopedFileSizeLimit();
+
+ private:
+  unsigned long oldSoft_;
+  unsigned long oldHard_;
+};
+
 }  // namespace zvtest
