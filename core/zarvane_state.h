@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/registry_settings.h"
 #include "core/strike_record.h"
+#include "core/waveform.h"
 
 class Clock;
 class RegistryStore;
@@ -75,6 +76,9 @@ class ZarvaneState : public RegistrySettings {
   // ---------------------------------------------------------------- life cycle: start-up, tick, shutdown
 
   // ---------------------------------------------------------------- waveform analysis and classification
+  // The capture being analysed and what its analysis found; both stay until the next capture.
+  WaveformBuffers Waveform;
+  WaveformAnalysis Analysis;
 
   // ---------------------------------------------------------------- strikes: location, ring, events, rates
 
