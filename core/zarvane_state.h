@@ -3,12 +3,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/config_key.h"
 #include "core/config_record.h"
 #include "core/log.h"
+#include "core/rate_counter.h"
 #include "core/registry_settings.h"
 #include "core/strike_record.h"
+#include "core/strike_ring.h"
 #include "core/waveform.h"
 
 class Clock;
@@ -81,6 +84,72 @@ class ZarvaneState : public RegistrySettings {
   WaveformAnalysis Analysis;
 
   // ---------------------------------------------------------------- strikes: location, ring, events, rates
+  // Normalised range units: a normalised range divided by RangeUnit gives kilometres.
+  double RangeScale = 375.0;
+  double RangeUnit = 0.09235 / 375.0;
+  // Shown distance of a storm cell: (Distance + CellDistanceOffset) x PlotScale, floored at 0.
+  double CellDistanceOffset = -20.0;
+  // Set by the replay while it runs.
+  bool Replaying = false;
+
+  // The live strike ring: one slot always stays free between the newest and the oldest record. The
+  // defaults are a two-slot ring, so that nothing indexes an empty ring before start-up sizes it.
+  std::vector<StrikeRecord> StrikeRing = std::vector<StrikeRecord>(2);
+  int32_t StrikeRingHead = 0;        // slot written next
+  int32_t StrikeRingTail = 0;        // oldest record; head = tail means empty
+  int32_t StrikeRingReadCursor = 0;  // cursor of the strike drawing
+  int32_t StrikeRingLastIndex = 1;
+  int32_t StrikeRingSlots = 2;
+  int32_t StrikeRingUsed = 0;
+  bool StrikeRingWrapped = false;
+  uint32_t StrikeRingRetention = kStrikeRingRetention;
+  std::vector<uint8_t> StrikeCorrelated = std::vector<uint8_t>(2, 1);
+  bool UnsavedStrikes = false;
+  uint32_t PurgeCount = 0;
+  uint32_t LastPurgeTime = 0;
+  uint32_t NextPurgeTime = 0;
+
+  RateCounter StrikeRateCounter{clock};
+  RateCounter NoiseRateCounter{clock};
+  RateCounter CloseRateCounter{clock};
+  RateCounter ClassRateCounters[4] = {RateCounter{clock}, RateCounter{clock}, RateCounter{clock},
+                                      RateCounter{clock}};  // by StrikeClass: +CG, -CG, +IC, -IC
+  uint32_t DayStrikeCount = 0;
+  uint32_t DayCloseCount = 0;
+  uint32_t DayNoiseCount = 0;
+  uint32_t DayClassCounts[4] = {};  // +IC, -IC, +CG, -CG (not the StrikeClass order)
+  int32_t LastStrikeClass = 0;
+  int32_t LastStrikeDistance = 0;  // km after PlotScale
+
+  // Sizes the ring to n + 1 zero-filled slots (n held to the ring's limits, logged when it is not) and
+  // marks every slot correlated.
+  void AllocStrikeBuffer(int32_t lastIndex);
+  // Stores a strike with the type and polarity of the analysis; false (nothing stored) for distance 0.
+  bool StoreStrike(int32_t distance, double bearing, int16_t strikeType, int16_t polarity);
+  bool StoreNoiseRecord();
+  void AdvanceStrikeHead();
+  int32_t LastStrikeIndex() const;
+  int32_t OldestStrikeIndex() const { return StrikeRingTail; }
+  bool IsStrikeRingEmpty() const { return StrikeRingHead == StrikeRingTail; }
+  void RewindReadIndex() { StrikeRingReadCursor = StrikeRingTail; }
+  int32_t NextReadIndex();
+  bool HasUnreadStrikes() const { return StrikeRingReadCursor != StrikeRingHead; }
+  int32_t PurgeOldStrikes();
+  void StrikeToScreen(int32_t distance, double bearing, int32_t& x, int32_t& y) const;
+
+  // Appends the ring's unsaved records to the day archive. The daily archive replaces the body in
+  // core/pending_archive.cpp (and may move the declaration into its own section).
+  virtual bool SaveStrikes();
+
+ private:
+  int32_t NextSlot(int32_t slot) const { return slot >= StrikeRingLastIndex ? 0 : slot + 1; }
+  // Head and tail inside the ring: others move them (clear map, archive loader), so writers check.
+  bool StrikeRingCursorsValid() const;
+  // Records from the tail through the head slot not yet in the archive.
+  int32_t CountUnsavedInRing() const;
+  void FillStamp(StrikeRecord& r) const;
+
+ public:
 
   // ---------------------------------------------------------------- detector acquisition and simulator
 
