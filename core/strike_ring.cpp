@@ -66,6 +66,10 @@ bool ZarvaneState::StrikeRingCursorsValid() const {
          StrikeRingTail <= StrikeRingLastIndex;
 }
 
+bool ZarvaneState::StoreStrike(int32_t distance, double bearing) {
+  return StoreStrike(distance, bearing, Analysis.StrikeType, Analysis.Polarity);
+}
+
 bool ZarvaneState::StoreStrike(int32_t distance, double bearing, int16_t strikeType, int16_t polarity) {
   if (distance == 0) return false;
   if (!StrikeRingCursorsValid()) {

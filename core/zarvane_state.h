@@ -125,6 +125,8 @@ class ZarvaneState : public RegistrySettings {
   // marks every slot correlated.
   void AllocStrikeBuffer(int32_t lastIndex);
   // Stores a strike with the type and polarity of the analysis; false (nothing stored) for distance 0.
+  bool StoreStrike(int32_t distance, double bearing);
+  // The same with the class given (a serial strike passes -1, -1).
   bool StoreStrike(int32_t distance, double bearing, int16_t strikeType, int16_t polarity);
   bool StoreNoiseRecord();
   void AdvanceStrikeHead();

@@ -42,7 +42,9 @@ TEST_F(StrikeRingTest, StoreStrikeFillsEveryFieldAndDistanceZeroStoresNothing) {
   EXPECT_EQ(state_.StrikeRingHead, 0);
   EXPECT_FALSE(state_.UnsavedStrikes);
 
-  ASSERT_TRUE(state_.StoreStrike(600, 225.0, 1, 0));
+  state_.Analysis.StrikeType = 1;
+  state_.Analysis.Polarity = 0;
+  ASSERT_TRUE(state_.StoreStrike(600, 225.0));
   const StrikeRecord& r = state_.StrikeRing[0];
   EXPECT_EQ(r.BearingMeasured, 225.0);
   EXPECT_EQ(r.BearingCorrected, 225.0);
