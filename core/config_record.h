@@ -10,7 +10,8 @@
 // The binary settings record, stored byte for byte as "confdatavk.bin": every field keeps its offset.
 // Little-endian like the machines it runs on; text fields are NUL-terminated in fixed buffers.
 #pragma pack(push, 1)
-struct ConfigRecord {
+// Aligned so that its naturally placed fields can be referenced without misaligned access.
+struct alignas(8) ConfigRecord {
   uint32_t CloseColour;
   uint32_t RingColour;
   uint32_t AzimuthColour;

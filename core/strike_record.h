@@ -6,7 +6,7 @@
 // One strike or noise event: the element of the strike ring, the replay ring and the daily archive.
 // 64 bytes, packed, little-endian; the layout is a file format.
 #pragma pack(push, 1)
-struct StrikeRecord {
+struct alignas(8) StrikeRecord {
   double BearingMeasured;   // degrees, 0 < b <= 360; -1.0 marks noise
   double BearingCorrected;  // the bearing drawn; -1.0 for noise
   uint32_t Tstamp;          // seconds of day

@@ -1,6 +1,7 @@
 #include "core/zarvane_state.h"
 
 #include "core/config_file.h"
+#include "core/sun_calc.h"
 #include "core/time_helpers.h"
 #include "platform/clock.h"
 #include "platform/home_dir.h"
@@ -63,6 +64,6 @@ void ZarvaneState::LoadRegistrySettings() { RegistrySettings::LoadRegistrySettin
 
 bool ZarvaneState::SaveRegistrySettings() { return RegistrySettings::SaveRegistrySettings(configKey); }
 
-double ZarvaneState::UtcBiasHours() const { return LocalStandardUtcOffsetHours(); }
+double ZarvaneState::UtcBiasHours() const { return SunCalc::UtcBiasHours(); }
 
 int ZarvaneState::MessageBoxHook(const std::string&, const std::string&, int) { return 1; }

@@ -16,6 +16,7 @@
 
 class Clock;
 class RegistryStore;
+class SunCalc;
 
 // Every field and routine of the main window that needs no widget. TForm1 adds the widgets and overrides
 // the hooks; tests construct this class (or a subclass that records the hooks) with a fake clock and a
@@ -73,7 +74,10 @@ class ZarvaneState : public RegistrySettings {
   void RegWriteBool(const std::string& name, bool v) { configKey.RegWriteBool(name, v); }
 
   // Message boxes go through this hook so that no modal box ever blocks a headless test.
-  // Returns the button pressed (the Windows IDOK/IDYES... numbering; 1 = OK).
+  // flags and the result use the classic numbering below.
+  static constexpr int kMbOk = 0x0, kMbYesNo = 0x4, kMbIconError = 0x10, kMbIconWarning = 0x30,
+                       kMbIconInformation = 0x40;
+  static constexpr int kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7;
   virtual int MessageBoxHook(const std::string& text, const std::string& caption, int flags);
 
   // ---------------------------------------------------------------- life cycle: start-up, tick, shutdown
@@ -158,6 +162,21 @@ class ZarvaneState : public RegistrySettings {
   // ---------------------------------------------------------------- serial detector link and GPS
 
   // ---------------------------------------------------------------- ranging kernel, sun and night factor
+  std::unique_ptr<SunCalc> SunCalculator;
+  double CurrentNightFactor = 1.0;
+  int32_t SectorIndex = 0;  // sector and band of the last kernel lookup, for the map's kernel marks
+  int32_t BandIndex = 0;
+  bool Replaying = false;     // a replay is initialised (set by the replay)
+  uint32_t VirtualClock = 0;  // the replay's time of day, seconds
+
+  double NightFactor() const { return CurrentNightFactor; }
+  void UpdateNightFactor();
+  double ComputeNightFactor();
+  // Corrected normalised range of a strike by the kernel cell of its bearing sector and range band.
+  double RangingKernelLookup(bool rotated, double range, double bearing);
+  double RotateBearing(double bearing) const;
+  // The replay window's clock text without the replay mark; empty while no replay runs.
+  virtual std::string ReplayClockText() const { return {}; }
 
   // ---------------------------------------------------------------- storm-cell tracker feed
 

@@ -12,7 +12,13 @@ TForm1::TForm1(const Clock& clock, RegistryStore& registry, QWidget* parent)
 TForm1::~TForm1() = default;
 
 int TForm1::MessageBoxHook(const std::string& text, const std::string& caption, int flags) {
-  (void)flags;
-  QMessageBox::information(this, QString::fromStdString(caption), QString::fromStdString(text));
-  return 1;
+  QMessageBox::Icon icon = QMessageBox::Information;
+  if ((flags & 0xF0) == kMbIconError) icon = QMessageBox::Critical;
+  if ((flags & 0xF0) == kMbIconWarning) icon = QMessageBox::Warning;
+  bool yesNo = (flags & 0x0F) == kMbYesNo;
+  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
+                  yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
+  int pressed = box.exec();
+  if (!yesNo) return kIdOk;
+  return pressed == QMessageBox::Yes ? kIdYes : kIdNo;
 }

@@ -124,3 +124,10 @@ double LocalStandardUtcOffsetHours() {
   long standard = offsets[0] < offsets[1] ? offsets[0] : offsets[1];
   return static_cast<double>(standard) / 3600.0;
 }
+
+bool LocalDaylightSavingNow() {
+  time_t now = time(nullptr);
+  tm local{};
+  if (!localtime_r(&now, &local)) return false;
+  return local.tm_isdst > 0;
+}

@@ -57,3 +57,6 @@ void CivilFromDays(int64_t days, int& year, int& month, int& day);
 
 // The local time zone's offset from UTC in hours without daylight saving (east positive).
 double LocalStandardUtcOffsetHours();
+
+// Whether the local time zone is on daylight saving time now.
+bool LocalDaylightSavingNow();
