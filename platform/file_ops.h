@@ -1,0 +1,64 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+// The few file operations the archive needs beyond fopen: checked writes at an offset, exclusive
+// creation, truncation, durable flushes and moves that never overwrite an existing file.
+class FileHandle {
+ public:
+  enum class Create { Created, Exists, Failed };
+
+  FileHandle() = default;
+  ~FileHandle() { Close(); }
+  FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  // Read and write an existing file; never creates it.
+  bool OpenReadWrite(const std::filesystem::path& path);
+  bool OpenRead(const std::filesystem::path& path);
+  // Creates a new file for reading and writing; an existing file is left alone and reported.
+  Create CreateExclusive(const std::filesystem::path& path);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // Size in bytes, -1 on failure.
+  int64_t Size() const;
+  // Reads up to size bytes at offset; returns the count read (short at end of file), -1 on error.
+  int64_t ReadAt(int64_t offset, void* data, size_t size) const;
+  // Writes all bytes at offset; false when any part could not be written.
+  bool WriteAt(int64_t offset, const void* data, size_t size);
+  bool Truncate(int64_t size);
+  // Pushes written data to the device. A file that cannot be synced (a character device) reports false.
+  bool Sync();
+  // Closes; false when the close reported an error (a delayed write failure).
+  bool Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Plain path queries and changes; errors give false.
+bool PathIsFile(const std::filesystem::path& path);
+bool PathIsDirectory(const std::filesystem::path& path);
+// One folder level; an existing folder is no error.
+bool MakeDirectory(const std::filesystem::path& path);
+bool RemoveFile(const std::filesystem::path& path);
+// Two names for one folder (symbolic links, "..", a trailing slash resolved).
+bool SameDirectory(const std::filesystem::path& a, const std::filesystem::path& b);
+
+enum class MoveResult { Moved, TargetExists, Failed };
+
+// Moves a file without ever replacing an existing target. Across filesystems it copies, syncs,
+// verifies the copy and only then deletes the source.
+MoveResult MoveFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Gives the file a second name (a hard link), or, where links are not possible, a verified copy.
+// Never replaces an existing target. The source stays in place.
+MoveResult DuplicateFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Copies into a newly created target, syncs it and compares it with the source byte by byte.
+// On any failure the partial target is removed.
+MoveResult CopyFileVerified(const std::filesystem::path& from, const std::filesystem::path& to);
