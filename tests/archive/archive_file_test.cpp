@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "tests/archive/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 namespace {

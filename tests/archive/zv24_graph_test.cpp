@@ -10,7 +10,6 @@
 
 #include "platform/clock.h"
 #include "platform/named_mutex.h"
-#include "tests/archive/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 namespace {
