@@ -143,6 +143,25 @@ class ZarvaneState : public RegistrySettings {
   int32_t PurgeOldStrikes();
   void StrikeToScreen(int32_t distance, double bearing, int32_t& x, int32_t& y) const;
 
+  // Strike and noise events: counters, beeps, lamps and the plot of the newest strike.
+  void OnStrikeEvent();
+  void CountStrikeClass();
+  void BeepAndPlotNewest(bool fromReplay);
+  void OnNoiseEvent(bool fromReplay);
+
+  // Window effects of the events; the main window, the beep thread and the replay fill them in.
+  // A beep request (note number, noise or strike, direct from the sound test or not).
+  virtual void StartBeep(uint16_t note, bool noise, bool direct);
+  // Lamps: kind 0 strike, 3 noise.
+  virtual void UpdateActivityIndicator(int32_t kind);
+  // Last-strike indicator: bearing (-1 keep, -2 none), distance km (-1 keep).
+  virtual void IndicatorsRenderBearing(int32_t bearing, int32_t distance);
+  // Draws one strike on the map picture: distance km, colour bucket (-1 none), ring slot, recent marker
+  // (9 old, else the strike type), bearing.
+  virtual void PlotNewestStrike(int32_t distance, int32_t bucket, int32_t slot, int32_t marker, double bearing);
+  // The newest record of the replay ring while a replay runs; none without a replay.
+  virtual const StrikeRecord* NewestReplayRecord() const;
+
   // Appends the ring's unsaved records to the day archive. The daily archive replaces the body in
   // core/pending_archive.cpp (and may move the declaration into its own section).
   virtual bool SaveStrikes();

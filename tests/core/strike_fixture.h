@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/zarvane_state.h"
@@ -25,8 +26,30 @@ class RecordingStrikeState : public ZarvaneState {
     return true;
   }
 
+  struct Plot {
+    int32_t distance, bucket, slot, marker;
+    double bearing;
+  };
+  void StartBeep(uint16_t note, bool noise, bool direct) override {
+    beeps.push_back({note, noise});
+    EXPECT_FALSE(direct);
+  }
+  void UpdateActivityIndicator(int32_t kind) override { lamps.push_back(kind); }
+  void IndicatorsRenderBearing(int32_t bearing, int32_t distance) override {
+    indicator.push_back({bearing, distance});
+  }
+  void PlotNewestStrike(int32_t distance, int32_t bucket, int32_t slot, int32_t marker, double bearing) override {
+    plots.push_back({distance, bucket, slot, marker, bearing});
+  }
+  const StrikeRecord* NewestReplayRecord() const override { return replayNewest; }
+
   bool archiveWorks = false;
   int saves = 0;
+  std::vector<std::pair<uint16_t, bool>> beeps;
+  std::vector<int32_t> lamps;
+  std::vector<std::pair<int32_t, int32_t>> indicator;
+  std::vector<Plot> plots;
+  const StrikeRecord* replayNewest = nullptr;
 };
 
 class StrikeFixture : public ::testing::Test {
