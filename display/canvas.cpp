@@ -1,0 +1,476 @@
+#include "display/canvas.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <QPolygon>
+#include <QRect>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+// Cosmetic pen patterns in pixels, on and off alternately.
+const std::vector<int32_t>& PatternOf(PenStyle style) {
+  static const std::vector<int32_t> kDash = {18, 6};
+  static const std::vector<int32_t> kDot = {3, 3};
+  static const std::vector<int32_t> kDashDot = {9, 6, 3, 6};
+  static const std::vector<int32_t> kDashDotDot = {9, 3, 3, 3, 3, 3};
+  static const std::vector<int32_t> kNone;
+  switch (style) {
+    case PenStyle::Dash: return kDash;
+    case PenStyle::Dot: return kDot;
+    case PenStyle::DashDot: return kDashDot;
+    case PenStyle::DashDotDot: return kDashDotDot;
+    default: return kNone;
+  }
+}
+
+bool PatternOn(PenStyle style, int32_t pos) {
+  const auto& p = PatternOf(style);
+  if (p.empty()) return true;
+  int32_t period = 0;
+  for (int32_t v : p) period += v;
+  pos %= period;
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (pos < p[i]) return i % 2 == 0;
+    pos -= p[i];
+  }
+  return true;
+}
+
+constexpr int64_t kLargeEllipse = 8192;
+
+int32_t FontPixelSize(int32_t points) { return std::max(1, (points * 96 + 36) / 72); }
+
+QFont MakeFont(const CanvasFont& f) {
+  QFont q(f.name);
+  q.setPixelSize(FontPixelSize(f.size));
+  q.setStyleStrategy(QFont::NoAntialias);
+  return q;
+}
+
+}  // namespace
+
+QRgb RgbOf(uint32_t colour) {
+  return qRgb(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+              static_cast<int>((colour >> 16) & 0xFF));
+}
+
+uint32_t ColourOfRgb(QRgb rgb) {
+  return static_cast<uint32_t>(qRed(rgb)) | (static_cast<uint32_t>(qGreen(rgb)) << 8) |
+         (static_cast<uint32_t>(qBlue(rgb)) << 16);
+}
+
+Canvas::Canvas(QImage& image) : image_(image) {
+  if (image_.format() != QImage::Format_RGB32 && image_.format() != QImage::Format_ARGB32) {
+    image_ = image_.convertToFormat(QImage::Format_RGB32);
+  }
+  bits_ = image_.bits();
+  bytesPerLine_ = image_.bytesPerLine();
+  width_ = image_.width();
+  height_ = image_.height();
+  ClearClip();
+}
+
+Canvas::~Canvas() {
+  if (painter_) painter_->end();
+}
+
+QPainter& Canvas::Painter() {
+  if (!painter_) {
+    painter_ = std::make_unique<QPainter>(&image_);
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->setRenderHint(QPainter::TextAntialiasing, false);
+    painter_->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // The painter must draw into the same memory the direct routines write to.
+    if (image_.constBits() != bits_) bits_ = image_.bits();
+    if (clipped_) painter_->setClipRect(QRect(clipL_, clipT_, clipR_ - clipL_, clipB_ - clipT_));
+  }
+  painter_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  return *painter_;
+}
+
+void Canvas::ApplyPainterPen() {
+  QPainter& p = Painter();
+  if (pen.style == PenStyle::Clear) {
+    p.setPen(Qt::NoPen);
+    return;
+  }
+  QPen q(QColor(RgbOf(pen.colour)));
+  // Wide pens draw solid with round ends, as the platform's wide cosmetic pens always did.
+  q.setWidth(std::max(1, pen.width));
+  q.setCapStyle(Qt::RoundCap);
+  q.setJoinStyle(Qt::RoundJoin);
+  p.setPen(q);
+  if (pen.mode == PenMode::MaskNotPen) p.setCompositionMode(QPainter::RasterOp_NotSourceAndDestination);
+}
+
+void Canvas::ApplyPainterBrush() {
+  QPainter& p = Painter();
+  if (brush.style == BrushStyle::Clear) {
+    p.setBrush(Qt::NoBrush);
+  } else {
+    p.setBrush(QColor(RgbOf(brush.colour)));
+  }
+}
+
+void Canvas::Plot(int32_t x, int32_t y, QRgb rgb, PenMode mode) {
+  if (!InClip(x, y)) return;
+  auto* px = reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_) + x;
+  if (mode == PenMode::MaskNotPen) {
+    *px = (*px & ~rgb) | 0xFF000000u;
+  } else {
+    *px = rgb;
+  }
+}
+
+void Canvas::PlotPen(int32_t x, int32_t y) { Plot(x, y, RgbOf(pen.colour), pen.mode); }
+
+void Canvas::HSpan(int32_t x0, int32_t x1, int32_t y, QRgb rgb) {
+  if (y < clipT_ || y >= clipB_) return;
+  x0 = std::max(x0, clipL_);
+  x1 = std::min(x1, clipR_ - 1);
+  if (x0 > x1) return;
+  auto* row = reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_);
+  std::fill(row + x0, row + x1 + 1, rgb);
+}
+
+void Canvas::ThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (pen.style == PenStyle::Clear) return;
+  // A line that never meets the clip area draws nothing; skip walking it.
+  if (std::max(x1, x2) < clipL_ || std::min(x1, x2) >= clipR_ || std::max(y1, y2) < clipT_ ||
+      std::min(y1, y2) >= clipB_) {
+    return;
+  }
+  const QRgb rgb = RgbOf(pen.colour);
+  int64_t dx = std::llabs(static_cast<int64_t>(x2) - x1);
+  int64_t dy = -std::llabs(static_cast<int64_t>(y2) - y1);
+  int32_t sx = x1 < x2 ? 1 : -1;
+  int32_t sy = y1 < y2 ? 1 : -1;
+  int64_t err = dx + dy;
+  int64_t x = x1;
+  int64_t y = y1;
+  const bool solid = pen.style == PenStyle::Solid;
+  while (!(x == x2 && y == y2)) {
+    if (solid || PatternOn(pen.style, stylePos_)) Plot(static_cast<int32_t>(x), static_cast<int32_t>(y), rgb, pen.mode);
+    ++stylePos_;
+    int64_t e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void Canvas::MoveTo(int32_t x, int32_t y) {
+  penX_ = x;
+  penY_ = y;
+  stylePos_ = 0;
+}
+
+void Canvas::LineTo(int32_t x, int32_t y) {
+  if (pen.style != PenStyle::Clear) {
+    if (ThinPen()) {
+      ThinLine(penX_, penY_, x, y);
+    } else {
+      ApplyPainterPen();
+      Painter().drawLine(penX_, penY_, x, y);
+    }
+  }
+  penX_ = x;
+  penY_ = y;
+}
+
+void Canvas::FillRect(int32_t l, int32_t t, int32_t r, int32_t b) {
+  if (brush.style == BrushStyle::Clear) return;
+  const QRgb rgb = RgbOf(brush.colour);
+  for (int32_t y = std::max(t, clipT_); y < std::min(b, clipB_); ++y) HSpan(l, r - 1, y, rgb);
+}
+
+void Canvas::FrameRect(int32_t l, int32_t t, int32_t r, int32_t b) {
+  if (r <= l || b <= t) return;
+  const QRgb rgb = RgbOf(brush.colour);
+  HSpan(l, r - 1, t, rgb);
+  HSpan(l, r - 1, b - 1, rgb);
+  for (int32_t y = t; y < b; ++y) {
+    Plot(l, y, rgb, PenMode::Copy);
+    Plot(r - 1, y, rgb, PenMode::Copy);
+  }
+}
+
+void Canvas::Rectangle(int32_t l, int32_t t, int32_t r, int32_t b) {
+  if (r <= l || b <= t) return;
+  if (pen.style == PenStyle::Clear) {
+    // Without a pen the filled area is one pixel smaller on the right and bottom.
+    FillRect(l, t, r - 1, b - 1);
+    return;
+  }
+  if (!ThinPen()) {
+    ApplyPainterPen();
+    ApplyPainterBrush();
+    Painter().drawRect(QRect(l, t, r - l - 1, b - t - 1));
+    return;
+  }
+  FillRect(l + 1, t + 1, r - 1, b - 1);
+  const QRgb rgb = RgbOf(pen.colour);
+  for (int32_t x = l; x < r; ++x) {
+    Plot(x, t, rgb, pen.mode);
+    Plot(x, b - 1, rgb, pen.mode);
+  }
+  for (int32_t y = t + 1; y < b - 1; ++y) {
+    Plot(l, y, rgb, pen.mode);
+    Plot(r - 1, y, rgb, pen.mode);
+  }
+}
+
+bool Canvas::OutlineMissesClip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+  if (x1 < clipL_ || x0 >= clipR_ || y1 < clipT_ || y0 >= clipB_) return true;
+  // A ring much larger than the picture: when every corner of the clip area lies well inside it, no pixel of
+  // its outline can show, and walking it would only cost time.
+  const double cx = (static_cast<double>(x0) + x1) * 0.5, cy = (static_cast<double>(y0) + y1) * 0.5;
+  const double ra = (static_cast<double>(x1) - x0) * 0.5, rb = (static_cast<double>(y1) - y0) * 0.5;
+  if (ra < 4 || rb < 4) return false;
+  const double margin = 1.0 - 2.0 / std::min(ra, rb);
+  for (int32_t x : {clipL_, clipR_}) {
+    for (int32_t y : {clipT_, clipB_}) {
+      double u = (x - cx) / ra, v = (y - cy) / rb;
+      if (std::sqrt(u * u + v * v) >= margin) return false;
+    }
+  }
+  return true;
+}
+
+void Canvas::EllipsePixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1, std::vector<QPoint>& out) const {
+  out.clear();
+  if (x1 < x0 || y1 < y0) return;
+  // Integer midpoint ellipse inscribed in a pixel box, exact for even and odd sizes.
+  int64_t a = static_cast<int64_t>(x1) - x0;
+  int64_t b = static_cast<int64_t>(y1) - y0;
+  if (a > kLargeEllipse || b > kLargeEllipse) {
+    // Far larger than any picture: walking the whole outline would cost millions of steps for the few
+    // that show. Sample it by the rows and columns of the clip area instead.
+    const double cx = (static_cast<double>(x0) + x1) * 0.5, cy = (static_cast<double>(y0) + y1) * 0.5;
+    const double ra = a * 0.5, rb = b * 0.5;
+    for (int32_t y = clipT_; y < clipB_; ++y) {
+      double v = (y - cy) / rb;
+      if (v < -1.0 || v > 1.0) continue;
+      double dx = ra * std::sqrt(1.0 - v * v);
+      for (double x : {cx - dx, cx + dx}) {
+        if (x >= clipL_ && x < clipR_) out.emplace_back(static_cast<int>(std::lround(x)), y);
+      }
+    }
+    for (int32_t x = clipL_; x < clipR_; ++x) {
+      double u = (x - cx) / ra;
+      if (u < -1.0 || u > 1.0) continue;
+      double dy = rb * std::sqrt(1.0 - u * u);
+      for (double y : {cy - dy, cy + dy}) {
+        if (y >= clipT_ && y < clipB_) out.emplace_back(x, static_cast<int>(std::lround(y)));
+      }
+    }
+    return;
+  }
+  int64_t b1 = b & 1;
+  double dx = 4.0 * (1.0 - a) * b * b;
+  double dy = 4.0 * (b1 + 1) * a * a;
+  double err = dx + dy + b1 * a * a;
+  int64_t px0 = x0, px1 = x1;
+  int64_t py0 = y0 + (b + 1) / 2;
+  int64_t py1 = py0 - b1;
+  double aa = 8.0 * a * a;
+  double bb = 8.0 * b * b;
+  auto add = [&out](int64_t x, int64_t y) { out.emplace_back(static_cast<int>(x), static_cast<int>(y)); };
+  do {
+    add(px1, py0);
+    add(px0, py0);
+    add(px0, py1);
+    add(px1, py1);
+    double e2 = 2 * err;
+    if (e2 <= dy) {
+      py0++;
+      py1--;
+      err += dy += aa;
+    }
+    if (e2 >= dx || 2 * err > dy) {
+      px0++;
+      px1--;
+      err += dx += bb;
+    }
+  } while (px0 <= px1);
+  while (py0 - py1 <= b) {
+    add(px0 - 1, py0);
+    add(px1 + 1, py0++);
+    add(px0 - 1, py1);
+    add(px1 + 1, py1--);
+  }
+}
+
+void Canvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
+  if (r <= l || b <= t) return;
+  if (!ThinPen() && pen.style != PenStyle::Clear) {
+    ApplyPainterPen();
+    ApplyPainterBrush();
+    Painter().drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
+    return;
+  }
+  const bool noPen = pen.style == PenStyle::Clear;
+  if (OutlineMissesClip(l, t, r - 1, b - 1) && (brush.style == BrushStyle::Clear || r - 1 < clipL_ || l >= clipR_ ||
+                                                b - 1 < clipT_ || t >= clipB_)) {
+    return;
+  }
+  std::vector<QPoint> pts;
+  EllipsePixels(l, t, noPen ? r - 2 : r - 1, noPen ? b - 2 : b - 1, pts);
+  if (brush.style == BrushStyle::Solid) {
+    // Each row's outline extent, then the inside between.
+    int64_t rows64 = static_cast<int64_t>(b) - t;
+    if (rows64 > 1 << 20) return;  // no symbol or ring is that large
+    int32_t rows = static_cast<int32_t>(rows64);
+    std::vector<int32_t> minX(rows, INT32_MAX), maxX(rows, INT32_MIN);
+    for (const QPoint& p : pts) {
+      int32_t row = p.y() - t;
+      if (row < 0 || row >= rows) continue;
+      minX[row] = std::min(minX[row], p.x());
+      maxX[row] = std::max(maxX[row], p.x());
+    }
+    const QRgb rgb = RgbOf(brush.colour);
+    for (int32_t row = 0; row < rows; ++row) {
+      if (minX[row] > maxX[row]) continue;
+      if (noPen) {
+        HSpan(minX[row], maxX[row], t + row, rgb);
+      } else {
+        HSpan(minX[row] + 1, maxX[row] - 1, t + row, rgb);
+      }
+    }
+  }
+  if (!noPen) {
+    for (const QPoint& p : pts) PlotPen(p.x(), p.y());
+  }
+}
+
+void Canvas::Arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x3, int32_t y3, int32_t x4, int32_t y4) {
+  if (r <= l || b <= t || pen.style == PenStyle::Clear) return;
+  const double cx = (static_cast<double>(l) + r - 1) * 0.5;
+  const double cy = (static_cast<double>(t) + b - 1) * 0.5;
+  auto angle = [cx, cy](double x, double y) {
+    double a = std::atan2(cy - y, x - cx);
+    return a < 0 ? a + 2 * std::numbers::pi : a;
+  };
+  const double start = angle(x3, y3);
+  double span = angle(x4, y4) - start;
+  if (span <= 0) span += 2 * std::numbers::pi;
+  if (!ThinPen()) {
+    ApplyPainterPen();
+    Painter().setBrush(Qt::NoBrush);
+    Painter().drawArc(QRect(l, t, r - l - 1, b - t - 1), static_cast<int>(start * 180 / std::numbers::pi * 16),
+                      static_cast<int>(span * 180 / std::numbers::pi * 16));
+    return;
+  }
+  if (OutlineMissesClip(l, t, r - 1, b - 1)) return;
+  std::vector<QPoint> pts;
+  EllipsePixels(l, t, r - 1, b - 1, pts);
+  for (const QPoint& p : pts) {
+    double d = angle(p.x(), p.y()) - start;
+    if (d < 0) d += 2 * std::numbers::pi;
+    if (d <= span) PlotPen(p.x(), p.y());
+  }
+}
+
+void Canvas::RoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t cornerW, int32_t cornerH) {
+  if (r <= l || b <= t) return;
+  ApplyPainterPen();
+  ApplyPainterBrush();
+  Painter().drawRoundedRect(QRect(l, t, r - l - 1, b - t - 1), cornerW * 0.5, cornerH * 0.5);
+}
+
+void Canvas::Polygon(const std::vector<QPoint>& points) {
+  if (points.size() < 2) return;
+  if (brush.style == BrushStyle::Solid) {
+    QPainter& p = Painter();
+    p.setPen(Qt::NoPen);
+    ApplyPainterBrush();
+    p.drawPolygon(QPolygon(QList<QPoint>(points.begin(), points.end())));
+  }
+  if (pen.style == PenStyle::Clear) return;
+  MoveTo(points.front().x(), points.front().y());
+  for (size_t i = 1; i < points.size(); ++i) LineTo(points[i].x(), points[i].y());
+  LineTo(points.front().x(), points.front().y());
+}
+
+void Canvas::Polyline(const std::vector<QPoint>& points) {
+  if (points.empty()) return;
+  MoveTo(points.front().x(), points.front().y());
+  for (size_t i = 1; i < points.size(); ++i) LineTo(points[i].x(), points[i].y());
+}
+
+QSize Canvas::TextExtent(const QString& text) {
+  QFontMetrics fm(MakeFont(font));
+  return QSize(fm.horizontalAdvance(text), fm.height());
+}
+
+void Canvas::TextOut(int32_t x, int32_t y, const QString& text) {
+  QSize ext = TextExtent(text);
+  if (brush.style == BrushStyle::Solid) FillRect(x, y, x + ext.width(), y + ext.height());
+  QPainter& p = Painter();
+  p.setFont(MakeFont(font));
+  p.setPen(QColor(RgbOf(font.colour)));
+  p.drawText(QRect(x, y, ext.width() + 1, ext.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+}
+
+void Canvas::SetPixel(int32_t x, int32_t y, uint32_t colour) { Plot(x, y, RgbOf(colour), PenMode::Copy); }
+
+uint32_t Canvas::Pixel(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return ColourOfRgb(reinterpret_cast<const QRgb*>(bits_ + y * bytesPerLine_)[x]);
+}
+
+void Canvas::Draw(int32_t x, int32_t y, const QImage& source) {
+  const QImage src = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
+                         ? source
+                         : source.convertToFormat(QImage::Format_RGB32);
+  int32_t x0 = std::max(x, clipL_), x1 = std::min(x + src.width(), clipR_);
+  if (x0 >= x1) return;
+  for (int32_t row = std::max(y, clipT_); row < std::min(y + src.height(), clipB_); ++row) {
+    const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(row - y)) + (x0 - x);
+    auto* d = reinterpret_cast<QRgb*>(bits_ + row * bytesPerLine_) + x0;
+    for (int32_t i = 0; i < x1 - x0; ++i) d[i] = s[i] | 0xFF000000u;
+  }
+}
+
+void Canvas::StretchDraw(const IntRect& destination, const QImage& source, const IntRect& sourceRect) {
+  if (destination.right <= destination.left || destination.bottom <= destination.top) return;
+  if (sourceRect.right <= sourceRect.left || sourceRect.bottom <= sourceRect.top || source.isNull()) return;
+  QPainter& p = Painter();
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(QRect(destination.left, destination.top, destination.right - destination.left,
+                    destination.bottom - destination.top),
+              source,
+              QRect(sourceRect.left, sourceRect.top, sourceRect.right - sourceRect.left,
+                    sourceRect.bottom - sourceRect.top));
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void Canvas::SetClipRect(int32_t l, int32_t t, int32_t r, int32_t b) {
+  clipL_ = std::max(0, l);
+  clipT_ = std::max(0, t);
+  clipR_ = std::min(width_, r);
+  clipB_ = std::min(height_, b);
+  clipped_ = true;
+  if (painter_) painter_->setClipRect(QRect(clipL_, clipT_, clipR_ - clipL_, clipB_ - clipT_));
+}
+
+void Canvas::ClearClip() {
+  clipL_ = 0;
+  clipT_ = 0;
+  clipR_ = width_;
+  clipB_ = height_;
+  clipped_ = false;
+  if (painter_) painter_->setClipping(false);
+}
