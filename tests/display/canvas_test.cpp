@@ -14,11 +14,11 @@ QImage Black(int w, int h) {
 
 uint32_t At(const QImage& img, int x, int y) { return ColourOfRgb(img.pixel(x, y)); }
 
-// Bounding box of every pixel that is not black.
-IntRect Lit(const QImage& img) {
+// Bounding box (inclusive) of every pixel that is not black, from column x0 on.
+IntRect Lit(const QImage& img, int x0 = 0) {
   IntRect r{img.width(), img.height(), -1, -1};
   for (int y = 0; y < img.height(); ++y) {
-    for (int x = 0; x < img.width(); ++x) {
+    for (int x = x0; x < img.width(); ++x) {
       if (At(img, x, y) == 0) continue;
       r.left = std::min(r.left, x);
       r.top = std::min(r.top, y);
@@ -134,17 +134,12 @@ TEST(Canvas, TextSitsAtItsTopLeftOnTheBrush) {
   EXPECT_EQ(At(img, 19, 10), 0u);
   EXPECT_EQ(At(img, 20 + ext.width(), 10), 0u);
   // Transparent: only the glyphs, all inside the extent.
-  IntRect glyphs{1000, 1000, -1, -1};
   for (int y = 0; y < 40; ++y) {
     for (int x = 65; x < 120; ++x) {
-      if (At(img, x, y) == 0) continue;
-      EXPECT_EQ(At(img, x, y), 0xFFFFFFu) << "no antialiasing";
-      glyphs.left = std::min(glyphs.left, x);
-      glyphs.top = std::min(glyphs.top, y);
-      glyphs.right = std::max(glyphs.right, x);
-      glyphs.bottom = std::max(glyphs.bottom, y);
+      if (At(img, x, y) != 0) EXPECT_EQ(At(img, x, y), 0xFFFFFFu) << "no antialiasing";
     }
   }
+  IntRect glyphs = Lit(img, 65);
   EXPECT_GE(glyphs.left, 70);
   EXPECT_GE(glyphs.top, 10);
   EXPECT_LT(glyphs.right, 70 + ext.width());
