@@ -93,8 +93,6 @@ class ZarvaneState : public RegistrySettings {
   double RangeUnit = 0.09235 / 375.0;
   // Shown distance of a storm cell: (Distance + CellDistanceOffset) x PlotScale, floored at 0.
   double CellDistanceOffset = -20.0;
-  // Set by the replay while it runs.
-  bool Replaying = false;
 
   // The live strike ring: one slot always stays free between the newest and the oldest record. The
   // defaults are a two-slot ring, so that nothing indexes an empty ring before start-up sizes it.
