@@ -3,11 +3,6 @@
 #include "core/sun_calc.h"
 #include "core/zarvane_state.h"
 
-namespace {
-// A normalised range divided by this gives kilometres.
-constexpr double kRangeUnit = 0.09235 / 375.0;
-}  // namespace
-
 void ZarvaneState::UpdateNightFactor() { CurrentNightFactor = NightRangingEnabled ? ComputeNightFactor() : 1.0; }
 
 double ZarvaneState::ComputeNightFactor() {
@@ -30,5 +25,5 @@ double ZarvaneState::RangingKernelLookup(bool rotated, double range, double bear
   SectorIndex = KernelSector(b);
   BandIndex = KernelBand(range);
   double boost = SRng2XBoost ? 2.0 : 1.0;
-  return KernelCorrectedRange(range, CFG.RangingKernel[SectorIndex][BandIndex], boost, kRangeUnit);
+  return KernelCorrectedRange(range, CFG.RangingKernel[SectorIndex][BandIndex], boost, RangeUnit);
 }

@@ -183,8 +183,7 @@ class ZarvaneState : public RegistrySettings {
   double CurrentNightFactor = 1.0;
   int32_t SectorIndex = 0;  // sector and band of the last kernel lookup, for the map's kernel marks
   int32_t BandIndex = 0;
-  bool Replaying = false;     // a replay is initialised (set by the replay)
-  uint32_t VirtualClock = 0;  // the replay's time of day, seconds
+  uint32_t VirtualClock = 0;  // the replay's time of day, seconds (Replaying is with the ring)
 
   double NightFactor() const { return CurrentNightFactor; }
   void UpdateNightFactor();
