@@ -183,7 +183,8 @@ class ZarvaneState : public RegistrySettings {
   double CurrentNightFactor = 1.0;
   int32_t SectorIndex = 0;  // sector and band of the last kernel lookup, for the map's kernel marks
   int32_t BandIndex = 0;
-  uint32_t VirtualClock = 0;  // the replay's time of day, seconds (Replaying is with the ring)
+  bool Replaying = false;     // a replay is initialised (set by the replay)
+  uint32_t VirtualClock = 0;  // the replay's time of day, seconds
 
   double NightFactor() const { return CurrentNightFactor; }
   void UpdateNightFactor();
