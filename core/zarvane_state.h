@@ -87,6 +87,18 @@ class ZarvaneState : public RegistrySettings {
   WaveformBuffers Waveform;
   WaveformAnalysis Analysis;
 
+  // CFG DetectorType and NoiseSensitivity with the registry's PhaseErrorCheck and DiscardArtificialNoise.
+  WaveformSettings CurrentWaveformSettings() const;
+  void SmoothCapture();
+  void FindCapturePeaks();
+  bool CheckPolarity();
+  bool AnalyseWaveform();
+  void RemoveBaseline();
+  void NormaliseCapture(double divisor);
+  bool ClassifyWaveform();
+  // Every step for the capture in Waveform (smoothing only for 8-bit captures): strike, noise or dropped.
+  CaptureOutcome AnalyseCapture(bool smooth);
+
   // ---------------------------------------------------------------- strikes: location, ring, events, rates
   // Normalised range units: a normalised range divided by RangeUnit gives kilometres.
   double RangeScale = 375.0;
