@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_file.h"
 #include "core/config_key.h"
 #include "core/config_record.h"
 #include "core/log.h"
 #include "core/rate_counter.h"
 #include "core/registry_settings.h"
 #include "core/strike_record.h"
+#include "core/zv24_graph.h"
 #include "core/strike_ring.h"
 #include "core/waveform.h"
 
@@ -172,10 +174,6 @@ class ZarvaneState : public RegistrySettings {
   // The newest record of the replay ring while a replay runs; none without a replay.
   virtual const StrikeRecord* NewestReplayRecord() const;
 
-  // Appends the ring's unsaved records to the day archive. The daily archive replaces the body in
-  // core/pending_archive.cpp (and may move the declaration into its own section).
-  virtual bool SaveStrikes();
-
  private:
   int32_t NextSlot(int32_t slot) const { return slot >= StrikeRingLastIndex ? 0 : slot + 1; }
   // Head and tail inside the ring: others move them (clear map, archive loader), so writers check.
@@ -210,6 +208,60 @@ class ZarvaneState : public RegistrySettings {
   // ---------------------------------------------------------------- storm-cell tracker feed
 
   // ---------------------------------------------------------------- daily archive and strike-rate graph
+  // One file a day in HOME_DIR: header, the day's counters, then every record in save order.
+  std::string ArchiveName;          // day file in use, without folder
+  uint32_t LastSavedTstamp = 0;     // Tstamp of the last record handed to the file
+  int32_t SaveCursor = 0;           // ring slot where the next save pass starts
+  uint32_t ArchiveByteCount = 0;    // 64 per record loaded or handled since the file was loaded or switched
+  ArchiveHeader ArchiveHeaderImage = NewArchiveHeader();
+  ArchiveCounters ArchiveCountersImage{};
+  uint32_t PeakStrikeRate = 0;      // the day's highest strike rate; cleared at every day change
+  bool AutoClip = false;
+  int32_t ArchiveClipLimit = 4000000;  // bytes
+  bool ArchiveLockedByReplay = false;  // saves refuse (and retry later) while the replay copies a file
+  int32_t SaveStrikesCount = 0;
+  int32_t SaveStatsCount = 0;
+  // The date the day file in use belongs to. Parts and day switches are named by it, not by the clock.
+  int32_t ArchiveYear = 0;
+  int32_t ArchiveMonth = 0;
+  int32_t ArchiveDay = 0;
+  // The live strike-rate graph; null until created.
+  std::unique_ptr<ZV24Graph> LiveGraph;
+
+  // "%04d%02d%02d.zrv" of today's local date.
+  std::string ArchiveFileName() const;
+  std::filesystem::path ArchivePath() const { return HomeFile(ArchiveName); }
+  // Start-up: opens today's file, loading its records into the ring and its counters into the day
+  // statistics, or creates it. A later call never reloads the ring; it only makes sure the file exists.
+  bool PrepareArchive(bool resetHeaders);
+  bool LoadStrikeData(int32_t& lastBearing, int32_t& lastDistance);
+  bool SaveStatData();
+  // Appends the ring's unsaved records. Records are marked saved only once their batch is on disk; a
+  // failed batch is cut back out of the file and the records stay unsaved for the next attempt.
+  // Virtual so that tests of the ring can stand in an archive that fails.
+  virtual bool SaveStrikes();
+  bool IsEmptyStrikeRecord(int32_t index) const;
+  // Cuts the day file off into the next free part "<date>_<n>.zrv" and starts it afresh; without force
+  // only when it is larger than ArchiveClipLimit.
+  bool BackupArchiveFile(bool force);
+  // True when the date moved on and the archive switched to the new day's file.
+  bool HandleDayChange();
+  // Moves a finished day file from HOME_DIR into CFG StoreFolder, never over an existing file.
+  bool StoreArchive(const std::string& fileName);
+  void ResetIndicatorTimes();
+
+ private:
+  void SetArchiveDay(int year, int month, int day);
+  // The one way a day ends: counters of the finished file, the switch, the move to the store folder.
+  bool SwitchArchiveDay(int year, int month, int day);
+  // Makes sure the day file named ArchiveName exists, creating it exclusively; never loads records.
+  bool EnsureDayFile(bool resetHeaders);
+  void CountersFromDayStatistics();
+  void DayStatisticsFromCounters();
+  bool RecordIsOfLaterDay(const StrikeRecord& r) const;
+  bool archiveStarted_ = false;
+
+ public:
 
   // ---------------------------------------------------------------- map view and plotting
 

@@ -1,0 +1,416 @@
+// The daily archive of ZarvaneState: creating and loading the day file, appending the ring's records,
+// the counters, the day change, clipping and the move into the store folder.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "archive/archive_file.h"
+#include "core/rounding.h"
+#include "core/zarvane_state.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+#include "platform/registry_store.h"
+
+namespace {
+std::string Bool(bool b) { return b ? "true" : "false"; }
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool OpenForAppend(ZarvaneState& s, ArchiveAppender& file) {
+  std::string note;
+  if (!file.Open(s.ArchivePath(), s.ArchiveHeaderImage, s.ArchiveCountersImage, note)) return false;
+  if (!note.empty()) s.WriteLog("SaveStrikes() " + s.ArchiveName + ": " + note);
+  return true;
+}
+}  // namespace
+
+std::string ZarvaneState::ArchiveFileName() const {
+  LocalTime t = clock.Now();
+  return ArchiveDayName(t.year, t.month, t.day);
+}
+
+void ZarvaneState::SetArchiveDay(int year, int month, int day) {
+  ArchiveYear = year;
+  ArchiveMonth = month;
+  ArchiveDay = day;
+  ArchiveName = ArchiveDayName(year, month, day);
+}
+
+void ZarvaneState::CountersFromDayStatistics() {
+  ArchiveCounters& c = ArchiveCountersImage;
+  c.CumStrikes = DayStrikeCount;
+  c.CumNoises = DayNoiseCount;
+  c.CumClose = DayCloseCount;
+  c.CumICP = DayClassCounts[0];
+  c.CumICN = DayClassCounts[1];
+  c.CumCGP = DayClassCounts[2];
+  c.CumCGN = DayClassCounts[3];
+  c.CountersReserved = 0;
+}
+
+void ZarvaneState::DayStatisticsFromCounters() {
+  const ArchiveCounters& c = ArchiveCountersImage;
+  DayStrikeCount = c.CumStrikes;
+  DayNoiseCount = c.CumNoises;
+  DayCloseCount = c.CumClose;
+  DayClassCounts[0] = c.CumICP;
+  DayClassCounts[1] = c.CumICN;
+  DayClassCounts[2] = c.CumCGP;
+  DayClassCounts[3] = c.CumCGN;
+}
+
+void ZarvaneState::ResetIndicatorTimes() { UpdateNightFactor(); }
+
+bool ZarvaneState::PrepareArchive(bool resetHeaders) {
+  WriteLog("PrepareArchive() resetHeaders=" + Bool(resetHeaders));
+  LocalTime t = clock.Now();
+  SetArchiveDay(t.year, t.month, t.day);
+  LastSavedTstamp = 0;
+  WriteLog("PrepareArchive() filename=" + ArchiveName);
+  if (archiveStarted_) {
+    // Past start-up the ring holds newer records than any file: it is never reloaded.
+    bool ok = EnsureDayFile(resetHeaders);
+    ResetIndicatorTimes();
+    return ok;
+  }
+  archiveStarted_ = true;
+  if (!PathIsFile(ArchivePath())) {
+    WriteLog("PrepareArchive() FileExistsNOT branch");
+    if (resetHeaders) {
+      WriteLog("PrepareArchive() Resetting header");
+      ArchiveCountersImage = ArchiveCounters{};
+      DayStatisticsFromCounters();
+    }
+    ArchiveHeaderImage = NewArchiveHeader();
+    ArchiveCountersImage.CountersReserved = 0;
+    switch (CreateArchiveFile(ArchivePath(), ArchiveHeaderImage, ArchiveCountersImage)) {
+      case ArchiveCreate::Created:
+        SaveCursor = StrikeRingHead;
+        ResetIndicatorTimes();
+        return true;
+      case ArchiveCreate::Failed:
+        WriteLog("PrepareArchive() could not create " + ArchivePath().string());
+        return false;
+      case ArchiveCreate::Exists:
+        break;  // appeared meanwhile: load it like any existing file
+    }
+  }
+  WriteLog("PrepareArchive() FileExists branch");
+  int32_t lastBearing = -2, lastDistance = 0;
+  if (!LoadStrikeData(lastBearing, lastDistance)) return false;
+  IndicatorsRenderBearing(lastBearing, lastDistance);
+  ResetIndicatorTimes();
+  return true;
+}
+
+bool ZarvaneState::EnsureDayFile(bool resetHeaders) {
+  if (resetHeaders) {
+    ArchiveCountersImage = ArchiveCounters{};
+    DayStatisticsFromCounters();
+  }
+  ArchiveHeaderImage = NewArchiveHeader();
+  CountersFromDayStatistics();
+  switch (CreateArchiveFile(ArchivePath(), ArchiveHeaderImage, ArchiveCountersImage)) {
+    case ArchiveCreate::Created:
+      return true;
+    case ArchiveCreate::Failed:
+      WriteLog("PrepareArchive() could not create " + ArchivePath().string());
+      return false;
+    case ArchiveCreate::Exists:
+      break;
+  }
+  // The file is there already: append to it. A new day's file keeps the counts it holds.
+  WriteLog("PrepareArchive() FileExists branch, appending to " + ArchiveName);
+  if (resetHeaders) {
+    ArchiveReader reader;
+    if (reader.Open(ArchivePath())) {
+      ArchiveCountersImage = reader.Counters();
+      DayStatisticsFromCounters();
+    }
+  }
+  return true;
+}
+
+bool ZarvaneState::LoadStrikeData(int32_t& lastBearing, int32_t& lastDistance) {
+  WriteLog("LoadStrikeData() clearing strike data buffer!!");
+  AllocStrikeBuffer(StrikeRingLastIndex);
+  ArchiveByteCount = 0;
+  // The ring was just emptied: nothing in it waits for the archive, so loading never saves.
+  UnsavedStrikes = false;
+  ArchiveReader reader;
+  if (!reader.Open(ArchivePath())) return false;
+  ArchiveHeaderImage = reader.Header();
+  ArchiveCountersImage = reader.Counters();
+  int64_t rejected = 0, repaired = 0;
+  StrikeRecord r;
+  while (reader.Next(r)) {
+    RecordCheck check = CheckLoadedRecord(r);
+    if (check == RecordCheck::Rejected) {
+      ++rejected;
+      continue;
+    }
+    if (check == RecordCheck::Repaired) ++repaired;
+    r.Saved = 1;
+    StrikeRing[static_cast<size_t>(StrikeRingHead)] = r;
+    if (r.BearingMeasured != -1.0) {
+      lastBearing = TruncToInt(r.BearingMeasured);
+      lastDistance = r.DistanceCorrected;
+    }
+    ArchiveByteCount += 64;
+    AdvanceStrikeHead();
+  }
+  if (rejected > 0 || repaired > 0) {
+    WriteLog("LoadStrikeData() skipped " + std::to_string(rejected) + " damaged records, made " +
+             std::to_string(repaired) + " unclassified");
+  }
+  if (reader.TrailingBytes() > 0) {
+    WriteLog("LoadStrikeData() ignored a partial record of " + std::to_string(reader.TrailingBytes()) +
+             " bytes at the end of " + ArchiveName);
+  }
+  if (reader.ReadFailed()) WriteLog("LoadStrikeData() read error in " + ArchiveName);
+  DayStatisticsFromCounters();
+  // Everything loaded is already in the file: the next save starts behind it.
+  SaveCursor = StrikeRingHead;
+  return true;
+}
+
+bool ZarvaneState::SaveStatData() {
+  SaveStatsCount = 0;
+  if (ArchiveLockedByReplay) {
+    WriteLog("SaveStatData() Archive locked by replay, cannot continue...");
+    return false;
+  }
+  if (ArchiveName.empty()) return false;
+  CountersFromDayStatistics();
+  if (!WriteArchiveCounters(ArchivePath(), ArchiveCountersImage, &ArchiveHeaderImage)) {
+    WriteLog("SaveStatData() could not write the counters of " + ArchiveName);
+    return false;
+  }
+  return true;
+}
+
+bool ZarvaneState::IsEmptyStrikeRecord(int32_t index) const {
+  if (index < 0 || static_cast<size_t>(index) >= StrikeRing.size()) return true;
+  const StrikeRecord& r = StrikeRing[static_cast<size_t>(index)];
+  return r.Tstamp == 0 && r.DistanceMeasured == 0 && r.Day == 0 && r.Year == 0;
+}
+
+bool ZarvaneState::RecordIsOfLaterDay(const StrikeRecord& r) const {
+  if (r.Month < 1 || r.Month > 12 || r.Day < 1 || r.Day > 31) return false;
+  return std::tie(r.Year, r.Month, r.Day) > std::make_tuple(ArchiveYear, ArchiveMonth, ArchiveDay);
+}
+
+bool ZarvaneState::SaveStrikes() {
+  SaveStrikesCount = 0;
+  if (ArchiveLockedByReplay) {
+    WriteLog("SaveStrikes() Archive locked by replay, cannot continue...");
+    return false;
+  }
+  if (ArchiveName.empty()) {
+    LocalTime t = clock.Now();
+    SetArchiveDay(t.year, t.month, t.day);
+  }
+  const int32_t last = static_cast<int32_t>(StrikeRing.size()) - 1;
+  const int32_t head = StrikeRingHead >= 0 && StrikeRingHead <= last ? StrikeRingHead : 0;
+  int32_t index = SaveCursor >= 0 && SaveCursor <= last ? SaveCursor : StrikeRingTail;
+  // SaveCursor names the first slot not yet handled, so the walk runs up to the head. Just before the
+  // head wraps, the slot at the head holds the record stored last: it is taken too, or it would be
+  // overwritten at the end of the next lap before any save could reach it.
+  bool takeHeadSlot = head == last && !StrikeRing[static_cast<size_t>(head)].Saved && !IsEmptyStrikeRecord(head);
+  int64_t steps = (static_cast<int64_t>(head) - index + last + 1) % (last + 1);
+  if (takeHeadSlot) ++steps;
+  if (!PathIsFile(ArchivePath())) {
+    WriteLog("SaveStrikes() FileExists(" + ArchiveName + ") returned false!");
+    if (!EnsureDayFile(false)) return false;
+  }
+  WriteLog("SaveStrikes() HOME_DIR=" + HOME_DIR);
+  WriteLog("SaveStrikes() filename=" + ArchiveName);
+  WriteLog("SaveStrikes() fnpath=" + ArchivePath().string());
+  ArchiveAppender file;
+  if (!OpenForAppend(*this, file)) {
+    WriteLog("ERROR Couldn't open " + ArchiveName);
+    return false;
+  }
+
+  std::vector<uint8_t> batch;
+  std::vector<int32_t> pending;  // slots written in this batch, marked saved once it is on disk
+  uint32_t tstampAtBatch = LastSavedTstamp;
+  uint32_t bytesAtBatch = ArchiveByteCount;
+  int32_t batchStart = index;
+  bool steppedBack = false;
+  auto commit = [&]() {
+    if (!file.Append(batch.data(), batch.size())) return false;
+    for (int32_t slot : pending) StrikeRing[static_cast<size_t>(slot)].Saved = 1;
+    batch.clear();
+    pending.clear();
+    tstampAtBatch = LastSavedTstamp;
+    bytesAtBatch = ArchiveByteCount;
+    return true;
+  };
+  auto fail = [&]() {
+    SaveCursor = pending.empty() ? batchStart : pending.front();
+    LastSavedTstamp = tstampAtBatch;
+    ArchiveByteCount = bytesAtBatch;
+    WriteLog("SaveStrikes() ERROR writing " + ArchiveName + ", " + std::to_string(pending.size()) +
+             " records stay unsaved");
+    file.Close();
+    return false;
+  };
+
+  while (steps > 0) {
+    StrikeRecord& r = StrikeRing[static_cast<size_t>(index)];
+    if (r.Saved) {
+      WriteLog("SaveStrikeData() Strike already saved");
+    } else if (IsEmptyStrikeRecord(index)) {
+      WriteLog("SaveStrikeData() Dummy record encountered, ignoring...");
+      r.Saved = 1;
+    } else if (RecordIsOfLaterDay(r)) {
+      char line[160];
+      std::snprintf(line, sizeof line, "Close trigger:%u prevTstamp %u, %i, %hu, %hu, %hu save= %s", r.Tstamp,
+                    LastSavedTstamp, r.DistanceMeasured, r.Day, r.Month, r.Year, r.Saved ? "true" : "false");
+      WriteLog(line);
+      if (!commit()) return fail();
+      WriteLog("Closing " + ArchiveName);
+      file.Close();
+      if (!SwitchArchiveDay(r.Year, r.Month, r.Day) || !OpenForAppend(*this, file)) {
+        WriteLog("ERROR Couldn't open " + ArchiveName);
+        SaveCursor = index;
+        return false;
+      }
+      WriteLog("Opening " + ArchiveName);
+      WriteLog("File-ops handled date-change");
+      tstampAtBatch = LastSavedTstamp;
+      bytesAtBatch = ArchiveByteCount;
+      batchStart = index;
+      continue;  // the same record again, now into the new day's file
+    } else {
+      // A clock stepped back (or the autumn hour repeated) keeps today's file.
+      if (r.Tstamp < LastSavedTstamp && !steppedBack) {
+        steppedBack = true;
+        WriteLog("SaveStrikeData() time stamp " + std::to_string(r.Tstamp) + " before " +
+                 std::to_string(LastSavedTstamp) + " on the same day, kept in " + ArchiveName);
+      }
+      if (CFG.ArchiveNoises() == '0' && r.BearingMeasured == -1.0) {
+        r.Saved = 1;  // not archived by choice
+      } else {
+        uint8_t bytes[64];
+        EncodeArchiveRecord(r, bytes);
+        batch.insert(batch.end(), bytes, bytes + 64);
+        pending.push_back(index);
+      }
+      LastSavedTstamp = r.Tstamp;
+    }
+    ArchiveByteCount += 64;
+    index = index >= last ? 0 : index + 1;
+    --steps;
+  }
+  if (!commit()) return fail();
+  SaveCursor = index;
+  bool clip = AutoClip && file.End() > static_cast<int64_t>(ArchiveClipLimit);
+  file.Close();
+  if (clip) BackupArchiveFile(false);
+  WriteLog("SaveStrikes() saved " + std::to_string(ArchiveByteCount) + " bytes");
+  UnsavedStrikes = false;
+  return true;
+}
+
+bool ZarvaneState::BackupArchiveFile(bool force) {
+  const std::filesystem::path day = ArchivePath();
+  if (ArchiveName.empty() || !PathIsFile(day)) {
+    WriteLog("BackupArchiveFile() no day file " + ArchiveName);
+    return false;
+  }
+  if (!force) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(day, ec);
+    if (ec || size <= static_cast<uintmax_t>(ArchiveClipLimit)) return true;
+  }
+  std::string partName;
+  for (int i = 1;; ++i) {
+    partName = ArchivePartName(ArchiveName, i);
+    MoveResult r = DuplicateFileNoReplace(day, HomeFile(partName));
+    if (r == MoveResult::Moved) break;
+    if (r == MoveResult::Failed || i >= 99999) {
+      WriteLog("BackupArchiveFile() could not write " + partName);
+      return false;
+    }
+  }
+  // The part is whole; only now is the day file replaced, in one step, by a fresh one.
+  ArchiveHeaderImage = NewArchiveHeader();
+  CountersFromDayStatistics();
+  uint8_t prefix[kArchiveRecordsOffset];
+  EncodeArchiveHeader(ArchiveHeaderImage, prefix);
+  EncodeArchiveCounters(ArchiveCountersImage, prefix + kArchiveHeaderSize);
+  if (!WriteFileAtomically(day, prefix, sizeof prefix)) {
+    // Keep the records in the day file only, or the next clip would write them twice.
+    RemoveFile(HomeFile(partName));
+    WriteLog("BackupArchiveFile() could not start a new " + ArchiveName + ", nothing clipped");
+    return false;
+  }
+  WriteLog("BackupArchiveFile() " + ArchiveName + " clipped to " + partName);
+  return true;
+}
+
+bool ZarvaneState::SwitchArchiveDay(int year, int month, int day) {
+  const std::string finished = ArchiveName;
+  if (!SaveStatData()) WriteLog("Day change: counters of " + finished + " not written");
+  PeakStrikeRate = 0;
+  ArchiveByteCount = 0;
+  SetArchiveDay(year, month, day);
+  LastSavedTstamp = 0;
+  bool ok = EnsureDayFile(true);
+  if (CFG.StoreAfterCompletion() == '1' && !StoreArchive(finished)) WriteLog("StoreArchive failed storing archive");
+  return ok;
+}
+
+bool ZarvaneState::HandleDayChange() {
+  if (ArchiveName.empty() || EqualNoCase(ArchiveFileName(), ArchiveName)) return false;
+  LocalTime t = clock.Now();
+  // Only forward: a clock set back to yesterday keeps today's file.
+  if (std::make_tuple(t.year, t.month, t.day) <= std::make_tuple(ArchiveYear, ArchiveMonth, ArchiveDay)) return false;
+  // The finished day's records go into its own file first; a save that fails keeps the switch for later.
+  if (UnsavedStrikes && !SaveStrikes()) return false;
+  if (std::make_tuple(t.year, t.month, t.day) > std::make_tuple(ArchiveYear, ArchiveMonth, ArchiveDay)) {
+    SwitchArchiveDay(t.year, t.month, t.day);
+  }
+  PeakStrikeRate = 0;
+  LastSavedTstamp = TimeOfDay(false);
+  WriteLog("File-ops DayChange triggered");
+  return true;
+}
+
+bool ZarvaneState::StoreArchive(const std::string& fileName) {
+  const std::string folder = FieldText(CFG.StoreFolder);
+  // Compared as real folders (links and ".." resolved), and in any letter case as the setting allows.
+  std::error_code ec1, ec2;
+  std::string a = std::filesystem::weakly_canonical(folder, ec1).string();
+  std::string b = std::filesystem::weakly_canonical(HOME_DIR, ec2).string();
+  while (a.size() > 1 && a.back() == '/') a.pop_back();
+  while (b.size() > 1 && b.back() == '/') b.pop_back();
+  if ((!folder.empty() && SameDirectory(folder, HOME_DIR)) || (!ec1 && !ec2 && EqualNoCase(a, b))) {
+    WriteLog("StoreArchive source and target are identical");
+    return false;
+  }
+  if (folder.empty() || (!PathIsDirectory(folder) && !MakeDirectory(folder))) {
+    WriteLog("StoreArchive failed to create directory");
+    return false;
+  }
+  const std::filesystem::path source = HomeFile(fileName);
+  const std::filesystem::path destination = std::filesystem::path(folder) / fileName;
+  WriteLog("StoreArchive - source:" + source.string());
+  WriteLog("StoreArchive - destination:" + destination.string());
+  MoveResult r = MoveFileNoReplace(source, destination);
+  if (r != MoveResult::Moved) {
+    WriteLog("StoreArchive failed to move file");
+    if (r == MoveResult::TargetExists) WriteLog("StoreArchive " + destination.string() + " exists already, kept both");
+    return false;
+  }
+  return true;
+}
