@@ -106,6 +106,20 @@ TEST(WaveformClassification, NarrowPulsesAreIntracloudWithTheirOwnPolarity) {
   EXPECT_EQ(single.a.StrikeType, kIntracloud);
   EXPECT_EQ(single.a.Polarity, kNegative);
 
+  // Just under 4 us a lone pulse is narrow; at 4 us it scores too few points for a ground stroke and ends
+  // as "other", its polarity turned over.
+  for (auto [samples, polarity] : {std::pair{31, kNegative}, std::pair{32, kPositive}}) {
+    Shape lone{};
+    Ramp(lone, 100, 110, 0, 200);
+    Ramp(lone, 110, 100 + samples, 200, 0);
+    Ramp(lone, 140, 190, -1, -12);
+    Ramp(lone, 191, 240, -11, -1);
+    Classified x(lone, 1, Settings(45));
+    EXPECT_EQ(x.a.MainPulse.Width, samples * 0.125);
+    EXPECT_EQ(x.a.StrikeType, kIntracloud);
+    EXPECT_EQ(x.a.Polarity, polarity) << samples;
+  }
+
   // Three narrow half-waves (two excursions): a narrow pair, its polarity not turned over.
   Shape pair{};
   Ramp(pair, 100, 110, 0, 200);
@@ -202,7 +216,7 @@ TEST(WaveformPulseHelpers, EdgesAndNeighbourSearchesAtTheirLimits) {
   EXPECT_EQ(left, 10);  // from 39 down nothing changes sign but sample 10
   EXPECT_TRUE(h.c.NextPulse(20, left, right));
   EXPECT_EQ(left, 40);
-  EXPECT_EQ(right, 511);  // from 42 on the sign never changes back... within 10..510
+  EXPECT_EQ(right, 511);  // sample 42 is positive again and nothing after it changes sign
 }
 
 TEST(WaveformPulseHelpers, PeakRangeExcursionsAndToggles) {
