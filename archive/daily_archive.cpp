@@ -373,6 +373,8 @@ bool ZarvaneState::SwitchArchiveDay(int year, int month, int day) {
 bool ZarvaneState::HandleDayChange() {
   if (ArchiveName.empty() || EqualNoCase(ArchiveFileName(), ArchiveName)) return false;
   LocalTime t = clock.Now();
+  // The replay may be copying the finished file: switch and move it on a later pass.
+  if (ArchiveLockedByReplay) return false;
   // Only forward: a clock set back to yesterday keeps today's file.
   if (std::make_tuple(t.year, t.month, t.day) <= std::make_tuple(ArchiveYear, ArchiveMonth, ArchiveDay)) return false;
   // The finished day's records go into its own file first; a save that fails keeps the switch for later.

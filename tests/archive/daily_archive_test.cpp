@@ -220,6 +220,10 @@ TEST_P(DayChange, FinishedFileIsCompletedMovedAndTheNewDayStarted) {
   Strike();
   state_.DayStrikeCount = 2;
   At(2026, 7, 5, 0, 0, 2);
+  state_.ArchiveLockedByReplay = true;
+  EXPECT_FALSE(state_.HandleDayChange());
+  EXPECT_TRUE(std::filesystem::exists(Home("20260704.zrv")));
+  state_.ArchiveLockedByReplay = false;
   if (bySave) {
     Strike();
     EXPECT_TRUE(state_.HandleDayChange());
