@@ -73,19 +73,6 @@ int32_t SafeNumRangeRings(int32_t n) { return std::clamp(n, 0, 40); }
 int32_t SafeRangeRingSpacing(int32_t km) { return std::max(km, 1); }
 double SafePlotScale(double scale) { return std::isfinite(scale) && scale > 0.0 ? scale : 1.0; }
 
-double RotateBearing(double bearing, int32_t antennaAlignment, uint32_t xySwap) {
-  double b = bearing;
-  if (antennaAlignment != 0 || xySwap != 0) b += static_cast<double>(antennaAlignment) + static_cast<double>(xySwap);
-  if (b > 360.0) b -= 360.0;
-  if (b < 0.0) b += 360.0;
-  // Offsets far outside their ranges (a damaged file) still give a bearing on the compass.
-  if (b > 360.0 || b < 0.0) {
-    b = std::fmod(b, 360.0);
-    if (b < 0.0) b += 360.0;
-  }
-  return b;
-}
-
 PixelPoint PolarToCanvas(int32_t distanceKm, bool applyPlotScale, double bearingDeg, int32_t width,
                          uint32_t mapRange, double plotScale) {
   double k = static_cast<double>(width) / SanitizeMapRange(mapRange);

@@ -40,8 +40,7 @@ double SafePlotScale(double scale);        // finite and above 0, else 1.0
 
 // ----- bearing and pixel mappings
 
-// Bearing plus antenna alignment plus XY swap, wrapped to 0..360 (360 stays 360).
-double RotateBearing(double bearing, int32_t antennaAlignment, uint32_t xySwap);
+// (Bearings are turned by RotateBearingBy, core/bearing.h.)
 
 struct PixelPoint {
   int32_t x = 0;

@@ -9,6 +9,7 @@
 #include "core/config_key.h"
 #include "core/config_record.h"
 #include "core/log.h"
+#include "core/map_geometry.h"
 #include "core/rate_counter.h"
 #include "core/registry_settings.h"
 #include "core/strike_record.h"
@@ -264,6 +265,58 @@ class ZarvaneState : public RegistrySettings {
  public:
 
   // ---------------------------------------------------------------- map view and plotting
+  // Geometry of the map window (core/map_geometry.h holds the rules). GUI thread only.
+  double MapHalfWidth = 0.0;  // picture width div 2
+  double MapWidth = 0.0;
+  double PixelsPerKm = 0.0;   // base-map pixels per km
+  int32_t MapCropOffset = 0;
+  int32_t RangeStepIndex = 13;  // 0 = 25 km ... 13 = 1200 km; the custom-map slot
+  int32_t RangeRingIndex = 11;
+  int32_t EffectiveScreenMode = -1;
+  int32_t GuiWidth = 0;
+  int32_t GuiHeight = 0;
+  int16_t ScreenMode = -1;
+  FrameRect ActivityFrameRect;
+  FrameRect SystemFrameRect;
+  FrameRect StatsFrameRect;
+  FrameRect GraphRect;
+  MainLayout WindowLayout;  // every position the layout computed, for the side frames and labels
+  int32_t CountersFontSize = 20;
+  int32_t TotalsFontSize = 8;
+  int32_t IndicatorsFontSize = 8;
+  int32_t LabelFontSize = 8;
+  bool VectorMapLoaded = false;  // owned by the map loading
+  bool CustomMapActive = false;
+  bool MapScaleBusy = false;     // set while SetMapScale works
+  bool CloseAlarmPending = false;  // a close strike or cell asks for the alarm; the alarm side clears it
+  bool DrawStrikesBusy = false;    // a replay redraw is in progress
+  uint32_t NightFactorCheckTime = 0;
+
+  // CFG MapRange as the steps know it (1200 km unless it is one of the fourteen).
+  uint32_t MapRangeKm() const;
+  // Sets MapRange and both step indices together.
+  void ApplyRangeState(const RangeState& s);
+  RangeState CurrentRangeState() const;
+  // Map pixel of a bearing and distance on the map picture (MapWidth wide).
+  PixelPoint PolarToCanvas(int32_t distanceKm, bool applyPlotScale, double bearingDeg) const;
+  int32_t AgeColourBucket(uint32_t ageSeconds) const;
+  void EmptyHook() {}
+
+  // The map view's drawing, done by the main window; called from the start-up, the sub-execution pass,
+  // menus and dialogs.
+  virtual void FontsizeAdapter() {}
+  virtual void LayoutMainWindow(bool mapPresent, bool mapOnly) { (void)mapPresent, (void)mapOnly; }
+  virtual void InitMapGeometry() {}
+  virtual void SetMapScale(bool skipOverlay) { (void)skipOverlay; }
+  virtual void BlitBackground() {}
+  virtual void drawStrikes(bool suspendSubExec) { (void)suspendSubExec; }
+  virtual void DrawStrikeAgeLegend() {}
+  virtual void DrawMapOverlay(uint32_t range) { (void)range; }
+  // A slot of the replay's ring while a replay runs (the strike plot draws from it then); none otherwise.
+  virtual const StrikeRecord* ReplayRecordAt(int32_t slot) const {
+    (void)slot;
+    return nullptr;
+  }
 
  private:
   LogSink log_;

@@ -2,11 +2,14 @@
 
 #include <QMessageBox>
 
+#include "display/map_image.h"
+
 TForm1::TForm1(const Clock& clock, RegistryStore& registry, QWidget* parent)
     : QMainWindow(parent), ZarvaneState(clock, registry) {
   setObjectName("Form1");
   setWindowTitle("Zarvane Vesk");
   resize(1024, 768);
+  CreateMapView();
 }
 
 TForm1::~TForm1() = default;
@@ -21,4 +24,11 @@ int TForm1::MessageBoxHook(const std::string& text, const std::string& caption, 
   int pressed = box.exec();
   if (!yesNo) return kIdOk;
   return pressed == QMessageBox::Yes ? kIdYes : kIdNo;
+}
+
+void TForm1::CreateMapView() {
+  auto* client = new QWidget(this);
+  setCentralWidget(client);
+  imgMap = new MapImage(client);
+  imgMap->move(6, 6);
 }

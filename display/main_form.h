@@ -1,7 +1,13 @@
 #pragma once
+#include <QImage>
 #include <QMainWindow>
 
+#include "core/map_geometry.h"
 #include "core/zarvane_state.h"
+
+class Canvas;
+class MapImage;
+class TfrmRCM;
 
 // The main window: the widgets, the drawing and the hooks' overrides over the window-free state.
 class TForm1 : public QMainWindow, public ZarvaneState {
@@ -12,4 +18,50 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   ~TForm1() override;
 
   int MessageBoxHook(const std::string& text, const std::string& caption, int flags) override;
+
+  // ----- map view: geometry, strikes, overlay (display/map_view.cpp, strike_plotting.cpp, map_overlay.cpp)
+  MapImage* imgMap = nullptr;  // the visible map; its picture is side S
+  QImage baseMap;              // window-size copy of the base map, source of the zoom crop
+  QImage bufferMap;            // the background as last composed
+  QImage MapBitmap;            // the loaded map (native size) or the rendered vector map
+  IntRect MapRect;             // (0, 0, picture width, picture height)
+  QImage StrikeLegendBitmap;
+  TfrmRCM* frmRCM = nullptr;   // the ranging-kernel editor, while it exists
+
+  void CreateMapView();
+  // Window size and style from the screen; returns the font delta. The overload takes the screen from tests.
+  int32_t getScreenRes();
+  int32_t getScreenRes(const ScreenInfo& screen);
+  void FontsizeAdapter() override;
+  void LayoutMainWindow(bool mapPresent, bool mapOnly) override;
+  void InitMapGeometry() override;
+  void SetMapScale(bool skipOverlay) override;
+  void BlitMapView();
+  void BlitBackground() override;
+  void lbZPlusClick();
+  void lbZMinusClick();
+  void AutoZoom(int32_t distanceKm);
+
+  void PlotStrike(QImage& target, int32_t distance, int32_t bucket, int32_t index, int32_t recentMarker,
+                  double bearing);
+  void PlotNewestStrike(int32_t distance, int32_t bucket, int32_t slot, int32_t marker, double bearing) override;
+  void drawStrikes(bool suspendSubExec) override;
+  void DrawStrikeAgeLegend() override;
+  void DrawLegendInCorner(QImage& target);
+  void DrawMapOverlay(uint32_t range) override;
+  void DrawMapLegend();
+  void DrawKernelOverlay();
+
+  // Calls into map loading and storm-cell drawing, which other parts of the window fill in.
+  bool InterceptMMap(bool reload);
+  void DrawCellIdents(uint32_t now);
+  void CheckRangeMenuItem();
+
+ private:
+  void PlotStrikeOn(Canvas& canvas, int32_t distance, int32_t bucket, int32_t index, int32_t recentMarker,
+                    double bearing);
+  // Redraws the live ring onto the map picture.
+  void DrawLiveStrikes(uint32_t now);
+  void ShowMapPicture();
+  // ----- end of map view
 };

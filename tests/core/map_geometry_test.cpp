@@ -1,5 +1,7 @@
 #include "core/map_geometry.h"
 
+#include "core/bearing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -176,13 +178,13 @@ TEST(MapSettings, ValuesThatDriveLoopsAreClamped) {
 }
 
 TEST(MapBearing, RotateBearingWrapsAndKeeps360) {
-  EXPECT_DOUBLE_EQ(RotateBearing(20, -30, 180), 170);
-  EXPECT_DOUBLE_EQ(RotateBearing(250, -30, 180), 40);
-  EXPECT_DOUBLE_EQ(RotateBearing(10, 0, 0), 10);
-  EXPECT_DOUBLE_EQ(RotateBearing(360, 0, 0), 360);
-  EXPECT_DOUBLE_EQ(RotateBearing(180, 0, 180), 360);
-  EXPECT_DOUBLE_EQ(RotateBearing(10, -30, 0), 340);
-  double odd = RotateBearing(10, 0, 4000000000u);
+  EXPECT_DOUBLE_EQ(RotateBearingBy(20, -30, 180), 170);
+  EXPECT_DOUBLE_EQ(RotateBearingBy(250, -30, 180), 40);
+  EXPECT_DOUBLE_EQ(RotateBearingBy(10, 0, 0), 10);
+  EXPECT_DOUBLE_EQ(RotateBearingBy(360, 0, 0), 360);
+  EXPECT_DOUBLE_EQ(RotateBearingBy(180, 0, 180), 360);
+  EXPECT_DOUBLE_EQ(RotateBearingBy(10, -30, 0), 340);
+  double odd = RotateBearingBy(10, 0, 4000000000u);
   EXPECT_GE(odd, 0.0);
   EXPECT_LE(odd, 360.0);
 }

@@ -1,0 +1,19 @@
+#pragma once
+#include <QImage>
+#include <QWidget>
+
+// The visible map: a widget that shows its picture 1:1. Everything is drawn into the picture, never into
+// the widget, so tests read the pixels from the picture.
+class MapImage : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit MapImage(QWidget* parent = nullptr) : QWidget(parent) {}
+  QImage picture;
+
+  // Sets the widget and a black picture to side x side.
+  void SetSide(int side);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "core/config_file.h"
+#include "core/rounding.h"
+#include "display/canvas.h"
+#include "display/main_form.h"
+#include "display/map_image.h"
+#include "platform/clock.h"
+#include "platform/registry_store.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0x000000;
+
+// A main window with the largest fixed window (map side 800) and every overlay switched off, so that the
+// strikes alone are on a black map.
+class MapView : public testing::Test {
+ protected:
+  FakeClock clock{LocalTime{2026, 7, 14, 15, 0, 0, 0}};
+  RegistryStore registry{zvtest::MakeTempDir("mapview") / "zv.reg"};
+  TForm1 form{clock, registry};
+
+  void SetUp() override {
+    SetConfigDefaults(form.CFG, form.HOME_DIR);
+    form.CFG.STATIC_SCREENMODE = 2;
+    form.getScreenRes(ScreenInfo{1280, 1024, 1280, 984, 60, 0});
+    form.LayoutMainWindow(false, false);
+    form.InitMapGeometry();
+    form.CFG.MapRange = 1200;
+    form.CFG.DrawRangeRings = form.CFG.DrawAzimuthLines = form.CFG.DrawRingLabels = 0;
+    form.CFG.DrawRingLabelsSouth = form.CFG.DrawCenterCross = 0;
+    form.CFG.StrikeLegend = 0;
+    form.CFG.CloseAlarmVisible = 0;
+    for (int i = 0; i < 8; ++i) {
+      form.CFG.SymbolShape[i] = 5;  // filled squares: easy to find
+      form.CFG.SymbolSize[i] = i < 4 ? 3 : 2;
+      form.CFG.SymbolColour[i] = 0x000010u * (i + 1) + 0x400000u;
+    }
+    for (int i = 0; i < 7; ++i) form.CFG.HistoryColours[i] = 0x00A000u + 0x000011u * i;
+    form.CFG.HistoryColoursEnabled = 1;
+    for (int i = 0; i < 6; ++i) form.CFG.HistoryBandLimits[i] = (i + 1) * 900;
+    form.CFG.StrikePersistence = 7200;
+    form.CFG.NewStrikeFlag = 1;
+    form.CFG.NewStrikePersistence = 60;
+    form.AllocStrikeBuffer(100);
+  }
+
+  uint32_t At(int x, int y) const { return ColourOfRgb(form.imgMap->picture.pixel(x, y)); }
+
+  void Store(int32_t distance, double bearing, int16_t type, int16_t polarity) {
+    ASSERT_TRUE(form.StoreStrike(distance, bearing, type, polarity));
+  }
+};
+
+TEST_F(MapView, LayoutOfTheLargestWindow) {
+  EXPECT_EQ(form.ScreenMode, 2);
+  EXPECT_EQ(form.GuiWidth, 1145);
+  EXPECT_EQ(form.imgMap->picture.width(), 800);
+  EXPECT_EQ(form.imgMap->picture.height(), 800);
+  EXPECT_DOUBLE_EQ(form.MapHalfWidth, 400.0);
+  EXPECT_EQ(form.MapRect, (IntRect{0, 0, 800, 800}));
+  EXPECT_EQ(form.ActivityFrameRect, (FrameRect{812, 8, 320, 320}));
+  EXPECT_EQ(form.StatsFrameRect, (FrameRect{812, 428, 320, 375}));
+  EXPECT_EQ(form.imgMap->x(), 6);
+  EXPECT_DOUBLE_EQ(form.PixelsPerKm, 800 / 1200.0);
+}
+
+TEST_F(MapView, WorkAreaTooShortLeavesTheMapAlone) {
+  form.CFG.STATIC_SCREENMODE = -1;
+  form.getScreenRes(ScreenInfo{1024, 768, 1024, 120, 60, 0});
+  EXPECT_EQ(form.ScreenMode, -1);
+  form.GuiHeight = 60;  // as the auto window would have it
+  form.LayoutMainWindow(false, false);
+  EXPECT_EQ(form.imgMap->picture.width(), 800) << "no negative or empty bitmap";
+}
+
+TEST_F(MapView, EachClassLandsAtItsPositionWithItsSymbolAndColour) {
+  // Map side 800 at 1200 km: 300 km is 100 pixels from the centre (400, 400).
+  Store(300, 90, 0, 1);   // -CG, east  -> (500, 400)
+  Store(600, 180, 1, 1);  // -IC, south -> (400, 600)
+  Store(300, 270, 0, 0);  // +CG, west  -> (300, 400)
+  Store(600, 360, 1, 0);  // +IC, north -> x truncates 399.99999999999994 to 399, y 200
+  form.drawStrikes(true);
+  struct Expect {
+    int x, y, s;
+    uint32_t colour;
+  } expect[] = {{500, 400, 3, form.CFG.SymbolColour[0]},
+                {400, 600, 3, form.CFG.SymbolColour[1]},
+                {300, 400, 3, form.CFG.SymbolColour[2]},
+                {399, 200, 3, form.CFG.SymbolColour[3]}};
+  for (const Expect& e : expect) {
+    SCOPED_TRACE(testing::Message() << e.x << "," << e.y);
+    // The filled square covers x - s .. x + s - 1.
+    EXPECT_EQ(At(e.x, e.y), e.colour);
+    EXPECT_EQ(At(e.x - e.s, e.y - e.s), e.colour);
+    EXPECT_EQ(At(e.x + e.s - 1, e.y + e.s - 1), e.colour);
+    EXPECT_EQ(At(e.x + e.s, e.y), kBlack);
+    EXPECT_EQ(At(e.x, e.y + e.s), kBlack);
+    EXPECT_EQ(At(e.x - e.s - 1, e.y), kBlack);
+  }
+}
+
+TEST_F(MapView, AgeChoosesOldSymbolAndAgeColour) {
+  Store(300, 90, 0, 1);   // -CG
+  Store(300, 270, 1, 1);  // -IC
+  clock.AdvanceSeconds(2000);  // bucket 2 (1800 < age <= 2700), past the recent time
+  Store(300, 180, 0, 0);  // +CG, fresh: recent symbol
+  form.drawStrikes(true);
+  // Only the recent -CG (index 0) keeps its own colour; an old -CG (index 4) takes the age colour.
+  EXPECT_EQ(At(500, 400), form.CFG.HistoryColours[2]);
+  EXPECT_EQ(At(502, 400), kBlack) << "old symbols are size 2";
+  EXPECT_EQ(At(300, 400), form.CFG.HistoryColours[2]);
+  EXPECT_EQ(At(400, 500), form.CFG.SymbolColour[2]);
+  EXPECT_EQ(At(402, 500), form.CFG.SymbolColour[2]);
+
+  // Past the persistence the strikes are gone at the next redraw.
+  clock.AdvanceSeconds(7200 - 2000);
+  form.drawStrikes(true);
+  EXPECT_EQ(At(500, 400), kBlack);
+  EXPECT_EQ(At(300, 400), kBlack);
+  EXPECT_EQ(At(400, 500), form.CFG.HistoryColours[5]);  // 5200 s old, an old +CG
+}
+
+TEST_F(MapView, NoiseIsSkippedAndTheNewestStrikeIsPlottedAtOnce) {
+  form.StoreNoiseRecord();
+  Store(300, 90, 0, 0);
+  form.drawStrikes(true);
+  EXPECT_EQ(At(500, 400), form.CFG.SymbolColour[2]);
+
+  form.PlotNewestStrike(300, -1, form.LastStrikeIndex(), 9, 270.0);
+  EXPECT_EQ(At(300, 400), form.CFG.SymbolColour[6]);
+}
+
+TEST_F(MapView, BorderStrikeIsNotDrawnButAsksForTheCloseAlarm) {
+  form.CFG.CloseAlarmRange = 2000;
+  form.CFG.CloseAlarmArmed = 1;
+  form.CASingleStrikeEnabled = true;
+  Store(1200, 90, 0, 1);  // clamps to x = 799
+  form.drawStrikes(true);
+  for (int x = 790; x < 800; ++x) EXPECT_EQ(At(x, 400), kBlack) << x;
+  EXPECT_TRUE(form.CloseAlarmPending);
+}
+
+TEST_F(MapView, DamagedPlotScaleAndRangeCountAsDefaults) {
+  form.PlotScale = 0.0;
+  form.CFG.MapRange = 150;
+  Store(300, 90, 0, 1);
+  form.drawStrikes(true);
+  EXPECT_EQ(At(500, 400), form.CFG.SymbolColour[0]);
+}
+
+TEST_F(MapView, OverlayRingsCrossAndCloseRingAtTheirBoxes) {
+  form.CFG.DrawRangeRings = 1;
+  form.CFG.DrawCenterCross = 1;
+  form.CFG.CloseAlarmVisible = 1;
+  form.CFG.CloseAlarmRange = 150;
+  form.CFG.RingColour = 0x00C000;
+  form.CFG.CrossColour = 0x00FFFF;
+  form.CFG.CloseColour = 0x0000FF;
+  form.FirstRingDistance = 300;
+  form.RangeRingSpacing = 300;
+  form.NumRangeRings = 2;
+  form.drawStrikes(true);
+  // k = 400 / 1200 px per km: the 300 km ring has radius 100, box (301, 301, 501, 501).
+  EXPECT_EQ(At(301, 400), 0x00C000u);
+  EXPECT_EQ(At(500, 400), 0x00C000u);
+  EXPECT_EQ(At(300, 400), kBlack);
+  EXPECT_EQ(At(501, 400), kBlack);
+  EXPECT_EQ(At(400, 301), 0x00C000u);
+  EXPECT_EQ(At(400, 500), 0x00C000u);
+  // The 600 km ring: radius 200, box (201, 201, 601, 601).
+  EXPECT_EQ(At(201, 400), 0x00C000u);
+  EXPECT_EQ(At(600, 400), 0x00C000u);
+  // The close ring: radius RoundToInt(150 / 3) = 50, box (351, 351, 451, 451).
+  EXPECT_EQ(At(351, 400), 0x0000FFu);
+  EXPECT_EQ(At(450, 400), 0x0000FFu);
+  EXPECT_EQ(At(451, 400), kBlack);
+  // The cross: (397..403, 400) and (400, 397..403).
+  for (int d = -3; d <= 3; ++d) {
+    EXPECT_EQ(At(400 + d, 400), 0x00FFFFu) << d;
+    EXPECT_EQ(At(400, 400 + d), 0x00FFFFu) << d;
+  }
+  EXPECT_EQ(At(404, 400), kBlack);
+  EXPECT_EQ(At(400, 404), kBlack);
+}
+
+TEST_F(MapView, RingLabelsLeaveAGapAtTheNorthPoint) {
+  form.CFG.DrawRangeRings = 1;
+  form.CFG.DrawRingLabels = 1;
+  form.CFG.RingColour = 0x00C000;
+  form.CFG.LabelColour = 0xFFFFFF;
+  form.CFG.DistanceUnits = 1;  // miles
+  form.FirstRingDistance = 300;
+  form.NumRangeRings = 1;
+  form.drawStrikes(true);
+  EXPECT_EQ(At(301, 400), 0x00C000u);
+  EXPECT_NE(At(400, 301), 0x00C000u) << "the label sits in the ring's gap";
+  bool labelFound = false;
+  for (int y = 290; y < 312; ++y) {
+    for (int x = 385; x < 415; ++x) labelFound |= At(x, y) == 0xFFFFFFu;
+  }
+  EXPECT_TRUE(labelFound);
+}
+
+TEST_F(MapView, OnlyTheCrossMeansNoCloseRingAndWildRingSettingsAreHeld) {
+  form.CFG.DrawCenterCross = 1;
+  form.CFG.CloseAlarmVisible = 1;
+  form.CFG.CloseAlarmRange = 150;
+  form.CFG.CloseColour = 0x0000FF;
+  form.drawStrikes(true);
+  EXPECT_EQ(At(351, 400), kBlack);
+
+  // A huge ring count and a zero spacing are held at use: 40 rings at 1 km steps, drawn quickly.
+  form.CFG.DrawRangeRings = 1;
+  form.CFG.RingColour = 0x00C000;
+  form.NumRangeRings = 1000000;
+  form.RangeRingSpacing = 0;
+  form.FirstRingDistance = 300;
+  form.drawStrikes(true);
+  EXPECT_EQ(At(301, 400), 0x00C000u);
+  EXPECT_EQ(At(351, 400), 0x0000FFu) << "the close ring follows the rings";
+}
+
+TEST_F(MapView, LegendInTheChosenCorner) {
+  form.DrawStrikeAgeLegend();
+  ASSERT_EQ(form.StrikeLegendBitmap.width(), 245);
+  QImage target(500, 500, QImage::Format_RGB32);
+  target.fill(Qt::black);
+  form.CFG.LegendCorner() = '3';
+  form.DrawLegendInCorner(target);
+  // The legend's frame starts at its (1, 1).
+  EXPECT_EQ(ColourOfRgb(target.pixel(253 + 1, 452 + 1)), 0x808080u);
+  EXPECT_EQ(ColourOfRgb(target.pixel(253 + 243, 452 + 44)), 0x808080u);
+  EXPECT_EQ(ColourOfRgb(target.pixel(252, 452 + 1)), kBlack);
+
+  form.CFG.HistoryColoursEnabled = 0;
+  form.DrawStrikeAgeLegend();
+  EXPECT_EQ(form.StrikeLegendBitmap.width(), 145);
+}
+
+class RecordingForm : public TForm1 {
+ public:
+  using TForm1::TForm1;
+  std::vector<bool> busyAtOverlay;
+  void DrawMapOverlay(uint32_t range) override {
+    busyAtOverlay.push_back(MapScaleBusy);
+    TForm1::DrawMapOverlay(range);
+  }
+};
+
+TEST(MapZoom, StepsAndBusyFlag) {
+  FakeClock clock;
+  RegistryStore registry{zvtest::MakeTempDir("zoom") / "zv.reg"};
+  RecordingForm form{clock, registry};
+  SetConfigDefaults(form.CFG, form.HOME_DIR);
+  form.CFG.STATIC_SCREENMODE = 0;
+  form.getScreenRes(ScreenInfo{1280, 1024, 1280, 984, 60, 0});
+  form.LayoutMainWindow(false, false);
+  form.ApplyRangeState(RangeStateFor(100));
+  form.lbZPlusClick();
+  EXPECT_EQ(form.CFG.MapRange, 50u);
+  EXPECT_EQ(form.RangeStepIndex, 1);
+  form.lbZPlusClick();
+  EXPECT_EQ(form.CFG.MapRange, 25u);
+  EXPECT_EQ(form.RangeStepIndex, 0);
+  form.lbZPlusClick();
+  EXPECT_EQ(form.CFG.MapRange, 25u);
+  ASSERT_EQ(form.busyAtOverlay.size(), 2u);
+  EXPECT_TRUE(form.busyAtOverlay[0]) << "set while SetMapScale works";
+  EXPECT_FALSE(form.MapScaleBusy);
+  form.lbZMinusClick();
+  EXPECT_EQ(form.CFG.MapRange, 50u);
+  // The crop of the full base map at 50 km.
+  const int32_t w = form.imgMap->picture.width();
+  EXPECT_EQ(form.MapCropOffset, w / 2 - RoundToInt(50 * 0.5 * w / 1200.0));
+
+  // A redraw while the scale is being set leaves the overlay out.
+  form.busyAtOverlay.clear();
+  form.MapScaleBusy = true;
+  form.drawStrikes(true);
+  EXPECT_TRUE(form.busyAtOverlay.empty());
+}
+
+}  // namespace
