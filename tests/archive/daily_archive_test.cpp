@@ -352,3 +352,30 @@ TEST_F(DailyArchive, StoreNeverOverwritesAndNeverMovesIntoTheHomeFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The store folder on another filesystem: the file is copied, checked and only then removed.
+TEST_F(DailyArchive, StoreAcrossFilesystemsCopiesThenDeletes) {
+  std::error_code ec;
+  const std::filesystem::path shm = "/dev/shm";
+  if (!std::filesystem::is_directory(shm, ec)) GTEST_SKIP() << "no second filesystem here";
+  const std::filesystem::path store = shm / ("zv-store-" + home_.filename().string());
+  std::filesystem::remove_all(store, ec);
+  ASSERT_TRUE(state_.PrepareArchive(true));
+  Strike();
+  ASSERT_TRUE(state_.SaveStrikes());
+  const std::string bytes = Bytes("20260704.zrv");
+  SetFieldText(state_.CFG.StoreFolder, store.string());
+  EXPECT_TRUE(state_.StoreArchive("20260704.zrv"));
+  EXPECT_EQ(zvtest::ReadFileBytes(store / "20260704.zrv"), bytes);
+  EXPECT_FALSE(std::filesystem::exists(Home("20260704.zrv")));
+  // A second file of the same name is never written over the stored one.
+  ASSERT_TRUE(state_.PrepareArchive(true));
+  EXPECT_FALSE(state_.StoreArchive("20260704.zrv"));
+  EXPECT_EQ(zvtest::ReadFileBytes(store / "20260704.zrv"), bytes);
+  EXPECT_EQ(Size(Home("20260704.zrv")), 532);
+  std::filesystem::remove_all(store, ec);
+}
+
+}  // namespace
