@@ -26,13 +26,32 @@ class LoopbackSource {
   bool Listening() const { return listenFd_ >= 0; }
   uint16_t Port() const { return port_; }
 
-  // Waits for the next peer; false when none came within timeoutMs.
+  // Waits for the next peer that is still connected (a probe that connected and hung up already is
+  // skipped); false when none came within timeoutMs.
   bool Accept(int timeoutMs = 5000) {
     DropPeer();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (listenFd_ >= 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{listenFd_, POLLIN, 0};
+      if (poll(&p, 1, left.count() < 0 ? 0 : static_cast<int>(left.count())) <= 0) return false;
+      int fd = accept(listenFd_, nullptr, nullptr);
+      if (fd < 0) return false;
+      char byte;
+      pollfd q{fd, POLLIN, 0};
+      if (poll(&q, 1, 0) > 0 && recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
+        close(fd);
+        continue;
+      }
+      peerFd_ = fd;
+      return true;
+    }
+    return false;
+  }
+  // Whether a new connection waits to be accepted within timeoutMs (the current peer stays).
+  bool ConnectionPending(int timeoutMs) {
     pollfd p{listenFd_, POLLIN, 0};
-    if (listenFd_ < 0 || poll(&p, 1, timeoutMs) <= 0) return false;
-    peerFd_ = accept(listenFd_, nullptr, nullptr);
-    return peerFd_ >= 0;
+    return listenFd_ >= 0 && poll(&p, 1, timeoutMs) > 0;
   }
   bool HasPeer() const { return peerFd_ >= 0; }
 
