@@ -3,15 +3,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "drivers/pci/brivex_records.h"
+#include "tests/support/thread_wait.h"
 
 namespace brivextest {
 
@@ -116,20 +114,7 @@ class BrivexLibraryTest : public testing::Test {
   ReportLog reports;
 };
 
-// Polls cond until it holds or a generous limit passes; the library's thread works on its own time.
-inline bool WaitUntil(const std::function<bool()>& cond, int limitMs = 5000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
-inline int ThreadCount() {
-  int n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-  return n;
-}
+using zvtest::ThreadCount;
+using zvtest::WaitUntil;
 
 }  // namespace brivextest

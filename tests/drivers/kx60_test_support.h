@@ -10,6 +10,7 @@
 
 #include "drivers/usb/kx60_records.h"
 #include "platform/d2xx_api.h"
+#include "tests/support/thread_wait.h"
 
 namespace kx60test {
 
@@ -106,22 +107,8 @@ struct Kx60Library {
   }
 };
 
-// Waits for a condition that another thread brings about; false after a generous bound.
-template <typename Pred>
-bool WaitUntil(Pred pred) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-inline int ThreadCount() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
-  return count;
-}
+using zvtest::ThreadCount;
+using zvtest::WaitUntil;
 
 // The wire payload (without brackets) whose sample i packs channel values derived from i and
 // `seed`, and whose trailer byte j is (j * 7 + seed) & 0xFF.
