@@ -139,6 +139,10 @@ void TForm1::InitMapGeometry() {
 
 void TForm1::SetMapScale(bool skipOverlay) {
   MapScaleBusy = true;
+  // The step indices follow the range in force (a range from the file that is no step counts as 1200 km).
+  const RangeState range = CurrentRangeState();
+  RangeStepIndex = range.RangeStepIndex;
+  RangeRingIndex = range.RangeRingIndex;
   const int32_t w = imgMap->picture.width();
   PixelsPerKm = BasePixelsPerKm(w, MapRangeKm(), !FieldText(CFG.MediumBaseMapFile).empty());
   MapCropOffset = MapCropOffsetFor(w, MapRangeKm(), PixelsPerKm);

@@ -1,0 +1,70 @@
+// Full redraw of the map from a ring of 100,000 strikes on the largest map window (side 800), as the
+// sub-execution pass asks for it on the GUI thread.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "core/config_file.h"
+#include "display/main_form.h"
+#include "display/map_image.h"
+#include "platform/clock.h"
+#include "platform/registry_store.h"
+
+namespace {
+
+QApplication& GuiApp() {
+  static int argc = 1;
+  static char name[] = "zv_bench";
+  static char* argv[] = {name, nullptr};
+  static std::unique_ptr<QApplication> app = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return std::make_unique<QApplication>(argc, argv);
+  }();
+  return *app;
+}
+
+void BM_MapRedraw100kStrikes(benchmark::State& state) {
+  GuiApp();
+  FakeClock clock{LocalTime{2026, 7, 14, 18, 0, 0, 0}};
+  auto folder = std::filesystem::temp_directory_path() / "zv_map_redraw_bench";
+  std::filesystem::create_directories(folder);
+  RegistryStore registry{folder / "zv.reg"};
+  TForm1 form{clock, registry};
+  SetConfigDefaults(form.CFG, folder.string());
+  form.CFG.STATIC_SCREENMODE = 2;
+  form.getScreenRes(ScreenInfo{1920, 1080, 1920, 1040, 60, 0});
+  form.LayoutMainWindow(false, false);
+  form.InitMapGeometry();
+  form.CFG.StrikePersistence = 3 * 3600;
+  form.CFG.StrikeLegend = 1;
+  form.DrawStrikeAgeLegend();
+
+  // 100,000 strikes over the last three hours, every class, all over the map.
+  const int32_t count = 100000;
+  form.AllocStrikeBuffer(count + 1);
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<double> bearing(0.5, 360.0);
+  std::uniform_int_distribution<int32_t> distance(1, 1200);
+  std::uniform_int_distribution<int> cls(0, 3);
+  clock.AdvanceSeconds(-3 * 3600 + 60);
+  for (int32_t i = 0; i < count; ++i) {
+    int c = cls(rng);
+    form.StoreStrike(distance(rng), bearing(rng), static_cast<int16_t>(c / 2), static_cast<int16_t>(c % 2));
+    if (i % 10 == 0) clock.AdvanceMs(1070);
+  }
+  clock.SetTime(18, 0, 0);
+
+  for (auto _ : state) {
+    form.drawStrikes(true);
+    benchmark::DoNotOptimize(form.imgMap->picture.constBits());
+  }
+  state.counters["strikes"] = count;
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_MapRedraw100kStrikes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
