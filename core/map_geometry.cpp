@@ -73,6 +73,11 @@ int32_t SafeNumRangeRings(int32_t n) { return std::clamp(n, 0, 40); }
 int32_t SafeRangeRingSpacing(int32_t km) { return std::max(km, 1); }
 double SafePlotScale(double scale) { return std::isfinite(scale) && scale > 0.0 ? scale : 1.0; }
 
+int32_t RingLabelValue(double km, uint32_t distanceUnits) {
+  const double factor = distanceUnits == 1 ? 0.625 : distanceUnits == 2 ? 0.542 : 1.0;
+  return RoundToInt(km * factor);
+}
+
 PixelPoint PolarToCanvas(int32_t distanceKm, bool applyPlotScale, double bearingDeg, int32_t width,
                          uint32_t mapRange, double plotScale) {
   double k = static_cast<double>(width) / SanitizeMapRange(mapRange);

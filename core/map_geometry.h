@@ -38,6 +38,9 @@ int32_t SafeNumRangeRings(int32_t n);      // 0..40
 int32_t SafeRangeRingSpacing(int32_t km);  // at least 1
 double SafePlotScale(double scale);        // finite and above 0, else 1.0
 
+// A distance as the ring labels show it: km, statute miles (units 1) or nautical miles (units 2).
+int32_t RingLabelValue(double km, uint32_t distanceUnits);
+
 // ----- bearing and pixel mappings
 
 // (Bearings are turned by RotateBearingBy, core/bearing.h.)

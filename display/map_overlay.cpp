@@ -12,18 +12,6 @@
 #include "display/map_image.h"
 #include "setup/kernel_editor_form.h"
 
-namespace {
-
-double UnitFactor(uint32_t units) {
-  switch (units) {
-    case 1: return 0.625;
-    case 2: return 0.542;
-    default: return 1.0;
-  }
-}
-
-}  // namespace
-
 void TForm1::DrawMapOverlay(uint32_t range) {
   if (imgMap == nullptr || imgMap->picture.isNull()) return;
   range = SanitizeMapRange(range);
@@ -63,7 +51,6 @@ void TForm1::DrawMapOverlay(uint32_t range) {
       const double k = static_cast<double>(W / 2) / range;
       double r = FirstRingDistance * k;
       const double step = SafeRangeRingSpacing(RangeRingSpacing) * k;
-      const double factor = UnitFactor(CFG.DistanceUnits);
       c.pen.colour = CFG.RingColour;
       const int32_t count = SafeNumRangeRings(NumRangeRings);
       for (int32_t i = 0; i < count; ++i, r += step) {
@@ -73,7 +60,7 @@ void TForm1::DrawMapOverlay(uint32_t range) {
           c.Ellipse(l, t, rr, b);
           continue;
         }
-        const QString text = QString::number(RoundToInt(r / k * factor));
+        const QString text = QString::number(RingLabelValue(r / k, CFG.DistanceUnits));
         const QSize ext = c.TextExtent(text);
         if (rings) {
           c.Arc(l, t, rr, b, TruncToInt(cx - ext.width() * 0.5), t, TruncToInt(cx + ext.width() * 0.5), t);

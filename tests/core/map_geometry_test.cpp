@@ -212,6 +212,14 @@ TEST(MapPolar, StrikeAndCanvasMappingsAtTheirPoints) {
   EXPECT_EQ(StrikePlotPosition(600, 90, 600, 300, 0, std::nan("")), (PixelPoint{450, 300}));
 }
 
+TEST(MapOverlayLabels, UnitsOfTheRingLabels) {
+  EXPECT_EQ(RingLabelValue(50, 0), 50);
+  EXPECT_EQ(RingLabelValue(50, 1), 31);
+  EXPECT_EQ(RingLabelValue(50, 2), 27);
+  EXPECT_EQ(RingLabelValue(200, 1), 125);
+  EXPECT_EQ(RingLabelValue(50, 9), 50);
+}
+
 TEST(MapScale, CropAndPixelsPerKm) {
   EXPECT_DOUBLE_EQ(BasePixelsPerKm(800, 600, false), 800 / 1200.0);
   EXPECT_DOUBLE_EQ(BasePixelsPerKm(800, 600, true), 800 / 600.0);

@@ -49,6 +49,15 @@ class MapView : public testing::Test {
   }
 
   uint32_t At(int x, int y) const { return ColourOfRgb(form.imgMap->picture.pixel(x, y)); }
+  // Any white pixel (a label glyph) within a label's reach of a point.
+  bool WhiteNear(int cx, int cy) const {
+    for (int y = cy - 11; y < cy + 11; ++y) {
+      for (int x = cx - 15; x < cx + 15; ++x) {
+        if (At(x, y) == 0xFFFFFFu) return true;
+      }
+    }
+    return false;
+  }
 
   void Store(int32_t distance, double bearing, int16_t type, int16_t polarity) {
     ASSERT_TRUE(form.StoreStrike(distance, bearing, type, polarity));
@@ -198,11 +207,7 @@ TEST_F(MapView, RingLabelsLeaveAGapAtTheNorthPoint) {
   form.drawStrikes(true);
   EXPECT_EQ(At(301, 400), 0x00C000u);
   EXPECT_NE(At(400, 301), 0x00C000u) << "the label sits in the ring's gap";
-  bool labelFound = false;
-  for (int y = 290; y < 312; ++y) {
-    for (int x = 385; x < 415; ++x) labelFound |= At(x, y) == 0xFFFFFFu;
-  }
-  EXPECT_TRUE(labelFound);
+  EXPECT_TRUE(WhiteNear(400, 301));
 }
 
 TEST_F(MapView, OnlyTheCrossMeansNoCloseRingAndWildRingSettingsAreHeld) {
@@ -222,6 +227,29 @@ TEST_F(MapView, OnlyTheCrossMeansNoCloseRingAndWildRingSettingsAreHeld) {
   form.drawStrikes(true);
   EXPECT_EQ(At(301, 400), 0x00C000u);
   EXPECT_EQ(At(351, 400), 0x0000FFu) << "the close ring follows the rings";
+}
+
+TEST_F(MapView, NoRingsStillTheCloseRingAndSouthLabelsAloneDrawNoRing) {
+  form.CFG.DrawRangeRings = 1;
+  form.CFG.RingColour = 0x00C000;
+  form.CFG.CloseAlarmVisible = 1;
+  form.CFG.CloseAlarmRange = 150;
+  form.CFG.CloseColour = 0x0000FF;
+  form.NumRangeRings = 0;
+  form.drawStrikes(true);
+  EXPECT_EQ(At(351, 400), 0x0000FFu);
+  form.CFG.CloseAlarmRange = 1300;  // beyond the range: no close ring
+  form.drawStrikes(true);
+  EXPECT_EQ(At(351, 400), kBlack);
+
+  form.CFG.DrawRangeRings = 0;
+  form.CFG.DrawRingLabelsSouth = 1;
+  form.CFG.LabelColour = 0xFFFFFF;
+  form.NumRangeRings = 1;
+  form.FirstRingDistance = 300;
+  form.drawStrikes(true);
+  EXPECT_EQ(At(301, 400), kBlack) << "no ring";
+  EXPECT_TRUE(WhiteNear(400, 301)) << "the label still sits at the north point";
 }
 
 TEST_F(MapView, LegendInTheChosenCorner) {
