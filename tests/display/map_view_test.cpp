@@ -49,6 +49,14 @@ class MapView : public testing::Test {
   }
 
   uint32_t At(int x, int y) const { return ColourOfRgb(form.imgMap->picture.pixel(x, y)); }
+  // Rings in 0x00C000 and the 150 km close ring in red.
+  void RingsAndCloseRing() {
+    form.CFG.DrawRangeRings = 1;
+    form.CFG.RingColour = 0x00C000;
+    form.CFG.CloseAlarmVisible = 1;
+    form.CFG.CloseAlarmRange = 150;
+    form.CFG.CloseColour = 0x0000FF;
+  }
   // Any white pixel (a label glyph) within a label's reach of a point.
   bool WhiteNear(int cx, int cy) const {
     for (int y = cy - 11; y < cy + 11; ++y) {
@@ -162,13 +170,9 @@ TEST_F(MapView, DamagedPlotScaleAndRangeCountAsDefaults) {
 }
 
 TEST_F(MapView, OverlayRingsCrossAndCloseRingAtTheirBoxes) {
-  form.CFG.DrawRangeRings = 1;
+  RingsAndCloseRing();
   form.CFG.DrawCenterCross = 1;
-  form.CFG.CloseAlarmVisible = 1;
-  form.CFG.CloseAlarmRange = 150;
-  form.CFG.RingColour = 0x00C000;
   form.CFG.CrossColour = 0x00FFFF;
-  form.CFG.CloseColour = 0x0000FF;
   form.FirstRingDistance = 300;
   form.RangeRingSpacing = 300;
   form.NumRangeRings = 2;
@@ -230,11 +234,7 @@ TEST_F(MapView, OnlyTheCrossMeansNoCloseRingAndWildRingSettingsAreHeld) {
 }
 
 TEST_F(MapView, NoRingsStillTheCloseRingAndSouthLabelsAloneDrawNoRing) {
-  form.CFG.DrawRangeRings = 1;
-  form.CFG.RingColour = 0x00C000;
-  form.CFG.CloseAlarmVisible = 1;
-  form.CFG.CloseAlarmRange = 150;
-  form.CFG.CloseColour = 0x0000FF;
+  RingsAndCloseRing();
   form.NumRangeRings = 0;
   form.drawStrikes(true);
   EXPECT_EQ(At(351, 400), 0x0000FFu);
