@@ -156,6 +156,17 @@ class ZarvaneState : public RegistrySettings {
   int32_t PurgeOldStrikes();
   void StrikeToScreen(int32_t distance, double bearing, int32_t& x, int32_t& y) const;
 
+  // Locates the analysed capture, stores, corrects and announces it; a distance of 0 km drops it.
+  void LocateStrike();
+  double BearingFromComponents(double u, double v) const;
+  // A range cut by the recent noise records of the given day, or -1.0 for no change.
+  double NoiseStrikeRangeCheck(double range, uint16_t day);
+  // The distance (km) of an earlier strike this one is a return stroke of, or -1.0.
+  double ReturnstrokeRecognition(double bearing, uint16_t day);
+  // The storm-cell tracker's feed of a located strike: may change the distance, never the bearing.
+  virtual void FeedStormTracker(double bearing, int32_t polarity, int32_t strikeType, double& distance,
+                                bool existingCellsOnly);
+
   // Strike and noise events: counters, beeps, lamps and the plot of the newest strike.
   void OnStrikeEvent();
   void CountStrikeClass();

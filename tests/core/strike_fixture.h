@@ -42,6 +42,19 @@ class RecordingStrikeState : public ZarvaneState {
     plots.push_back({distance, bucket, slot, marker, bearing});
   }
   const StrikeRecord* NewestReplayRecord() const override { return replayNewest; }
+  struct Feed {
+    double bearing;
+    int32_t polarity, strikeType;
+    double distance;
+    bool existingCellsOnly;
+  };
+  void FeedStormTracker(double bearing, int32_t polarity, int32_t strikeType, double& distance,
+                        bool existingCellsOnly) override {
+    feeds.push_back({bearing, polarity, strikeType, distance, existingCellsOnly});
+    distance += feedShift;
+  }
+  std::vector<Feed> feeds;
+  double feedShift = 0.0;
 
   bool archiveWorks = false;
   int saves = 0;
