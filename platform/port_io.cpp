@@ -23,11 +23,20 @@ bool IoDriverPresent(const std::filesystem::path& device) {
 }
 
 bool FakePortIo::In8(uint16_t port, uint8_t& out) {
-  out = Value(port);
+  if (refuse_) return false;
+  auto reader = readers_.find(port);
+  out = reader != readers_.end() ? reader->second() : Value(port);
+  ++reads_[port];
   return true;
 }
 
+int FakePortIo::Reads(uint16_t port) const {
+  auto it = reads_.find(port);
+  return it == reads_.end() ? 0 : it->second;
+}
+
 bool FakePortIo::Out8(uint16_t port, uint8_t value) {
+  if (refuse_) return false;
   values_[port] = value;
   writes_.emplace_back(port, value);
   return true;
