@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QByteArray>
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QLabel>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QString>
+
+#include <filesystem>
+
+#include "maputil/map_file.h"
+#include "maputil/map_forms.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kWhite(255, 255, 255);
+
+QImage Quadrants(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  QPainter p(&img);
+  p.fillRect(0, 0, w / 2, h / 2, kRed);
+  p.fillRect(w / 2, 0, w - w / 2, h / 2, kGreen);
+  p.fillRect(0, h / 2, w / 2, h - h / 2, kBlue);
+  p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, kWhite);
+  return img;
+}
+
+QColor At(const QImage& img, int x, int y) { return QColor(img.pixel(x, y)).toRgb(); }
+
+QString WriteBmp(const std::filesystem::path& dir, const char* name, const QImage& img) {
+  const QString path = QString::fromStdString((dir / name).string());
+  EXPECT_TRUE(img.save(path, "BMP"));
+  return path;
+}
+
+QString WriteBytes(const std::filesystem::path& dir, const char* name, const QByteArray& bytes) {
+  const QString path = QString::fromStdString((dir / name).string());
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  return path;
+}
+
+// A 24-bit BMP header claiming `w` x `h` pixels, followed by `pixelBytes` bytes of data.
+QByteArray BmpHeader(int32_t w, int32_t h, int pixelBytes) {
+  QByteArray b(54 + pixelBytes, '\0');
+  auto put32 = [&b](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xff);
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, uint32_t(b.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(w));
+  put32(22, uint32_t(h));
+  b[26] = 1;
+  b[28] = 24;
+  return b;
+}
+
+TEST(MapFile, LoadsABitmapFromDisk) {
+  const auto dir = zvtest::MakeTempDir("maploads");
+  const QImage src = Quadrants(64, 48);
+  QImage loaded;
+  QString error;
+  ASSERT_TRUE(zrvmap::LoadBitmapFile(WriteBmp(dir, "a.bmp", src), loaded, error)) << error.toStdString();
+  ASSERT_EQ(loaded.size(), QSize(64, 48));
+  EXPECT_EQ(At(loaded, 0, 0), kRed);
+  EXPECT_EQ(At(loaded, 63, 0), kGreen);
+  EXPECT_EQ(At(loaded, 0, 47), kBlue);
+  EXPECT_EQ(At(loaded, 63, 47), kWhite);
+}
+
+TEST(MapFile, RejectsBadFilesWithAMessageAndKeepsTheImage) {
+  const auto dir = zvtest::MakeTempDir("mapbad");
+  QByteArray good;
+  {
+    const QString path = WriteBmp(dir, "good.bmp", Quadrants(40, 40));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    good = f.readAll();
+  }
+  struct Case { const char* name; QByteArray bytes; const char* says; };
+  const Case cases[] = {
+      {"text.bmp", QByteArray("this is not a picture at all\n"), "not a bitmap"},
+      {"empty.bmp", QByteArray(), "not a bitmap"},
+      {"png.bmp", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not a bitmap"},
+      {"cut.bmp", good.left(good.size() / 2), "truncated"},
+      {"header.bmp", good.left(30), "not a readable"},
+      {"huge.bmp", BmpHeader(100000, 100000, 16), "too large"},
+      {"wide.bmp", BmpHeader(20000, 2, 16), "too large"},
+  };
+  for (const Case& c : cases) {
+    QImage image = Quadrants(4, 4);
+    QString error;
+    EXPECT_FALSE(zrvmap::LoadBitmapFile(WriteBytes(dir, c.name, c.bytes), image, error)) << c.name;
+    EXPECT_TRUE(error.contains(c.says)) << c.name << ": " << error.toStdString();
+    EXPECT_EQ(image.size(), QSize(4, 4)) << c.name;
+  }
+  QImage image;
+  QString error;
+  EXPECT_FALSE(zrvmap::LoadBitmapFile(QString::fromStdString((dir / "missing.bmp").string()), image, error));
+  EXPECT_TRUE(error.contains("Cannot open"));
+}
+
+// The forms with dialogs that answer at once.
+struct FormFixture {
+  QString openAnswer;
+  QString saveAnswer;
+  QStringList errors;
+  TfrmMain form{MapDialogs{
+      [this](QWidget*) { return openAnswer; },
+      [this](QWidget*) { return saveAnswer; },
+      [this](QWidget*, const QString& text) { errors << text; }}};
+};
+
+TEST(MapForms, LoadShowsTheMapAndABadFileKeepsIt) {
+  const auto dir = zvtest::MakeTempDir("mapform");
+  FormFixture f;
+  EXPECT_FALSE(f.form.saveAction->isEnabled());
+  f.form.RecenterClick();  // nothing loaded: nothing happens
+  f.form.btPlusClick();
+  EXPECT_FALSE(f.form.model().loaded());
+  EXPECT_FALSE(f.form.ImgArea->isVisible());
+
+  f.openAnswer = WriteBmp(dir, "big.bmp", Quadrants(1600, 1200));
+  f.form.LoadBMPmap1Click();
+  ASSERT_TRUE(f.form.model().loaded());
+  EXPECT_TRUE(f.errors.isEmpty());
+  EXPECT_TRUE(f.form.saveAction->isEnabled());
+  EXPECT_TRUE(f.form.ImgArea->isVisible());
+  EXPECT_EQ(f.form.ImgArea->windowTitle(), "ZrvMap [1600,1200]");
+  EXPECT_EQ(f.form.lbZoomFactor->text(), "Factor: 0%");
+  EXPECT_EQ(f.form.versionText(), "1.10");
+
+  f.form.btRClick();
+  f.form.btPlusClick();
+  f.openAnswer = WriteBytes(dir, "bad.bmp", QByteArray("BMgarbage"));
+  f.form.LoadBMPmap1Click();
+  ASSERT_EQ(f.errors.size(), 1);
+  // The map loaded before is still there, with its pan and zoom.
+  EXPECT_EQ(f.form.model().W(), 1600);
+  EXPECT_EQ(f.form.model().committed(), QPoint(1, 0));
+  EXPECT_EQ(f.form.model().z(), 4.0);
+  EXPECT_EQ(At(f.form.model().working(), 10, 10), kRed);
+}
+
+TEST(MapForms, SavesTheCropAsABitmapOfTheChosenSize) {
+  const auto dir = zvtest::MakeTempDir("mapsave");
+  FormFixture f;
+  ASSERT_TRUE(f.form.LoadMap(WriteBmp(dir, "src.bmp", Quadrants(800, 600))));
+  f.saveAnswer = QString::fromStdString((dir / "out.bmp").string());
+  f.form.SaveBMPmap1Click();
+  ASSERT_TRUE(f.errors.isEmpty()) << f.errors.join("\n").toStdString();
+  QImage out(f.saveAnswer, "BMP");
+  ASSERT_EQ(out.size(), QSize(600, 600));  // the default size
+  EXPECT_EQ(At(out, 0, 0), kRed);
+  EXPECT_EQ(At(out, 300, 2), kRed);
+  EXPECT_EQ(At(out, 450, 100), kGreen);
+  EXPECT_EQ(At(out, 100, 450), kBlue);
+  EXPECT_EQ(At(out, 599, 599), kWhite);
+
+  // Panned 200 to the right and a smaller size: the frame now starts in the red quarter's right part.
+  f.form.model().ApplyPan(198, 0);
+  f.form.btRClick();
+  f.form.sbRight->click();
+  f.form.scSize->setValue(300);
+  EXPECT_EQ(f.form.lbSize->text(), "300");
+  f.form.SaveBMPmap1Click();
+  out = QImage(f.saveAnswer, "BMP");
+  ASSERT_EQ(out.size(), QSize(300, 300));
+  EXPECT_EQ(At(out, 50, 50), kRed);      // source x 200 + 100
+  EXPECT_EQ(At(out, 150, 50), kGreen);   // source x 200 + 300
+  EXPECT_EQ(At(out, 290, 250), kWhite);
+  EXPECT_EQ(f.form.model().committed(), QPoint(200, 0));
+}
+
+TEST(MapForms, FailedSaveIsReportedAndLeavesNoFile) {
+  const auto dir = zvtest::MakeTempDir("mapfail");
+  FormFixture f;
+  ASSERT_TRUE(f.form.LoadMap(WriteBmp(dir, "src.bmp", Quadrants(200, 100))));
+  const auto target = dir / "no_such_folder" / "out.bmp";
+  EXPECT_FALSE(f.form.SaveMapTo(QString::fromStdString(target.string())));
+  ASSERT_EQ(f.errors.size(), 1);
+  EXPECT_TRUE(f.errors[0].contains("Cannot write"));
+  EXPECT_FALSE(std::filesystem::exists(target));
+
+  // A folder in the way is not replaced.
+  std::filesystem::create_directory(dir / "taken.bmp");
+  EXPECT_FALSE(f.form.SaveMapTo(QString::fromStdString((dir / "taken.bmp").string())));
+  EXPECT_EQ(f.errors.size(), 2);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.bmp"));
+
+  f.saveAnswer.clear();  // the user cancels: nothing written, nothing reported
+  f.form.SaveBMPmap1Click();
+  EXPECT_EQ(f.errors.size(), 2);
+}
+
+}  // namespace

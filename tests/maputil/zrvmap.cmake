@@ -1,0 +1,1 @@
+target_link_libraries(maputil_tests PRIVATE zrvmap_core)
