@@ -15,23 +15,12 @@
 
 #include "maputil/map_file.h"
 #include "maputil/map_forms.h"
+#include "tests/maputil/map_test_images.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kBlue(0, 0, 255), kWhite(255, 255, 255);
-
-QImage Quadrants(int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  QPainter p(&img);
-  p.fillRect(0, 0, w / 2, h / 2, kRed);
-  p.fillRect(w / 2, 0, w - w / 2, h / 2, kGreen);
-  p.fillRect(0, h / 2, w / 2, h - h / 2, kBlue);
-  p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, kWhite);
-  return img;
-}
-
-QColor At(const QImage& img, int x, int y) { return QColor(img.pixel(x, y)).toRgb(); }
+using namespace zrvmaptest;
 
 QString WriteBmp(const std::filesystem::path& dir, const char* name, const QImage& img) {
   const QString path = QString::fromStdString((dir / name).string());
