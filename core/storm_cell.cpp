@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/little_endian.h"
 #include "core/rounding.h"
 #include "core/time_helpers.h"
 #include "platform/clock.h"
@@ -26,59 +27,42 @@ uint32_t HistoryResetAfter(uint32_t now) {
   return t >= kSecondsPerDay ? kHistoryHold : t;
 }
 
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void Put64(uint8_t* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void PutFloat(uint8_t* p, float v) {
-  uint32_t u;
-  std::memcpy(&u, &v, 4);
-  Put32(p, u);
-}
-void PutDouble(uint8_t* p, double v) {
-  uint64_t u;
-  std::memcpy(&u, &v, 8);
-  Put64(p, u);
-}
-void PutInt(uint8_t* p, int32_t v) { Put32(p, static_cast<uint32_t>(v)); }
 
 }  // namespace
 
 void EncodeControlParameters(const ControlParameters& c, uint8_t out[kControlParametersSize]) {
   std::memset(out, 0, kControlParametersSize);
-  Put32(out + 0, c.HeadStamp);
-  PutInt(out + 4, c.MaxCells);
-  PutInt(out + 8, c.DistanceHistoryLength);
-  PutInt(out + 12, c.RateHistoryLength);
-  Put32(out + 16, c.Reserved16);
-  Put32(out + 20, c.RateSampleInterval);
-  PutInt(out + 24, c.StrikeTimesSize);
-  for (int i = 0; i < 5; ++i) PutInt(out + 28 + 4 * i, c.RateLevels[i]);
-  for (int i = 0; i < 12; ++i) PutDouble(out + 48 + 8 * i, c.Reserved48[i]);
-  PutFloat(out + 144, c.Reserved144);
-  PutInt(out + 148, c.Reserved148);
-  PutInt(out + 152, c.Reserved152);
-  for (int i = 0; i < 3; ++i) PutDouble(out + 160 + 8 * i, c.Reserved160[i]);
+  PutLittleEndian(out, 0, c.HeadStamp);
+  PutLittleEndian(out, 4, c.MaxCells);
+  PutLittleEndian(out, 8, c.DistanceHistoryLength);
+  PutLittleEndian(out, 12, c.RateHistoryLength);
+  PutLittleEndian(out, 16, c.Reserved16);
+  PutLittleEndian(out, 20, c.RateSampleInterval);
+  PutLittleEndian(out, 24, c.StrikeTimesSize);
+  for (int i = 0; i < 5; ++i) PutLittleEndian(out, 28 + 4 * i, c.RateLevels[i]);
+  for (int i = 0; i < 12; ++i) PutLittleEndian(out, 48 + 8 * i, c.Reserved48[i]);
+  PutLittleEndian(out, 144, c.Reserved144);
+  PutLittleEndian(out, 148, c.Reserved148);
+  PutLittleEndian(out, 152, c.Reserved152);
+  for (int i = 0; i < 3; ++i) PutLittleEndian(out, 160 + 8 * i, c.Reserved160[i]);
   out[184] = c.Reserved184;
-  PutDouble(out + 192, c.Reserved192);
-  PutDouble(out + 200, c.TuningB);
-  PutInt(out + 208, c.Reserved208);
-  PutInt(out + 212, c.ConfirmStrikes);
-  PutInt(out + 216, c.Reserved216);
-  PutInt(out + 220, c.Reserved220);
-  PutInt(out + 224, c.Reserved224);
-  PutInt(out + 228, c.Reserved228);
-  PutFloat(out + 232, c.BandShort);
-  PutFloat(out + 236, c.BandBeyond);
-  PutInt(out + 240, c.Threshold3);
-  PutInt(out + 244, c.Reserved244);
-  PutInt(out + 248, c.Reserved248);
-  PutInt(out + 252, c.Reserved252);
-  for (int i = 0; i < 9; ++i) PutInt(out + 256 + 4 * i, c.Reserved256[i]);
-  PutFloat(out + 292, c.TuningA);
-  Put32(out + 296, c.TailStamp);
+  PutLittleEndian(out, 192, c.Reserved192);
+  PutLittleEndian(out, 200, c.TuningB);
+  PutLittleEndian(out, 208, c.Reserved208);
+  PutLittleEndian(out, 212, c.ConfirmStrikes);
+  PutLittleEndian(out, 216, c.Reserved216);
+  PutLittleEndian(out, 220, c.Reserved220);
+  PutLittleEndian(out, 224, c.Reserved224);
+  PutLittleEndian(out, 228, c.Reserved228);
+  PutLittleEndian(out, 232, c.BandShort);
+  PutLittleEndian(out, 236, c.BandBeyond);
+  PutLittleEndian(out, 240, c.Threshold3);
+  PutLittleEndian(out, 244, c.Reserved244);
+  PutLittleEndian(out, 248, c.Reserved248);
+  PutLittleEndian(out, 252, c.Reserved252);
+  for (int i = 0; i < 9; ++i) PutLittleEndian(out, 256 + 4 * i, c.Reserved256[i]);
+  PutLittleEndian(out, 292, c.TuningA);
+  PutLittleEndian(out, 296, c.TailStamp);
 }
 
 TStormCell::TStormCell(int32_t clockMode, const Clock& clock, StormCellHost& host)

@@ -2,22 +2,16 @@
 
 #include <cstring>
 
+#include "core/little_endian.h"
+
 namespace {
 template <typename T>
 void Put(uint8_t* out, size_t offset, T value) {
-  // Least significant byte first whatever the host order is.
-  uint64_t v = 0;
-  std::memcpy(&v, &value, sizeof(T));
-  for (size_t i = 0; i < sizeof(T); ++i) out[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+  PutLittleEndian(out, offset, value);
 }
-
 template <typename T>
 T Get(const uint8_t* in, size_t offset) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<uint64_t>(in[offset + i]) << (8 * i);
-  T value;
-  std::memcpy(&value, &v, sizeof(T));
-  return value;
+  return GetLittleEndian<T>(in, offset);
 }
 }  // namespace
 
