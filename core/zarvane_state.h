@@ -12,6 +12,7 @@
 #include "core/map_geometry.h"
 #include "core/rate_counter.h"
 #include "core/registry_settings.h"
+#include "core/storm_cell.h"
 #include "core/strike_record.h"
 #include "core/zv24_graph.h"
 #include "core/strike_ring.h"
@@ -218,6 +219,51 @@ class ZarvaneState : public RegistrySettings {
   virtual std::string ReplayClockText() const { return {}; }
 
   // ---------------------------------------------------------------- storm-cell tracker feed
+  // What the trackers read from this state, at each use.
+  class TrackerHostAdapter final : public StormCellHost {
+   public:
+    explicit TrackerHostAdapter(ZarvaneState& state) : state_(state) {}
+    double NightFactor() const override;
+    double NightRangingBounds() const override;
+    int32_t TRACLifetime() const override;
+    double CouplingAngle() const override;
+    double CouplingRange() const override;
+    double StrikeRate() const override;
+    bool Replaying() const override;
+    uint32_t VirtualClock() const override;
+    std::string HomeDir() const override;
+    void WriteLog(const std::string& text) override;
+
+   private:
+    ZarvaneState& state_;
+  };
+  TrackerHostAdapter TrackerHost{*this};
+  // The live tracker (clock mode 0), created at start-up and deleted at shutdown; the cell drawing,
+  // the report and the "Save DYN" item read it in place.
+  std::unique_ptr<TStormCell> Tracker;
+  void CreateTracker();
+  void DeleteTracker();
+
+  // Hand one located strike to a tracker; distance (km) is corrected in place and the newest ring
+  // slot is marked correlated or not. The full feed may open a cell and merges cells afterwards.
+  void AssignStrikeToCell(TStormCell* tracker, double bearing, int polarity, int strikeType, double& distance);
+  // The attach-only feed: only an existing active cell takes the strike.
+  void AssignStrikeToExistingCell(TStormCell* tracker, double bearing, int polarity, int strikeType,
+                                  double& distance);
+  // The correlation flag of the newest strike: the replay ring's while a replay runs, else the live
+  // ring's; null when there is none.
+  uint8_t* NewestCorrelationFlag();
+
+  // Replay values the feed reads while a replay runs; the replay fills them in.
+  virtual uint8_t* NewestReplayCorrelationFlag() { return nullptr; }
+  virtual void ReplayDateOf(uint16_t& year, uint16_t& month, uint16_t& day) const;
+  virtual uint32_t ReplayStrikeRate() const { return 0; }
+
+ private:
+  void FeedStrike(TStormCell* tracker, double bearing, int polarity, int strikeType, double& distance,
+                  bool mayOpenCell);
+
+ public:
 
   // ---------------------------------------------------------------- daily archive and strike-rate graph
   // One file a day in HOME_DIR: header, the day's counters, then every record in save order.
