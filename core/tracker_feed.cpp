@@ -107,3 +107,13 @@ void ZarvaneState::FeedStrike(TStormCell* tracker, double bearing, int polarity,
   }
   if (mayOpenCell) tracker->MergeCells();
 }
+
+// The strike location's hook: CG ranging lets only some strikes open cells.
+void ZarvaneState::FeedStormTracker(double bearing, int32_t polarity, int32_t strikeType, double& distance,
+                                    bool existingCellsOnly) {
+  if (existingCellsOnly) {
+    AssignStrikeToExistingCell(Tracker.get(), bearing, polarity, strikeType, distance);
+  } else {
+    AssignStrikeToCell(Tracker.get(), bearing, polarity, strikeType, distance);
+  }
+}

@@ -169,6 +169,17 @@ TEST_F(TrackerFeedTest, AttachOnlyFeedNeverOpensOrMerges) {
   EXPECT_EQ(LogCount("No StormCells available!"), 0);
 }
 
+TEST_F(TrackerFeedTest, LocationHookFeedsTheLiveTracker) {
+  ASSERT_TRUE(state.StoreStrike(80, 100.0, 1, 0));
+  double d = 80;
+  state.FeedStormTracker(100.0, 0, 1, d, true);  // may only join a cell: none is open
+  EXPECT_FALSE(state.Tracker->AnyCellActive());
+  EXPECT_EQ(NewestFlag(), 0);
+  state.FeedStormTracker(100.0, 0, 1, d, false);
+  EXPECT_TRUE(state.Tracker->AnyCellActive());
+  EXPECT_EQ(Cell(0).ClassCounts[2], 1);
+}
+
 TEST_F(TrackerFeedTest, FullTableLogsOncePerStrikeAndKeepsTheDistance) {
   for (int i = 0; i < 400; ++i) {
     double d = 50 + i;
