@@ -1,16 +1,135 @@
+// The program entry: one instance per user, the start-up delay, the splash, the forms in their order,
+// the event loop, and the shutdown. The instance lock is held until the very end, after the shutdown
+// saves, so a new instance never reads a half-written configuration or archive.
 #include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <chrono>
 #include <clocale>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "core/program_entry.h"
+#include "display/form_set.h"
 #include "display/main_form.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
+#include "platform/single_instance_qt.h"
+#include "platform/termination_signals_qt.h"
+#include "setup/empty_forms.h"
+#include "setup/kernel_editor_form.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+constexpr int kRestoreSendMs = 500;
+
+// The other twelve forms, in their order; the first form (the main window) already exists.
+struct OtherForms {
+  std::unique_ptr<TfrmTRACRep> trac;
+  std::unique_ptr<TfrmRCM> rcm;
+  std::unique_ptr<TfrmKernelInfo> kernelInfo;
+  std::unique_ptr<TfrmRPL> rpl;
+  std::unique_ptr<TfrmReplaySetup> replaySetup;
+  std::unique_ptr<TfrmGraph> graph;
+  std::unique_ptr<TfrmAbout> about;
+  std::unique_ptr<TfrmMaps> maps;
+  std::unique_ptr<TfrmVConfig> vconfig;
+  std::unique_ptr<TfrmStartDelay> startDelay;
+  std::unique_ptr<TfrmUpgrade> upgrade;
+  std::unique_ptr<TfrmConfig> config;
+
+  void Create(FormSet& set, TForm1& form1) {
+    Make(trac, set.frmTRACRep);
+    Make(rcm, set.frmRCM, form1);
+    Make(kernelInfo, set.frmKernelInfo, *rcm, form1);
+    Make(rpl, set.frmRPL);
+    Make(replaySetup, set.frmReplaySetup);
+    Make(graph, set.frmGraph);
+    Make(about, set.frmAbout);
+    Make(maps, set.frmMaps);
+    Make(vconfig, set.frmVConfig);
+    Make(startDelay, set.frmStartDelay);
+    Make(upgrade, set.frmUpgrade);
+    Make(config, set.frmConfig);
+  }
+
+ private:
+  template <class Form, class... Args>
+  static void Make(std::unique_ptr<Form>& owner, Form*& global, Args&... args) {
+    owner = std::make_unique<Form>(args...);
+    global = owner.get();
+  }
+};
+
+int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args, SingleInstance& instance) {
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");  // the decimal separator is always '.'
-  RegistryStore registry(RegistryStore::DefaultPath());
-  TForm1 form(SystemClock::Instance(), registry);
-  form.InitHomeDir();
-  form.show();
-  return app.exec();
+  FormSet forms;
+  OtherForms others;
+  std::unique_ptr<TForm1> form1;
+  try {
+    RegistryStore registry(RegistryStore::DefaultPath());
+    StartOptions options = ReadStartOptions(args, registry);
+    // The lock is already held, so a start during the wait quits at once.
+    if (uint64_t ms = StartDelayMs(options.delayStartSeconds))
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    TerminationSignals termination;
+
+    if (!options.noSplash) {
+      auto* splash = new TfrmSplash();  // closes and frees itself
+      forms.frmSplash = splash;
+      splash->show();
+      QCoreApplication::processEvents();
+    }
+    QApplication::setApplicationDisplayName("Zarvane Vesk");
+
+    form1 = std::make_unique<TForm1>(SystemClock::Instance(), registry);
+    forms.Form1 = form1.get();
+    form1->Forms = &forms;
+    form1->CommandLine = RebuildCommandLine(args);
+    form1->StartUp();
+    others.Create(forms, *form1);
+    forms.frmSplash = nullptr;  // the splash is its own from here on
+
+    TForm1* main = form1.get();
+    QObject::connect(&instance, &SingleInstance::restoreRequested, main,
+                     [main](uint32_t message) { main->RestoreHook(message); });
+    instance.Listen();
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, main, [main](int) { main->close(); });
+
+    if (options.startMinimized) form1->showMinimized();
+    QApplication::exec();
+
+    // The forms go after the loop: the main window's destroy handler saves and frees first.
+    form1->FormDestroy();
+    instance.StopListening();
+    others = OtherForms{};
+    form1.reset();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "ZarvaneVesk: %s\n", e.what());
+    QMessageBox::critical(nullptr, "Zarvane Vesk", QString::fromLocal8Bit(e.what()));
+  } catch (...) {
+    std::fprintf(stderr, "ZarvaneVesk: unknown exception\n");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  SingleInstance instance;
+  if (!instance.Acquire()) {
+    // Another instance runs: ask it to restore its window and quit without creating one.
+    QCoreApplication core(argc, argv);
+    instance.SendRestore(kRestoreSendMs);
+    return 0;
+  }
+  int rc = RunFirstInstance(argc, argv, args, instance);
+  instance.Release();  // after every shutdown save
+  return rc;
 }

@@ -3,13 +3,17 @@
 #include "core/config_file.h"
 #include "core/sun_calc.h"
 #include "core/time_helpers.h"
+#include "platform/bounded_thread.h"
 #include "platform/clock.h"
 #include "platform/home_dir.h"
 #include "platform/registry_store.h"
 
 ZarvaneState::ZarvaneState(const Clock& c, RegistryStore& r) : clock(c), registry(r), configKey(r), log_(c) {}
 
-ZarvaneState::~ZarvaneState() = default;
+ZarvaneState::~ZarvaneState() {
+  // The graph thread calls into this object: it ends (or is left behind) before the fields go.
+  SrgThreadHandle.reset();
+}
 
 void ZarvaneState::InitHomeDir() {
   HOME_DIR = ResolveHomeDir(registry).string();

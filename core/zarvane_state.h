@@ -16,8 +16,10 @@
 #include "core/strike_record.h"
 #include "core/zv24_graph.h"
 #include "core/strike_ring.h"
+#include "core/sub_exec_thread.h"
 #include "core/waveform.h"
 
+class BoundedThread;
 class Clock;
 class RegistryStore;
 class SunCalc;
@@ -85,6 +87,188 @@ class ZarvaneState : public RegistrySettings {
   virtual int MessageBoxHook(const std::string& text, const std::string& caption, int flags);
 
   // ---------------------------------------------------------------- life cycle: start-up, tick, shutdown
+  static constexpr int kMainTimerIntervalMs = 15;
+  static constexpr const char* kRestoreMessageName = "ZVRestoreMessage";
+  static constexpr const char* kDefaultVersionText = "1.3";
+  static constexpr int kThreadJoinMs = 2000;  // the longest shutdown waits for one worker thread
+
+  // The window steps of start-up and shutdown, in the order they come; TForm1 carries them out.
+  enum class WindowStep {
+    InstallRestoreHook,   // constructor 5
+    LoadTrayIconImage,    // constructor 6
+    FrameBaseTextSize,    // constructor 8: status frames' base text size 20
+    ClearGraphRect,       // constructor 10
+    OpaqueBackground,     // constructor 13
+    CheckLegendCorner,    // constructor 18
+    HookAppMinimize,      // constructor 21
+    SetCaption,           // constructor 24
+    HideSnapshotMenus,    // InitSubsystems 8
+    CheckStartMenus,      // InitSubsystems 12
+    EnableVecConfig,      // InitSubsystems 14
+    SetMenuVisibility,    // InitSubsystems 15
+    HideWindow,           // InitSubsystems 19, screen resolution refused
+    ShowWindow,           // InitSubsystems 19
+    CentreWindow,         // InitSubsystems 20
+    CheckScreenModeMenu,  // InitSubsystems 24
+    SetIpcMenus,          // InitSubsystems 25
+    ClearLegendBitmaps,   // InitSubsystems 34
+    ResetHints,           // InitSubsystems 36
+    ClockLabelColour,     // InitSubsystems 42
+    SerialMenus,          // InitSubsystems 45
+    HideMainWindow,       // FormClose 2
+    ClearCanvasLock,      // FormDestroy 2
+    FreeImages,           // FormDestroy 9
+    UnhookRestoreHook,    // FormDestroy 21
+  };
+
+  std::string CommandLine;  // the raw command line the log switch reads (RebuildCommandLine)
+  uint32_t RestoreMessageId = 0;
+  uint32_t StartTime = 0;
+  int16_t StartYear = 0;
+  int16_t StartMonth = 0;
+  int16_t StartDay = 0;
+  std::string UptimeText;
+  std::string ProgramVersionText;
+  bool PortIoAllowed = false;
+  double NormalisationTarget = 200.0;
+  double DegToRad = 0.017453292519943295;
+  double RadToDeg = 57.29577951308232;
+  bool ShuttingDown = false;
+  int32_t StatusPanelCountdown = 0;
+  int32_t SubExecWakeCountdown = 100;
+  int32_t KeepAliveCount = 0;
+  int32_t KeepAliveLimit = 333 / kMainTimerIntervalMs;
+  uint32_t MainTimerId = 0;
+  int32_t SimulationCountdown = 0;
+  // Map loading results of the start-up: the map view reads them.
+  bool StartMapLoaded = false;
+  std::unique_ptr<TSubExecThread> SubExecThread;
+  std::unique_ptr<BoundedThread> SrgThreadHandle;  // the strike-rate graph thread
+
+  // The constructor's start-up after the widgets exist, then InitSubsystems, in their binding order.
+  void StartUp();
+  void InitSubsystems();
+  bool IsWindowsNT() const { return true; }  // port access always needs the driver, as on NT
+  bool IoDriverPresent();
+  // KiB the ring may be sized from; virtual so that tests give the memory they need.
+  virtual uint64_t FreeMemoryKB() const;
+  void ReadFileVersion();
+  uint32_t GraphThreadProc() { return GraphThread(); }
+
+  void SetMainTimer();
+  void ReleaseMainTimer();
+  void MainTick();
+  // One sub-execution pass (the thread's loop body); runs on the GUI thread, posted by PostSubExecPass.
+  void RunSubExecPass();
+  void SubExecStep();
+  void SubExecTick();
+
+  void FormClose();
+  void FormDestroy();
+  bool FormDestroyed() const { return destroyed_; }
+
+  // Hooks of the life cycle: the window or a test carries them out.
+  virtual void DoWindowStep(WindowStep step);
+  virtual void EnableToolkitTimer(bool on, int intervalMs);
+  virtual uint32_t CreatePrecisionTimer(int intervalMs);  // 0 when it cannot be created
+  virtual bool KillPrecisionTimer(uint32_t id);
+  virtual void PostSubExecPass();
+  virtual void RequestQuit();
+  virtual void UpdateClockLabel(const std::string& text);
+  virtual bool ConfigFormExists() const;
+  virtual void MapPictureSize(int& width, int& height) const;
+  virtual int SimulationRandom();
+  virtual bool ProbeIoPortDriver() const;
+  virtual bool PinToFirstProcessor();
+
+  // Ring slots from free memory and the configured share: an out-of-range share counts as 0.1, and the
+  // count stays between kMinRingSlots and kMaxRingSlots whatever the memory reports.
+  static constexpr int32_t kMinRingLastIndex = 500;
+  static int32_t StrikeRingSize(uint64_t freeKB, double memoryShare);
+
+  // ---------------------------------------------------------------- pending steps
+  // Steps of the life cycle whose routines other subjects build. Each body is in core/pending_steps.cpp
+  // and does nothing yet; the owner deletes the body and moves the declaration into its own section.
+  // Kept virtual: the life-cycle tests record the order of these steps by overriding them.
+  virtual void PollDetector();                                        // detector polling
+  virtual void KX60_KeepAlive();                                      // detector binding: the bound export
+  virtual void GenerateSimulatedWaveform();                           // simulator
+  virtual void CopyPciCapture();                                      // detector polling
+  virtual void UpdateStatusPanel();                                   // status panel
+  virtual std::string DateTimeText();                                 // status panel
+  virtual void FeedRateGraph();                                       // strike-rate graph in the window
+  virtual void IndicatorsRender(const std::string& b, const std::string& d, bool strike, bool noise,
+                                bool force);                          // activity indicators
+  virtual void TriggerCloseAlarm();                                   // alarms
+  virtual void TriggerSevereAlarm();                                  // alarms
+  virtual void TriggerSevereCellAlarm();                              // alarms
+  virtual void UpdateClassDistribution();                             // status panel
+  virtual void UpdateRates();                                         // status panel
+  virtual void UpdateRateLabels(bool restorePeak);                    // status panel
+  virtual void SysdataRender(const std::string& text, int row);       // status frames
+  virtual bool LegendBitmapsExist() const;                            // strike plotting
+  virtual void CreateLegendBitmaps();                                 // strike plotting
+  virtual void UpdateTripDistance();                                  // GPS heading and trip
+  virtual bool InterceptMMap(bool reload);                            // bitmap maps
+  virtual void ConnectReceiver();                                     // detector binding
+  virtual void SpeakerOff();                                          // port I/O and speaker
+  virtual void FreeVectorMap();                                       // vector maps
+  virtual void StopSRGPaintLoop();                                    // strike-rate graph in the window
+  virtual void FreePCILib();                                          // detector binding
+  virtual void FreeKX60Lib();                                         // detector binding
+  virtual void CloseRS232();                                          // serial detector link
+  virtual void TrayIcon_Delete();                                     // tray icon
+  virtual void MinSysTray1Click();                                    // tray icon
+  virtual void CheckRangeMenuItem();                                  // main menu
+  virtual bool Safe_LoadMap(const std::string& file);                 // bitmap maps (into MapBitmap)
+  virtual bool LoadVectorMap(const std::string& file);                // vector maps
+  virtual uint32_t GraphThread();                                     // strike-rate graph in the window
+  virtual bool LoadWavToMem(int slot, const std::string& path, uint32_t& lengthMs);  // sound slots
+  virtual void FreeWavSounds();                                       // sound slots: a sound still playing keeps its buffer
+  virtual void IsaRearm();                                            // detector polling (ISA card)
+  virtual void CreateTracker();                                       // tracker: Tracker, the about box's tuning texts
+  virtual void ReleaseTracker();                                      // tracker
+  virtual void TrackerSetMapGeometry(int halfWidth, int halfHeight, uint32_t mapRange);  // tracker
+  virtual void TrackerSelectPreset(int preset);                       // tracker
+  virtual void ResetGpsTrip();                                        // GPS heading and trip
+  virtual void ResetAnalysisCounters();                               // waveform classification and location
+  virtual void ResetIdentDisplay();                                   // storm-cell drawing: text, TRACReportLast, IdentTagOffset
+  virtual void CreateBeepThread();                                    // alarms: BeepThread, suspended
+  virtual void StopSoundThreads();                                    // alarms: stop and join beep and alarm threads
+  virtual void ReleaseReports();                                      // storm-cell report: TRACReports
+
+  bool ReceiverEnabled = false;          // detector binding
+  bool ReceiverPresent = false;          // detector binding
+  bool ReceiverConnectTried = false;     // detector binding
+  bool PciBusy = false;                  // detector binding
+  void* PciDriverModule = nullptr;       // detector binding
+  void* UsbDriverModule = nullptr;       // detector binding
+  std::vector<uint8_t> CaptureBuffer;    // detector binding
+  int32_t HardwareErrorCount = 0;        // detector polling
+  bool SimulationOn = false;             // simulator
+  bool SerialContact = false;            // serial detector link
+  bool ComPortOpen = false;              // serial detector link
+  int32_t SerialFaultCountdown = 0;      // serial detector link
+  double StrikeRate = 0;                 // status panel
+  double CloseStrikeRate = 0;            // status panel
+  double NoiseRate = 0;                  // status panel
+  bool FullMapLoaded = false;            // bitmap maps
+  bool MediumMapLoaded = false;          // bitmap maps
+  bool CustomMapsPresent = false;        // bitmap maps
+  uint32_t MapReloadCountdown = 0;       // bitmap maps
+  bool ReportFormDestroyed = false;      // storm-cell report
+  uint32_t StrikeLampTime = 0;           // activity indicators
+  uint32_t NoiseLampTime = 0;            // activity indicators
+  bool StrikeLampOn = false;             // activity indicators
+  bool NoiseLampOn = false;              // activity indicators
+  std::string IndicatorBearingText;      // activity indicators
+  std::string IndicatorDistanceText;     // activity indicators
+  bool SevereAlarmPending = false;       // alarms
+  bool SevereCellAlarmPending = false;   // alarms
+  uint32_t CloseAlarmTime = 0;           // alarms
+  uint32_t SevereAlarmTime = 0;          // alarms
+  uint32_t SevereCellAlarmTime = 0;      // alarms
+
 
   // ---------------------------------------------------------------- waveform analysis and classification
   // The capture being analysed and what its analysis found; both stay until the next capture.
@@ -377,4 +561,6 @@ class ZarvaneState : public RegistrySettings {
 
  private:
   LogSink log_;
+  bool destroyed_ = false;
+  bool inMainTick_ = false;
 };

@@ -1,8 +1,15 @@
 #include "display/main_form.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 
 #include "display/map_image.h"
+#include "setup/empty_forms.h"
 
 TForm1::TForm1(const Clock& clock, RegistryStore& registry, QWidget* parent)
     : QMainWindow(parent), ZarvaneState(clock, registry) {
@@ -10,9 +17,18 @@ TForm1::TForm1(const Clock& clock, RegistryStore& registry, QWidget* parent)
   setWindowTitle("Zarvane Vesk");
   resize(1024, 768);
   CreateMapView();
+  tmTimer = new QTimer(this);
+  tmTimer->setObjectName("tmTimer");
+  tmTimer->setTimerType(Qt::CoarseTimer);
+  connect(tmTimer, &QTimer::timeout, this, [this] { tmTimerTimer(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The window is going: nothing may tick or run a pass into a half-destroyed object.
+  tmTimer->stop();
+  if (precisionTimer_) precisionTimer_->stop();
+  if (!FormDestroyed() && SubExecThread) SubExecThread->Terminate();
+}
 
 int TForm1::MessageBoxHook(const std::string& text, const std::string& caption, int flags) {
   QMessageBox::Icon icon = QMessageBox::Information;
@@ -31,4 +47,183 @@ void TForm1::CreateMapView() {
   setCentralWidget(client);
   imgMap = new MapImage(client);
   imgMap->move(6, 6);
+}
+
+// ---------------------------------------------------------------- life cycle
+
+bool TForm1::RestoreHook(uint32_t message) {
+  if (message != RestoreMessageId) return false;
+  if (isMinimized() || !isVisible()) showNormal();
+  raise();
+  activateWindow();
+  return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+  // The main window closing ends the program, whatever other forms are still shown.
+  QCoreApplication::quit();
+}
+
+QAction* TForm1::MenuItem(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+
+// -1 leaves a property as it is. Items of menus not built yet are simply not there.
+void TForm1::SetMenuItem(const char* name, int visible, int enabled, int checked) const {
+  QAction* a = MenuItem(name);
+  if (!a) return;
+  if (visible >= 0) a->setVisible(visible != 0);
+  if (enabled >= 0) a->setEnabled(enabled != 0);
+  if (checked >= 0) {
+    a->setCheckable(true);
+    a->setChecked(checked != 0);
+  }
+}
+
+void TForm1::DoWindowStep(WindowStep step) {
+  switch (step) {
+    case WindowStep::InstallRestoreHook:
+      restoreHookInstalled_ = true;
+      break;
+    case WindowStep::UnhookRestoreHook:
+      restoreHookInstalled_ = false;
+      break;
+    case WindowStep::LoadTrayIconImage:
+    case WindowStep::FrameBaseTextSize:
+    case WindowStep::ClearGraphRect:
+    case WindowStep::ClearLegendBitmaps:
+    case WindowStep::ClearCanvasLock:
+    case WindowStep::FreeImages:
+      break;  // the images and frames these touch belong to the display subjects
+    case WindowStep::OpaqueBackground:
+      setAttribute(Qt::WA_OpaquePaintEvent);
+      break;
+    case WindowStep::CheckLegendCorner: {
+      const char* item = "Bottomleft1";
+      switch (CFG.LegendCorner()) {
+        case '0': item = "Topleft1"; break;
+        case '1': item = "Topright1"; break;
+        case '3': item = "Bottomright1"; break;
+        default: break;
+      }
+      SetMenuItem(item, -1, -1, 1);
+      break;
+    }
+    case WindowStep::HookAppMinimize:
+      break;  // the tray subject connects the minimise and restore events
+    case WindowStep::SetCaption:
+      setWindowTitle("Zarvane Vesk");
+      break;
+    case WindowStep::HideSnapshotMenus:
+      SetMenuItem("Mapsnapshot1", 0, 0, -1);
+      SetMenuItem("Loadplacesdatafile1", 0, -1, -1);
+      break;
+    case WindowStep::CheckStartMenus:
+      SetMenuItem("Startonlogin1", -1, -1, AutoStart);
+      SetMenuItem("Startminimized1", -1, -1, StartMinimized);
+      SetMenuItem("Smoothing1", -1, -1, SRGSmooth);
+      SetMenuItem("Stack1", -1, CFG.DetectorType != 2, SRGStacked);
+      break;
+    case WindowStep::EnableVecConfig:
+      SetMenuItem("VecConfig", -1, VectorMapLoaded, -1);
+      break;
+    case WindowStep::SetMenuVisibility:
+      for (const char* name : {"Redraw1", "Loggeron1", "Connect", "Simul1", "seqlog1", "Dumpbuffer1", "DebugPad",
+                               "TRAC1", "ExArcdump1", "ScreenShot1", "Datatransfer1", "Orbilink1", "Densityplot1"})
+        SetMenuItem(name, 0, -1, -1);
+      SetMenuItem("Help1", 1, -1, -1);
+      if (QAction* a = MenuItem("Mirevantwebsite1")) a->setText("Upgrade to Zarvane Orrin Edition");
+      break;
+    case WindowStep::HideWindow:
+      hide();
+      break;
+    case WindowStep::ShowWindow:
+      show();
+      break;
+    case WindowStep::CentreWindow:
+      if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->geometry().width() / 2 - width() / 2, s->geometry().height() / 2 - height() / 2);
+      break;
+    case WindowStep::CheckScreenModeMenu: {
+      const char* item = "Autosize1";
+      switch (CFG.STATIC_SCREENMODE) {
+        case 0: item = "N800x6001"; break;
+        case 1: item = "N1024x7681"; break;
+        case 2: item = "N1152x864"; break;
+        default: break;
+      }
+      SetMenuItem(item, -1, -1, 1);
+      break;
+    }
+    case WindowStep::SetIpcMenus:
+      SetMenuItem("IPCStatus", -1, -1, CFG.IPCStrikeEnabled != 0);
+      if (QAction* a = MenuItem("IPCStatus"))
+        a->setText(CFG.IPCStrikeEnabled ? "IPC - Strike enabled" : "IPC - Strike disabled");
+      SetMenuItem("IPCStatus2", -1, -1, CFG.IPCTracEnabled != 0);
+      if (QAction* a = MenuItem("IPCStatus2"))
+        a->setText(CFG.IPCTracEnabled ? "IPC - TRAC enabled" : "IPC - TRAC disabled");
+      break;
+    case WindowStep::ResetHints:
+      SetMenuItem("Enablehints1", -1, -1, 0);
+      break;
+    case WindowStep::ClockLabelColour:
+      if (auto* label = findChild<QLabel*>("lbSystime")) {
+        const uint32_t c = static_cast<uint32_t>(SYSClk);  // 0x00BBGGRR
+        label->setStyleSheet(QString("color: rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg((c >> 16) & 0xFF));
+      }
+      break;
+    case WindowStep::SerialMenus:
+      SetMenuItem("KX40sets", CFG.DetectorType == 2, -1, -1);
+      SetMenuItem("Noisebeeps1", -1, -1, CFG.SerialNoiseBeep != 0);
+      break;
+    case WindowStep::HideMainWindow:
+      hide();
+      break;
+  }
+}
+
+void TForm1::EnableToolkitTimer(bool on, int intervalMs) {
+  if (on) {
+    tmTimer->start(intervalMs);
+  } else {
+    tmTimer->stop();
+  }
+}
+
+// The precision mode still ticks on the GUI thread: a precise timer of this thread's event loop, so
+// the tick never runs beside other GUI work.
+uint32_t TForm1::CreatePrecisionTimer(int intervalMs) {
+  if (!precisionTimer_) {
+    precisionTimer_ = new QTimer(this);
+    precisionTimer_->setTimerType(Qt::PreciseTimer);
+    connect(precisionTimer_, &QTimer::timeout, this, [this] { MainTick(); });
+  }
+  precisionTimer_->start(intervalMs);
+  return precisionTimer_->isActive() ? static_cast<uint32_t>(precisionTimer_->timerId()) : 0;
+}
+
+bool TForm1::KillPrecisionTimer(uint32_t id) {
+  if (!precisionTimer_ || static_cast<uint32_t>(precisionTimer_->timerId()) != id) return false;
+  precisionTimer_->stop();
+  return true;
+}
+
+void TForm1::PostSubExecPass() {
+  QMetaObject::invokeMethod(this, [this] { RunSubExecPass(); }, Qt::QueuedConnection);
+}
+
+void TForm1::RequestQuit() {
+  QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+}
+
+void TForm1::UpdateClockLabel(const std::string& text) {
+  if (auto* label = findChild<QLabel*>("lbSystime")) label->setText(QString::fromStdString(text));
+}
+
+bool TForm1::ConfigFormExists() const { return Forms && Forms->frmConfig; }
+
+void TForm1::MapPictureSize(int& width, int& height) const {
+  const QWidget* map = findChild<QWidget*>("imgMap");
+  width = map ? map->width() : 0;
+  height = map ? map->height() : 0;
 }

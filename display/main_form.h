@@ -4,6 +4,11 @@
 
 #include "core/map_geometry.h"
 #include "core/zarvane_state.h"
+#include "display/form_set.h"
+
+class QAction;
+class QCloseEvent;
+class QTimer;
 
 class Canvas;
 class MapImage;
@@ -64,4 +69,34 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   void DrawLiveStrikes(uint32_t now);
   void ShowMapPicture();
   // ----- end of map view
+
+ public:
+  // ---------------------------------------------------------------- life cycle
+  // The other forms, filled by the entry as it creates them.
+  FormSet* Forms = nullptr;
+  QTimer* tmTimer = nullptr;
+
+  // The receiving side of the single-instance handshake: true only for the restore message.
+  bool RestoreHook(uint32_t message);
+  void tmTimerTimer() { MainTick(); }
+
+  void DoWindowStep(WindowStep step) override;
+  void EnableToolkitTimer(bool on, int intervalMs) override;
+  uint32_t CreatePrecisionTimer(int intervalMs) override;
+  bool KillPrecisionTimer(uint32_t id) override;
+  void PostSubExecPass() override;
+  void RequestQuit() override;
+  void UpdateClockLabel(const std::string& text) override;
+  bool ConfigFormExists() const override;
+  void MapPictureSize(int& width, int& height) const override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QAction* MenuItem(const char* name) const;
+  void SetMenuItem(const char* name, int visible, int enabled, int checked) const;
+
+  QTimer* precisionTimer_ = nullptr;
+  bool restoreHookInstalled_ = false;
 };

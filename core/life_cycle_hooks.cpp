@@ -1,0 +1,21 @@
+// The life cycle's hooks as a window-free state runs them: nothing to show, no timer, no quit.
+#include <cstdlib>
+
+#include "core/zarvane_state.h"
+#include "platform/system_probes.h"
+
+void ZarvaneState::DoWindowStep(WindowStep) {}
+void ZarvaneState::EnableToolkitTimer(bool, int) {}
+uint32_t ZarvaneState::CreatePrecisionTimer(int) { return 0; }
+bool ZarvaneState::KillPrecisionTimer(uint32_t) { return false; }
+void ZarvaneState::PostSubExecPass() {}
+void ZarvaneState::RequestQuit() {}
+void ZarvaneState::UpdateClockLabel(const std::string&) {}
+bool ZarvaneState::ConfigFormExists() const { return false; }
+void ZarvaneState::MapPictureSize(int& width, int& height) const {
+  width = 0;
+  height = 0;
+}
+int ZarvaneState::SimulationRandom() { return std::rand(); }
+bool ZarvaneState::ProbeIoPortDriver() const { return IoPortDeviceOpens(); }
+bool ZarvaneState::PinToFirstProcessor() { return PinProcessToFirstCpu(); }

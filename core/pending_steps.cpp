@@ -1,0 +1,52 @@
+// Steps of the life cycle whose owners have not built them yet: each does nothing. An owner deletes
+// its body here and moves the declaration into its own section of ZarvaneState.
+#include "core/zarvane_state.h"
+
+void ZarvaneState::PollDetector() {}
+void ZarvaneState::KX60_KeepAlive() {}
+void ZarvaneState::GenerateSimulatedWaveform() {}
+void ZarvaneState::CopyPciCapture() {}
+void ZarvaneState::UpdateStatusPanel() {}
+std::string ZarvaneState::DateTimeText() { return {}; }
+void ZarvaneState::FeedRateGraph() {}
+void ZarvaneState::IndicatorsRender(const std::string&, const std::string&, bool, bool, bool) {}
+void ZarvaneState::TriggerCloseAlarm() {}
+void ZarvaneState::TriggerSevereAlarm() {}
+void ZarvaneState::TriggerSevereCellAlarm() {}
+void ZarvaneState::UpdateClassDistribution() {}
+void ZarvaneState::UpdateRates() {}
+void ZarvaneState::UpdateRateLabels(bool) {}
+void ZarvaneState::SysdataRender(const std::string&, int) {}
+bool ZarvaneState::LegendBitmapsExist() const { return false; }
+void ZarvaneState::CreateLegendBitmaps() {}
+void ZarvaneState::UpdateTripDistance() {}
+bool ZarvaneState::InterceptMMap(bool) { return false; }
+void ZarvaneState::ConnectReceiver() {}
+void ZarvaneState::SpeakerOff() {}
+void ZarvaneState::FreeVectorMap() {}
+void ZarvaneState::StopSRGPaintLoop() {}
+void ZarvaneState::FreePCILib() {}
+void ZarvaneState::FreeKX60Lib() {}
+void ZarvaneState::CloseRS232() {}
+void ZarvaneState::TrayIcon_Delete() {}
+void ZarvaneState::MinSysTray1Click() {}
+void ZarvaneState::CheckRangeMenuItem() {}
+bool ZarvaneState::Safe_LoadMap(const std::string&) { return false; }
+bool ZarvaneState::LoadVectorMap(const std::string&) { return false; }
+uint32_t ZarvaneState::GraphThread() { return 0; }
+bool ZarvaneState::LoadWavToMem(int, const std::string&, uint32_t& lengthMs) {
+  lengthMs = 0;
+  return false;
+}
+void ZarvaneState::FreeWavSounds() {}
+void ZarvaneState::IsaRearm() {}
+void ZarvaneState::CreateTracker() {}
+void ZarvaneState::ReleaseTracker() {}
+void ZarvaneState::TrackerSetMapGeometry(int, int, uint32_t) {}
+void ZarvaneState::TrackerSelectPreset(int) {}
+void ZarvaneState::ResetGpsTrip() {}
+void ZarvaneState::ResetAnalysisCounters() {}
+void ZarvaneState::ResetIdentDisplay() {}
+void ZarvaneState::CreateBeepThread() {}
+void ZarvaneState::StopSoundThreads() {}
+void ZarvaneState::ReleaseReports() {}

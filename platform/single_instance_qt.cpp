@@ -1,0 +1,69 @@
+#include "platform/single_instance_qt.h"
+
+#include <QByteArray>
+#include <QLocalSocket>
+
+SingleInstance::SingleInstance(std::filesystem::path runtimeDir, QObject* parent)
+    : QObject(parent), dir_(std::move(runtimeDir)) {}
+
+SingleInstance::~SingleInstance() { Release(); }
+
+std::filesystem::path SingleInstance::LockFile() const { return dir_ / (std::string(kLockName) + ".lock"); }
+
+QString SingleInstance::ServerPath() const {
+  return QString::fromStdString((dir_ / kRestoreMessage).string());
+}
+
+bool SingleInstance::Acquire() { return lock_.TryAcquire(LockFile()); }
+
+bool SingleInstance::Listen() {
+  if (!lock_.Held()) return false;
+  if (server_) return true;
+  // Only the lock holder listens, so a socket file left by a crashed instance is stale.
+  QLocalServer::removeServer(ServerPath());
+  server_ = new QLocalServer(this);
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
+  if (!server_->listen(ServerPath())) {
+    delete server_;
+    server_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void SingleInstance::OnNewConnection() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+      while (socket->canReadLine()) {
+        QByteArray line = socket->readLine(256).trimmed();
+        if (line == kRestoreMessage) emit restoreRequested(RegisteredMessageId(kRestoreMessage));
+      }
+      if (socket->bytesAvailable() > 256) socket->abort();  // not one of ours
+    });
+  }
+}
+
+bool SingleInstance::SendRestore(int timeoutMs) {
+  QLocalSocket socket;
+  socket.connectToServer(ServerPath());
+  if (!socket.waitForConnected(timeoutMs)) return false;
+  socket.write(QByteArray(kRestoreMessage) + "\n");
+  bool ok = socket.waitForBytesWritten(timeoutMs);
+  socket.disconnectFromServer();
+  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
+  return ok;
+}
+
+void SingleInstance::StopListening() {
+  if (!server_) return;
+  server_->close();
+  delete server_;
+  server_ = nullptr;
+}
+
+void SingleInstance::Release() {
+  StopListening();
+  lock_.Release();
+}

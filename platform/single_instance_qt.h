@@ -1,0 +1,47 @@
+#pragma once
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/instance_lock.h"
+
+// One running copy per user: the lock file "ZarvaneVeskInstance.lock" and a local socket named after
+// the restore message in the user's runtime folder. A second start sends the restore request over the
+// socket and quits; the first instance turns the request into its restore message.
+class SingleInstance : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kLockName = "ZarvaneVeskInstance";
+  static constexpr const char* kRestoreMessage = "ZVRestoreMessage";
+
+  explicit SingleInstance(std::filesystem::path runtimeDir = InstanceRuntimeDir(), QObject* parent = nullptr);
+  ~SingleInstance() override;
+
+  // true when this process is the first instance and now holds the lock.
+  bool Acquire();
+  // Starts answering restore requests (after the start-up delay, when a window exists to restore).
+  bool Listen();
+  // Asks the running instance to restore its window; false when nobody answered within timeoutMs.
+  bool SendRestore(int timeoutMs);
+  // Stops answering restore requests (before the application object goes).
+  void StopListening();
+  // Drops the lock and the socket; called at the very end of the process, after the shutdown saves.
+  void Release();
+
+  std::filesystem::path LockFile() const;
+  QString ServerPath() const;
+
+ signals:
+  // A restore request arrived; the argument is the registered number of "ZVRestoreMessage".
+  void restoreRequested(uint32_t messageId);
+
+ private:
+  void OnNewConnection();
+
+  std::filesystem::path dir_;
+  InstanceLock lock_;
+  QLocalServer* server_ = nullptr;
+};

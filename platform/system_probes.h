@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+
+// Small questions the start-up asks the system.
+
+// true when the I/O-port device (/dev/port) opens for reading: direct port access may be used.
+bool IoPortDeviceOpens();
+// Memory the system can still hand out, in KiB: MemAvailable from /proc/meminfo, or free plus buffer
+// memory from sysinfo when that line is missing. 64-bit: never wraps. 0 when neither can be read.
+uint64_t AvailableMemoryKB();
+// Pins the process to the first processor it may run on. false when the call fails.
+bool PinProcessToFirstCpu();
+// Float faults yield infinities and NaN instead of traps (the default; enforced in case a library
+// changed it).
+void MaskFloatTraps();

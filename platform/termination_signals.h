@@ -1,0 +1,9 @@
+#pragma once
+
+// SIGTERM and SIGINT turned into a readable file descriptor (the self-pipe trick), so that the event
+// loop can close the window the normal way instead of the process dying mid-write at logout.
+// Returns the read end of the pipe, or -1 on failure. One pipe per process: a signal handler can only
+// reach process-wide state.
+int InstallTerminationPipe();
+// Reads and discards what the handler wrote; returns the last signal number seen (0 when none).
+int DrainTerminationPipe(int fd);

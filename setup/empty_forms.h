@@ -1,0 +1,93 @@
+#pragma once
+#include <QDialog>
+
+// The program's forms that are not built yet: empty dialogs of the right class, created by the entry in
+// their order. Each subject replaces its class here with the real form in a file of its own.
+
+// storm-cell report
+class TfrmTRACRep : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfrmTRACRep(QWidget* parent = nullptr);
+};
+
+// replay window
+class TfrmRPL : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfrmRPL(QWidget* parent = nullptr);
+};
+
+// replay set-up dialog
+class TfrmReplaySetup : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfrmReplaySetup(QWidget* parent = nullptr);
+};
+
+// archive activity graph
+class TfrmGraph : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfrmGraph(QWidget* parent = nullptr);
+};
+
+// about box
+class TfrmAbout : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfrmAbout(QWidget* parent = nullptr);
+};
+
+// maps dialog
+class TfrmMaps : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfrmMaps(QWidget* parent = nullptr);
+};
+
+// vector-map configuration dialog
+class TfrmVConfig : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfrmVConfig(QWidget* parent = nullptr);
+};
+
+// start-delay dialog
+class TfrmStartDelay : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfrmStartDelay(QWidget* parent = nullptr);
+};
+
+// upgrade information form
+class TfrmUpgrade : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfrmUpgrade(QWidget* parent = nullptr);
+};
+
+// configuration dialog
+class TfrmConfig : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfrmConfig(QWidget* parent = nullptr);
+};
+
+// splash form
+class TfrmSplash : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfrmSplash(QWidget* parent = nullptr);
+};

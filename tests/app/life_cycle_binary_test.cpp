@@ -1,0 +1,173 @@
+// The program itself, started as a user starts it: a fresh home, the log switch, a clean stop by signal,
+// and a second start while the first runs.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <csignal>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/config_file.h"
+#include "display/main_form.h"
+#include "platform/clock.h"
+#include "platform/instance_lock.h"
+#include "platform/registry_store.h"
+#include "platform/single_instance_qt.h"
+#include "tests/support/log_lines.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using zvtest::LogTexts;
+
+const char* const kBinary = ZV_TEST_BIN_DIR "/ZarvaneVesk";
+constexpr int kStartBoundMs = 60000;  // a sanitizer build under load starts slowly
+
+// One user's folders for a started program.
+struct UserDirs {
+  std::filesystem::path root = zvtest::MakeTempDir("user");
+  std::filesystem::path config = root / "config";
+  std::filesystem::path data = root / "data";
+  std::filesystem::path runtime = root / "runtime";
+  UserDirs() {
+    for (const auto& d : {config, data, runtime}) std::filesystem::create_directories(d);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  }
+  std::filesystem::path Home() const { return data / "zarvanevesk"; }
+  std::string Log() const { return zvtest::ReadFileBytes(Home() / "error.log"); }
+};
+
+// Forks and runs the program with the given environment changes. Everything the child needs is built
+// before the fork: only async-signal-safe calls may follow it in a threaded process.
+pid_t Spawn(const std::map<std::string, std::string>& env, const std::vector<std::string>& args) {
+  std::vector<std::string> envText;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    if (!env.count(entry.substr(0, entry.find('=')))) envText.push_back(entry);
+  }
+  for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (auto& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argText{kBinary};
+  argText.insert(argText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execve(kBinary, argv.data(), envp.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+pid_t Start(const UserDirs& dirs, const std::vector<std::string>& args) {
+  return Spawn({{"QT_QPA_PLATFORM", "offscreen"},
+                {"XDG_CONFIG_HOME", dirs.config.string()},
+                {"XDG_DATA_HOME", dirs.data.string()},
+                {"XDG_RUNTIME_DIR", dirs.runtime.string()},
+                {"HOME", dirs.root.string()}},
+               args);
+}
+
+// Polls for the child's end; -1 when it still runs after boundMs.
+int WaitExit(pid_t pid, int boundMs, bool serveEvents = false) {
+  for (int waited = 0; waited <= boundMs; waited += 10) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (serveEvents) QCoreApplication::processEvents();
+    usleep(10000);
+  }
+  return -1;
+}
+
+bool WaitForLogLine(const UserDirs& dirs, const std::string& text, int boundMs) {
+  for (int waited = 0; waited <= boundMs; waited += 20) {
+    if (dirs.Log().find(text) != std::string::npos) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+TEST(ProgramLifeCycle, DebugStartLogsTheStartUpAndASignalClosesItCleanly) {
+  UserDirs dirs;
+  pid_t pid = Start(dirs, {"-debug"});
+  ASSERT_TRUE(WaitForLogLine(dirs, "All subsystems ready to go", kStartBoundMs));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_EQ(WaitExit(pid, kStartBoundMs), 0);
+  auto log = LogTexts(dirs.Log());
+  EXPECT_TRUE(zvtest::InOrder(
+      log, {"Init subsystem 1.0 OK...", "Main LOP timer set", "Init subsystem 1.1 OK...", "Init subsystem 2.0 OK...",
+            "Init subsystem 3.0 OK...", "Init subsystem 3.1 OK...", "Init subsystem 3.2 OK...",
+            "Init subsystem 3.3 OK...", "Init subsystem 3.4 OK...", "Init subsystem 3.5 OK...",
+            "Init subsystem 4.0 - Process affinity CPU0", "Init subsystem 5.0 - Map Reload Interval set",
+            "Init subsystem 6.0 - SRG initialization", "All subsystems ready to go", "OnClose event detected",
+            "Passed OnClose", "Destroy event detected", "Main LOP Timer released", "Hardware speaker disabled",
+            "Save on exit complete", "All in-memory images destroyed", "SunCalc class released",
+            "Storm objects released", "Counters deallocated", "In memory sounds deallocated", "SRG-memory released",
+            "Internal buffer released", "Shutdown routine complete, terminating."}))
+      << ::testing::PrintToString(log);
+  // Nothing of the shutdown before the start-up ended, nothing after the last line.
+  auto ready = std::find(log.begin(), log.end(), "All subsystems ready to go");
+  EXPECT_EQ(std::find(log.begin(), ready, "OnClose event detected"), ready);
+  EXPECT_EQ(log.back(), "Shutdown routine complete, terminating.");
+  ConfigRecord cfg{};
+  EXPECT_TRUE(LoadConfigFile(cfg, dirs.Home() / kConfigFileName, [](const std::string&) {}));
+  EXPECT_EQ(cfg.ConfigStamp, kConfigStamp);
+  // The lock went with the process.
+  InstanceLock lock;
+  EXPECT_TRUE(lock.TryAcquire(dirs.runtime / "ZarvaneVeskInstance.lock"));
+}
+
+TEST(ProgramLifeCycle, SecondStartQuitsWithoutTouchingAnythingWhileTheFirstRuns) {
+  UserDirs dirs;
+  pid_t first = Start(dirs, {"-debug"});
+  ASSERT_TRUE(WaitForLogLine(dirs, "All subsystems ready to go", kStartBoundMs));
+  UserDirs secondData;  // the second start shares the runtime folder only
+  pid_t second = Spawn({{"QT_QPA_PLATFORM", "offscreen"},
+                        {"XDG_RUNTIME_DIR", dirs.runtime.string()},
+                        {"XDG_DATA_HOME", secondData.data.string()},
+                        {"XDG_CONFIG_HOME", secondData.config.string()}},
+                       {"-debug"});
+  EXPECT_EQ(WaitExit(second, kStartBoundMs), 0);
+  EXPECT_FALSE(std::filesystem::exists(secondData.Home()));
+  int status = 0;
+  EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);  // the first one still runs
+  ASSERT_EQ(kill(first, SIGINT), 0);
+  EXPECT_EQ(WaitExit(first, kStartBoundMs), 0);
+  EXPECT_EQ(LogTexts(dirs.Log()).back(), "Shutdown routine complete, terminating.");
+}
+
+TEST(ProgramLifeCycle, SecondStartRestoresTheRunningWindow) {
+  // This process plays the first instance; the real program is the second start.
+  UserDirs dirs;
+  SingleInstance instance(dirs.runtime);
+  ASSERT_TRUE(instance.Acquire());
+  ASSERT_TRUE(instance.Listen());
+  RegistryStore registry(dirs.config / "ZarvaneVesk.reg");
+  TForm1 form(SystemClock::Instance(), registry);
+  form.RestoreMessageId = RegisteredMessageId(ZarvaneState::kRestoreMessageName);
+  int handled = 0;
+  QObject::connect(&instance, &SingleInstance::restoreRequested, &form,
+                   [&](uint32_t message) { handled += form.RestoreHook(message); });
+  form.showMinimized();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(form.isMinimized());
+
+  pid_t second = Start(dirs, {});
+  EXPECT_EQ(WaitExit(second, kStartBoundMs, true), 0);
+  for (int i = 0; i < 200 && handled == 0; ++i) {
+    QCoreApplication::processEvents();
+    usleep(5000);
+  }
+  EXPECT_EQ(handled, 1);
+  EXPECT_FALSE(form.isMinimized());
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_FALSE(std::filesystem::exists(dirs.Home()));  // the second start created nothing
+  EXPECT_FALSE(form.RestoreHook(form.RestoreMessageId + 1));  // any other message takes its normal course
+}
+
+}  // namespace
