@@ -40,10 +40,6 @@ bool ZarvaneState::LoadWavToMem(int, const std::string&, uint32_t& lengthMs) {
 }
 void ZarvaneState::FreeWavSounds() {}
 void ZarvaneState::IsaRearm() {}
-void ZarvaneState::CreateTracker() {}
-void ZarvaneState::ReleaseTracker() {}
-void ZarvaneState::TrackerSetMapGeometry(int, int, uint32_t) {}
-void ZarvaneState::TrackerSelectPreset(int) {}
 void ZarvaneState::ResetGpsTrip() {}
 void ZarvaneState::ResetAnalysisCounters() {}
 void ZarvaneState::ResetIdentDisplay() {}

@@ -71,7 +71,7 @@ void ZarvaneState::FormDestroy() {
       WriteLog("Vector object released");
     }
     // 11.
-    ReleaseTracker();
+    DeleteTracker();
     ReleaseReports();
     CaptureBuffer.clear();
     CaptureBuffer.shrink_to_fit();

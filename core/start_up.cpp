@@ -8,6 +8,7 @@
 #include "core/program_entry.h"
 #include "core/map_geometry.h"
 #include "core/rounding.h"
+#include "core/storm_cell.h"
 #include "core/strike_ring.h"
 #include "core/sun_calc.h"
 #include "core/zarvane_state.h"
@@ -76,11 +77,11 @@ void ZarvaneState::StartUp() {
   int w = 0;
   int h = 0;
   MapPictureSize(w, h);
-  TrackerSetMapGeometry(w / 2, h / 2, MapRangeKm());
+  if (Tracker) Tracker->SetMapGeometry(w / 2, h / 2, static_cast<int32_t>(MapRangeKm()));
   WriteLog("Init subsystem 2.0 OK...");
   // 13.
   CFG.reserved176 = 1;
-  TrackerSelectPreset(1);
+  if (Tracker) Tracker->SelectPreset(1);
   DoWindowStep(WindowStep::OpaqueBackground);
   WriteLog("Init subsystem 3.0 OK...");
   // 14.

@@ -226,10 +226,6 @@ class ZarvaneState : public RegistrySettings {
   virtual bool LoadWavToMem(int slot, const std::string& path, uint32_t& lengthMs);  // sound slots
   virtual void FreeWavSounds();                                       // sound slots: a sound still playing keeps its buffer
   virtual void IsaRearm();                                            // detector polling (ISA card)
-  virtual void CreateTracker();                                       // tracker: Tracker, the about box's tuning texts
-  virtual void ReleaseTracker();                                      // tracker
-  virtual void TrackerSetMapGeometry(int halfWidth, int halfHeight, uint32_t mapRange);  // tracker
-  virtual void TrackerSelectPreset(int preset);                       // tracker
   virtual void ResetGpsTrip();                                        // GPS heading and trip
   virtual void ResetAnalysisCounters();                               // waveform classification and location
   virtual void ResetIdentDisplay();                                   // storm-cell drawing: text, TRACReportLast, IdentTagOffset

@@ -150,9 +150,9 @@ TEST_F(StartUpTest, FailedVectorMapClearsTheAssignmentAndFallsBackToTheBitmap) {
   EXPECT_TRUE(p.Called("Safe_LoadMap(/maps/base.bmp)"));
   EXPECT_TRUE(p.StartMapLoaded);
   auto log = LogTexts(p.Log());
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[0], "Init loading vector map:/maps/area.vec");
-  EXPECT_EQ(log[1], "Init loading map after vector load failed...");  // the first lines of the start
+  EXPECT_TRUE(InOrder(log, {"Init loading vector map:/maps/area.vec", "Init loading map after vector load failed...",
+                            "Init subsystem 1.0 OK..."}))
+      << ::testing::PrintToString(log);
 }
 
 TEST_F(StartUpTest, PortDriverDecidesTheIsaRearmAndTheWarnings) {
