@@ -19,7 +19,6 @@ void ZarvaneState::UpdateRateLabels(bool) {}
 void ZarvaneState::SysdataRender(const std::string&, int) {}
 bool ZarvaneState::LegendBitmapsExist() const { return false; }
 void ZarvaneState::CreateLegendBitmaps() {}
-void ZarvaneState::UpdateTripDistance() {}
 bool ZarvaneState::InterceptMMap(bool) { return false; }
 void ZarvaneState::ConnectReceiver() {}
 void ZarvaneState::SpeakerOff() {}
@@ -27,7 +26,6 @@ void ZarvaneState::FreeVectorMap() {}
 void ZarvaneState::StopSRGPaintLoop() {}
 void ZarvaneState::FreePCILib() {}
 void ZarvaneState::FreeKX60Lib() {}
-void ZarvaneState::CloseRS232() {}
 void ZarvaneState::TrayIcon_Delete() {}
 void ZarvaneState::MinSysTray1Click() {}
 void ZarvaneState::CheckRangeMenuItem() {}
@@ -40,7 +38,6 @@ bool ZarvaneState::LoadWavToMem(int, const std::string&, uint32_t& lengthMs) {
 }
 void ZarvaneState::FreeWavSounds() {}
 void ZarvaneState::IsaRearm() {}
-void ZarvaneState::ResetGpsTrip() {}
 void ZarvaneState::ResetAnalysisCounters() {}
 void ZarvaneState::ResetIdentDisplay() {}
 void ZarvaneState::CreateBeepThread() {}

@@ -6,6 +6,7 @@
 #include "platform/bounded_thread.h"
 #include "platform/clock.h"
 #include "platform/home_dir.h"
+#include "platform/serial_port.h"
 #include "platform/registry_store.h"
 
 ZarvaneState::ZarvaneState(const Clock& c, RegistryStore& r) : clock(c), registry(r), configKey(r), log_(c) {}

@@ -23,6 +23,7 @@ class BoundedThread;
 class Clock;
 class RegistryStore;
 class SunCalc;
+class SerialPort;
 
 // Every field and routine of the main window that needs no widget. TForm1 adds the widgets and overrides
 // the hooks; tests construct this class (or a subclass that records the hooks) with a fake clock and a
@@ -208,7 +209,6 @@ class ZarvaneState : public RegistrySettings {
   virtual void SysdataRender(const std::string& text, int row);       // status frames
   virtual bool LegendBitmapsExist() const;                            // strike plotting
   virtual void CreateLegendBitmaps();                                 // strike plotting
-  virtual void UpdateTripDistance();                                  // GPS heading and trip
   virtual bool InterceptMMap(bool reload);                            // bitmap maps
   virtual void ConnectReceiver();                                     // detector binding
   virtual void SpeakerOff();                                          // port I/O and speaker
@@ -216,7 +216,6 @@ class ZarvaneState : public RegistrySettings {
   virtual void StopSRGPaintLoop();                                    // strike-rate graph in the window
   virtual void FreePCILib();                                          // detector binding
   virtual void FreeKX60Lib();                                         // detector binding
-  virtual void CloseRS232();                                          // serial detector link
   virtual void TrayIcon_Delete();                                     // tray icon
   virtual void MinSysTray1Click();                                    // tray icon
   virtual void CheckRangeMenuItem();                                  // main menu
@@ -226,15 +225,12 @@ class ZarvaneState : public RegistrySettings {
   virtual bool LoadWavToMem(int slot, const std::string& path, uint32_t& lengthMs);  // sound slots
   virtual void FreeWavSounds();                                       // sound slots: a sound still playing keeps its buffer
   virtual void IsaRearm();                                            // detector polling (ISA card)
-  virtual void ResetGpsTrip();                                        // GPS heading and trip
   virtual void ResetAnalysisCounters();                               // waveform classification and location
   virtual void ResetIdentDisplay();                                   // storm-cell drawing: text, TRACReportLast, IdentTagOffset
   virtual void CreateBeepThread();                                    // alarms: BeepThread, suspended
   virtual void StopSoundThreads();                                    // alarms: stop and join beep and alarm threads
   virtual void ReleaseReports();                                      // storm-cell report: TRACReports
 
-  bool ReceiverEnabled = false;          // detector binding
-  bool ReceiverPresent = false;          // detector binding
   bool ReceiverConnectTried = false;     // detector binding
   bool PciBusy = false;                  // detector binding
   void* PciDriverModule = nullptr;       // detector binding
@@ -242,9 +238,6 @@ class ZarvaneState : public RegistrySettings {
   std::vector<uint8_t> CaptureBuffer;    // detector binding
   int32_t HardwareErrorCount = 0;        // detector polling
   bool SimulationOn = false;             // simulator
-  bool SerialContact = false;            // serial detector link
-  bool ComPortOpen = false;              // serial detector link
-  int32_t SerialFaultCountdown = 0;      // serial detector link
   double StrikeRate = 0;                 // status panel
   double CloseStrikeRate = 0;            // status panel
   double NoiseRate = 0;                  // status panel
@@ -380,6 +373,53 @@ class ZarvaneState : public RegistrySettings {
   // ---------------------------------------------------------------- detector acquisition and simulator
 
   // ---------------------------------------------------------------- serial detector link and GPS
+  // Detector connection state, shared by every detector path.
+  bool ReceiverEnabled = false;  // the user's connect state
+  bool ReceiverPresent = false;  // the configured receiver was opened and answers
+
+  std::unique_ptr<SerialPort> ComHandle;
+  bool ComPortOpen = false;
+  bool SerialContact = false;
+  bool SerialFault = false;
+  bool SerialSettingsSent = false;
+  int32_t SerialFaultCountdown = 5;
+  bool ComErrorPending = false;
+  uint32_t LastSentenceTime = 0;
+  float GpsHeading = 0.0f;    // degrees
+  float GpsSpeed = 0.0f;      // knots
+  float GpsAltitude = 0.0f;
+  int32_t GpsSatellites = 0;
+  int32_t GpsFixQuality = 0;
+  bool HeadingIndicatorOn = false;
+  double TripDistance = 0.0;  // nautical miles
+  uint32_t TripLastTime = 0;  // 0 = no step yet
+
+  static constexpr size_t kSerialLineMax = 1512;
+
+  // The device behind "COMn": the registry value "COMn" when set, else /dev/ttyS<n-1>.
+  std::string ComDevicePath(uint32_t port) const;
+  bool OpenRS232();
+  virtual void CloseRS232();
+  void KX40Capture();
+  void KX40CollectLine(const uint8_t* bytes, size_t count);
+  int EvalComString(std::string line);
+  bool KX40CheckContact();
+  bool KX40SendCommand(int index, int value);
+  void KX40SendAllSettings();
+  // The serial detector's share of the detector poll: settings once per open, the watchdog, one read.
+  void KX40Poll();
+  // The serial branches of the receiver connect toggle.
+  void KX40Connect();
+  void KX40Disconnect();
+  virtual void UpdateTripDistance();
+  // Start-up values of the GPS fields and the trip meter.
+  virtual void ResetGpsTrip();
+  int KX40StrikeSentence(const std::string& line);
+  void HindStateClick() { HeadingIndicatorOn = !HeadingIndicatorOn; }
+  void TripResetClick() {
+    TripDistance = 0.0;
+    TripLastTime = 0;
+  }
 
   // ---------------------------------------------------------------- ranging kernel, sun and night factor
   std::unique_ptr<SunCalc> SunCalculator;
@@ -559,4 +599,6 @@ class ZarvaneState : public RegistrySettings {
   LogSink log_;
   bool destroyed_ = false;
   bool inMainTick_ = false;
+  std::string serialLine_;
+  bool serialLineOverflow_ = false;
 };

@@ -1,0 +1,323 @@
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/kx40_sentences.h"
+#include "core/rounding.h"
+#include "core/zarvane_state.h"
+#include "platform/named_mutex.h"
+#include "platform/serial_port.h"
+
+namespace {
+// Sentences beyond this are garbage: no detector reaches that far.
+constexpr double kMaxStrikeMiles = 1000.0;
+constexpr uint32_t kMaxDword = 0xFFFFFFFFu;
+}  // namespace
+
+std::string ZarvaneState::ComDevicePath(uint32_t port) const {
+  std::string path;
+  RegReadString("COM" + std::to_string(port), path);
+  if (!path.empty()) return path;
+  return "/dev/ttyS" + std::to_string(port >= 1 ? port - 1 : 0);
+}
+
+bool ZarvaneState::OpenRS232() {
+  SerialFault = false;
+  if (!ComHandle) ComHandle = std::make_unique<SerialPort>();
+  std::string name = "COM" + std::to_string(CFG.ComPort);
+  if (!ComHandle->Open(ComDevicePath(CFG.ComPort))) {
+    SerialFault = true;
+    return false;
+  }
+  WriteLog("KX40 OpenRS232() - BuildCommDCB " + name + ": 9600,n,8,1");
+  bool configured = ComHandle->Configure();
+  WriteLog(std::string("KX40 OpenRS232() - SetCommState=") + (configured ? "1" : "0"));
+  WriteLog("KX40 OpenRS232() - SetCommMask=1");
+  if (!configured) {
+    // Close it again, so that an exclusive port is not held and a retry leaks nothing.
+    ComHandle->Close();
+    SerialFault = true;
+    return false;
+  }
+  SerialPort::Timeouts saved;
+  if (ComHandle->GetTimeouts(saved)) {
+    WriteLog("KX40 OpenRS232() - Current timeouts:");
+    WriteLog("......ReadIntervalTimeout: " + std::to_string(saved.ReadIntervalTimeout));
+    WriteLog("......ReadTotalTimeoutMultiplier: " + std::to_string(saved.ReadTotalTimeoutMultiplier));
+    WriteLog("......ReadTotalTimeoutConstant: " + std::to_string(saved.ReadTotalTimeoutConstant));
+    WriteLog("......WriteTotalTimeoutMultiplier: " + std::to_string(saved.WriteTotalTimeoutMultiplier));
+    WriteLog("......WriteTotalTimeoutConstant: " + std::to_string(saved.WriteTotalTimeoutConstant));
+  } else {
+    WriteLog("KX40 OpenRS232() - Failed getting current timeouts");
+  }
+  SerialPort::Timeouts immediate;
+  immediate.ReadIntervalTimeout = kMaxDword;
+  WriteLog(std::string("KX40 OpenRS232() - SetCommTimeouts=") + (ComHandle->SetTimeouts(immediate) ? "1" : "0"));
+  LastSentenceTime = TimeOfDay(false);
+  WriteLog("KX40 OpenRS232() done");
+  return true;
+}
+
+void ZarvaneState::CloseRS232() {
+  if (!ComPortOpen) {
+    WriteLog("KX40 CloseRS232() - not open!");
+    // A port opened without being marked open is still released.
+    if (ComHandle) ComHandle->Close();
+    return;
+  }
+  if (ComHandle) {
+    ComHandle->ClearErrors();
+    ComHandle->Close();
+  }
+  ComPortOpen = false;
+  WriteLog("KX40 CloseRS232() - done");
+}
+
+void ZarvaneState::KX40Capture() {
+  NamedMutexLock lock("zarvane.COM.rw", 5);
+  if (!lock.Locked()) {
+    WriteLog("KX40 Skipping data due to mutex lock > 50ms");
+    return;
+  }
+  if (!ComHandle || !ComHandle->IsOpen()) return;  // a closed port is never read
+  uint32_t errors = ComHandle->ClearErrors();
+  if (errors & SerialPort::kErrorIo) {
+    ComErrorPending = true;
+    WriteLog("KX40 Comm error " + std::to_string(ComHandle->LastError()));
+  }
+  if (errors & SerialPort::kErrorOverrun) {
+    ComErrorPending = true;
+    WriteLog("KX40 Comm error buffer overrun");
+  }
+  uint8_t buffer[1024];
+  long n = ComHandle->Read(buffer, sizeof buffer);
+  if (n > 0) {
+    KX40CollectLine(buffer, static_cast<size_t>(n));
+  } else if (n < 0) {
+    ComErrorPending = true;
+    WriteLog("KX-40 ReadFile (COM) exception");
+  }
+}
+
+void ZarvaneState::KX40CollectLine(const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (bytes[i] == '\n') {
+      if (!serialLineOverflow_) EvalComString(serialLine_);
+      serialLine_.clear();
+      serialLineOverflow_ = false;
+      continue;
+    }
+    if (serialLine_.size() + 1 >= kSerialLineMax) {
+      // A line that never ends is dropped whole, up to its line feed.
+      if (!serialLineOverflow_) WriteLog("KX40 line too long, dropped");
+      serialLineOverflow_ = true;
+      serialLine_.clear();
+    }
+    if (!serialLineOverflow_) serialLine_.push_back(static_cast<char>(bytes[i]));
+  }
+}
+
+int ZarvaneState::EvalComString(std::string line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  if (line.empty()) return 0;  // an empty line matches nothing
+  if (line[0] != '$') line[0] = '$';
+  if (ComErrorPending) {
+    WriteLog("KX40 ComError in EvalComString:" + line);
+    ComErrorPending = false;
+    return -1;
+  }
+  if (StartsWith(line, "$WI") || StartsWith(line, "$GP")) {
+    SerialContact = true;
+    SerialFault = false;
+    ReceiverPresent = true;
+    LastSentenceTime = TimeOfDay(false);
+  }
+  if (StartsWith(line, "$WIMST,")) {
+    WimstSentence s = ParseWimst(line);
+    if (s.hasHeading) GpsHeading = static_cast<float>(s.heading);
+    return 1;
+  }
+  if (StartsWith(line, "$WIMLI,")) return KX40StrikeSentence(line);
+  if (StartsWith(line, "$WIMLN")) OnNoiseEvent(false);
+  if (!SerialContact) return 0;
+  if (StartsWith(line, "$GPGGA,")) {
+    WriteLog(line);
+    GpggaSentence s = ParseGpgga(line);
+    // A fix quality that does not read counts as no fix; other sentences leave it alone.
+    GpsFixQuality = s.hasFix ? s.fixQuality : 0;
+    if (s.hasSatellites) GpsSatellites = s.satellites;
+    if (s.hasAltitude) GpsAltitude = static_cast<float>(s.altitude);
+    if (GpsFixQuality == 0) {
+      GpsSatellites = 0;
+      GpsAltitude = 0.0f;
+    }
+  }
+  if (StartsWith(line, "$GPRMC,")) {
+    WriteLog(line);
+    GprmcSentence s = ParseGprmc(line);
+    if (s.hasSpeed && s.speed >= 0.0) GpsSpeed = static_cast<float>(s.speed);
+    if (!s.hasStatus || s.status == 'V') GpsSpeed = 0.0f;
+  }
+  return 0;
+}
+
+int ZarvaneState::KX40StrikeSentence(const std::string& line) {
+  WimliSentence s = ParseWimli(line);
+  Analysis.StrikeType = -1;  // serial strikes carry no class
+  Analysis.Polarity = -1;
+  if (!s.complete || !(s.miles > 0.0) || s.miles > kMaxStrikeMiles || s.bearing < 0.0 || s.bearing > 360.0) {
+    return 1;  // ignored
+  }
+  double bearing = s.bearing == 0.0 ? 360.0 : s.bearing;  // north is 360 here
+  float km = static_cast<float>(s.miles * 1.6093439);
+  double r = RangeUnit * km;
+  double x = std::sqrt(3333.3333333333335 * r) / std::sqrt(200.0);
+  double f = (2.0 - x) * x;
+  if (x > 1.0) f = 2.0 - f;
+  if (f < 0.01) f = 0.01;
+  if (f > 2.0) f = 2.0;
+  r *= f;
+  if (NoiseRangingAssist > 0.0) {
+    int16_t year, month, day;
+    CurrentDate(year, month, day);
+    double nr = NoiseStrikeRangeCheck(r, static_cast<uint16_t>(day));
+    if (nr != -1.0) r = nr;
+    double rd = ReturnstrokeRecognition(bearing, static_cast<uint16_t>(day));
+    if (rd != -1.0) r = rd * RangeUnit;
+    Analysis.StrikeType = -1;
+    Analysis.Polarity = -1;
+  }
+  if (!StoreStrike(TruncToInt(r / RangeUnit), bearing)) return 0;
+  double k = r > 0.0 ? RangingKernelLookup(false, r, bearing) / RangeUnit : 0.0;
+  StrikeRecord& rec = StrikeRing[LastStrikeIndex()];
+  FeedStormTracker(bearing, rec.Polarity, rec.StrikeType, k, false);
+  rec.BearingCorrected = bearing;
+  rec.DistanceCorrected = RoundToInt(k);
+  StrikeToScreen(rec.DistanceCorrected, rec.BearingCorrected, rec.PlotXCorrected, rec.PlotYCorrected);
+  OnStrikeEvent();
+  return 1;
+}
+
+bool ZarvaneState::KX40CheckContact() {
+  uint32_t s = SecondsSince(LastSentenceTime);
+  if (s <= 15) return true;
+  SerialContact = true;
+  ReceiverPresent = true;
+  ReceiverEnabled = true;
+  GpsSatellites = 0;
+  GpsAltitude = 0.0f;
+  GpsSpeed = 0.0f;
+  TripLastTime = 0;  // the trip meter pauses until contact is back
+  WriteLog("KX40 contact lost for " + std::to_string(s) + " seconds");
+  CloseRS232();
+  if (OpenRS232()) {
+    ComPortOpen = true;
+    SerialContact = false;
+    SerialFaultCountdown = 5;
+    SerialSettingsSent = false;
+  } else {
+    // The link is dead: no contact until a reopen succeeds and a sentence arrives.
+    SerialContact = false;
+  }
+  return false;
+}
+
+bool ZarvaneState::KX40SendCommand(int index, int value) {
+  (void)value;
+  if (!ReceiverPresent || !SerialContact || !ComHandle || !ComHandle->IsOpen()) return false;
+  char text[32];
+  switch (index) {
+    case 0:
+      std::snprintf(text, sizeof text, "\r\nSQ%u\r\n", CFG.Squelch);
+      break;
+    case 1:
+      std::snprintf(text, sizeof text, "\r\nMS%d\r\n", value);
+      break;
+    case 2:
+      std::snprintf(text, sizeof text, "\r\nNB%d\r\n", CFG.SerialNoiseBeep != 0 ? 1 : 0);
+      break;
+    case 3: {
+      int32_t miles = RoundToInt(CFG.CloseAlarmRange * 0.625);
+      std::snprintf(text, sizeof text, "\r\nCA%d\r\n", miles > 250 ? 250 : miles);
+      break;
+    }
+    case 4:
+      std::snprintf(text, sizeof text, "\r\nSA%u\r\n", CFG.SevereAlarmLevel);
+      break;
+    default:
+      return false;
+  }
+  return ComHandle->Write(text, std::strlen(text));
+}
+
+void ZarvaneState::KX40SendAllSettings() {
+  for (int index = 0; index <= 4; ++index) KX40SendCommand(index, 0);
+}
+
+void ZarvaneState::KX40Poll() {
+  if (!SerialSettingsSent && SerialContact && ReceiverPresent) {
+    KX40SendAllSettings();
+    SerialSettingsSent = true;
+  }
+  if (!KX40CheckContact()) SerialFault = true;
+  KX40Capture();
+}
+
+void ZarvaneState::KX40Connect() {
+  if (OpenRS232()) {
+    ComPortOpen = true;
+    SerialContact = true;
+    SerialFaultCountdown = 5;
+    SerialSettingsSent = false;
+  } else {
+    ComPortOpen = false;
+    ReceiverPresent = false;
+    ReceiverEnabled = false;
+    SerialContact = false;
+    SerialFaultCountdown = 0;
+  }
+}
+
+void ZarvaneState::KX40Disconnect() {
+  if (ReceiverPresent && ComPortOpen) {
+    CloseRS232();
+    if (SerialFault) ReceiverPresent = false;
+    SerialFaultCountdown = 5;
+  } else if (ComPortOpen) {
+    CloseRS232();
+    ComPortOpen = false;
+    ReceiverPresent = false;
+    ReceiverEnabled = false;
+    SerialContact = false;
+    SerialFaultCountdown = 0;
+  }
+}
+
+void ZarvaneState::UpdateTripDistance() {
+  // Paused while stopped or out of contact: the next moving step only stores the time, so a stop is
+  // never multiplied by the next speed.
+  if (GpsSpeed == 0.0f || !SerialContact) {
+    TripLastTime = 0;
+    return;
+  }
+  uint32_t now = TimeOfDay(false);
+  if (TripLastTime == 0) {
+    TripLastTime = now;
+    return;
+  }
+  uint32_t dt = SecondsSince(TripLastTime);
+  TripLastTime = now;
+  TripDistance += dt * (GpsSpeed * 0.514444) * 0.001 * 0.53959;
+}
+
+
+void ZarvaneState::ResetGpsTrip() {
+  GpsHeading = 0.0f;
+  GpsSpeed = 0.0f;
+  GpsAltitude = 0.0f;
+  GpsSatellites = 0;
+  GpsFixQuality = 0;
+  TripDistance = 0.0;
+  TripLastTime = 0;
+  HeadingIndicatorOn = false;
+}

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/serial_port.h"
+#include "tests/core/state_fixture.h"
+
+namespace {
+
+// A pseudo-terminal pair: the test plays the detector on the master side, the program opens the slave.
+class FakeDetector {
+ public:
+  FakeDetector() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master_, 0);
+    grantpt(master_);
+    unlockpt(master_);
+    path_ = ptsname(master_);
+    termios tio{};
+    tcgetattr(master_, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(master_, TCSANOW, &tio);
+  }
+  ~FakeDetector() { close(master_); }
+  const std::string& Path() const { return path_; }
+  void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
+  // What the program wrote to the detector so far.
+  std::string Received() {
+    std::string out;
+    char buf[256];
+    pollfd p{master_, POLLIN, 0};
+    while (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+  }
+
+ private:
+  int master_ = -1;
+  std::string path_;
+};
+
+struct SerialFixture : zvtest::StateFixture {
+  FakeDetector detector;
+  ZarvaneState& s = *state;
+
+  SerialFixture() {
+    s.SetConfigDefaults();
+    s.LoadRegistrySettings();
+    s.CFG.DetectorType = 2;
+    s.CFG.ComPort = 3;
+    registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "COM3", detector.Path());
+    s.AllocStrikeBuffer(500);
+    s.ReceiverEnabled = true;
+    s.KX40Connect();
+  }
+  int Strikes() const {
+    int n = 0;
+    for (int i = s.StrikeRingTail; i != s.StrikeRingHead; i = i >= s.StrikeRingLastIndex ? 0 : i + 1)
+      if (!IsNoiseRecord(s.StrikeRing[i])) ++n;
+    return n;
+  }
+};
+
+// Polls a few times so that bytes in flight through the pseudo-terminal arrive.
+void PollSome(ZarvaneState& s, int times = 20) {
+  for (int i = 0; i < times; ++i) {
+    s.KX40Poll();
+    usleep(500);
+  }
+}
+
+TEST(Kx40Link, SettingsGoOutOncePerOpenPeriodAfterTheFirstSentence) {
+  SerialFixture f;
+  ASSERT_TRUE(f.s.ComPortOpen);
+  PollSome(f.s);
+  EXPECT_EQ(f.detector.Received(), "") << "nothing before the first sentence";
+  f.s.CFG.CloseAlarmRange = 500;  // sent in miles, capped at 250
+  f.detector.Send("$WIMST,0,0,0,0,90\r\n");
+  PollSome(f.s);
+  EXPECT_EQ(f.detector.Received(), "\r\nSQ0\r\n\r\nMS0\r\n\r\nNB0\r\n\r\nCA250\r\n\r\nSA120\r\n");
+  EXPECT_FLOAT_EQ(f.s.GpsHeading, 90.0f);
+  f.detector.Send("$WIMST,0,0,0,0,91\r\n");
+  PollSome(f.s);
+  EXPECT_EQ(f.detector.Received(), "");
+}
+
+TEST(Kx40Link, StrikeSentenceIsStoredInKilometres) {
+  SerialFixture f;
+  f.s.NoiseRangingAssist = 0.0;
+  f.detector.Send("$WIMLI,1,10,45.5\r\n");
+  PollSome(f.s);
+  ASSERT_EQ(f.Strikes(), 1);
+  const StrikeRecord& r = f.s.StrikeRing[f.s.LastStrikeIndex()];
+  float km = static_cast<float>(10 * 1.6093439);
+  double range = f.s.RangeUnit * km;
+  double x = std::sqrt(3333.3333333333335 * range) / std::sqrt(200.0);
+  double corrected = range * ((2 - x) * x);
+  EXPECT_EQ(r.DistanceMeasured, static_cast<int>(corrected / f.s.RangeUnit));
+  EXPECT_EQ(r.BearingMeasured, 45.5);
+  EXPECT_EQ(r.StrikeType, -1);
+  EXPECT_EQ(r.Polarity, -1);
+  EXPECT_EQ(f.s.DayStrikeCount, 1u);
+  EXPECT_TRUE(f.s.ReceiverPresent);
+  EXPECT_TRUE(f.s.SerialContact);
+}
+
+TEST(Kx40Link, PartialLinesAndSeveralLinesInOneWrite) {
+  SerialFixture f;
+  f.s.NoiseRangingAssist = 0.0;
+  f.detector.Send("$WIMLI,1,1");
+  PollSome(f.s, 5);
+  EXPECT_EQ(f.Strikes(), 0);
+  f.detector.Send("2,90\r\n$WIMLN\r\n$WIMLI,1,20,180\r\n$WIML");
+  PollSome(f.s);
+  EXPECT_EQ(f.Strikes(), 2);
+  EXPECT_EQ(f.s.DayNoiseCount, 1u);
+  f.detector.Send("I,1,30,0\r\n");  // north arrives as 0 and is kept as 360
+  PollSome(f.s);
+  ASSERT_EQ(f.Strikes(), 3);
+  EXPECT_EQ(f.s.StrikeRing[f.s.LastStrikeIndex()].BearingMeasured, 360.0);
+}
+
+TEST(Kx40Link, GarbageNeverStoresAStrike) {
+  SerialFixture f;
+  f.s.NoiseRangingAssist = 0.0;
+  f.detector.Send("$WIMLI,1,10,45\r\n");  // one good strike first, so stale fields could leak
+  PollSome(f.s);
+  ASSERT_EQ(f.Strikes(), 1);
+  f.detector.Send(
+      "\xff\xfe garbage\r\n"
+      "$WIMLI,1,nan,45\r\n"
+      "\r\n"
+      "\n"
+      "$WIMLI,1,10\r\n"
+      "$WIMLI,1,0,45\r\n"
+      "$WIMLI,1,-3,45\r\n"
+      "$WIMLI,1,10,400\r\n"
+      "$WIMLI,1,1e9,45\r\n"
+      "XWIMLI,1,,\r\n" +
+      std::string(3000, 'z') + "\r\n");
+  PollSome(f.s, 40);
+  EXPECT_EQ(f.Strikes(), 1);
+  // The link keeps working after the noise on the line.
+  f.detector.Send("XWIMLI,1,10,46\r\n");  // a first character that is not '$' counts as '$'
+  PollSome(f.s);
+  EXPECT_EQ(f.Strikes(), 2);
+}
+
+TEST(Kx40Link, GpsSentencesSetAndClearTheirFields) {
+  SerialFixture f;
+  f.detector.Send(
+      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
+      "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n");
+  PollSome(f.s);
+  EXPECT_EQ(f.s.GpsFixQuality, 1);
+  EXPECT_EQ(f.s.GpsSatellites, 8);
+  EXPECT_FLOAT_EQ(f.s.GpsAltitude, 545.4f);
+  EXPECT_FLOAT_EQ(f.s.GpsSpeed, 22.4f);
+  f.detector.Send("$GPGGA,123520,,,,,0,00,,,M,,M,,*66\r\n$GPRMC,123520,V,,,,,,,230394,003.1,W*6A\r\n");
+  PollSome(f.s);
+  EXPECT_EQ(f.s.GpsFixQuality, 0);
+  EXPECT_EQ(f.s.GpsSatellites, 0);
+  EXPECT_FLOAT_EQ(f.s.GpsAltitude, 0.0f);
+  EXPECT_FLOAT_EQ(f.s.GpsSpeed, 0.0f);
+}
+
+TEST(Kx40Link, WatchdogReopensAfterSilenceAndShowsAFaultWhenThePortIsGone) {
+  SerialFixture f;
+  f.detector.Send("$WIMST,0,0,0,0,90\r\n");
+  PollSome(f.s);
+  f.detector.Received();
+  ASSERT_TRUE(f.s.SerialContact);
+  f.clock.AdvanceSeconds(16);
+  f.s.KX40Poll();
+  auto lines = f.LogLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "KX40 contact lost for 16 seconds"), lines.end());
+  EXPECT_TRUE(f.s.SerialFault);
+  EXPECT_TRUE(f.s.ComPortOpen);
+  EXPECT_FALSE(f.s.SerialContact);
+  EXPECT_FALSE(f.s.SerialSettingsSent);
+  // A sentence after the reopen clears the fault and starts a new open period with its settings.
+  f.detector.Send("$WIMST,0,0,0,0,90\r\n");
+  PollSome(f.s);
+  EXPECT_FALSE(f.s.SerialFault);
+  EXPECT_NE(f.detector.Received().find("SQ0"), std::string::npos);
+
+  // The adapter is unplugged: the reopen fails, the link stays in fault and is retried every poll.
+  f.registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "COM3", "/nonexistent/tty");
+  f.clock.AdvanceSeconds(16);
+  f.s.KX40Poll();
+  EXPECT_TRUE(f.s.SerialFault);
+  EXPECT_FALSE(f.s.SerialContact);
+  EXPECT_TRUE(f.s.ReceiverEnabled);
+  f.s.KX40Poll();  // tried again, never reads a closed port
+  lines = f.LogLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "KX40 CloseRS232() - not open!"), lines.end());
+}
+
+TEST(Kx40Link, APortThatCannotBeOpenedIsNotHeld) {
+  zvtest::StateFixture f;
+  ZarvaneState& s = *f.state;
+  s.SetConfigDefaults();
+  s.CFG.ComPort = 2;
+  f.registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "COM2", "/dev/null");
+  s.ReceiverEnabled = true;
+  s.KX40Connect();  // /dev/null opens but is no terminal: configuring it fails
+  EXPECT_FALSE(s.ComPortOpen);
+  EXPECT_FALSE(s.ReceiverEnabled);
+  ASSERT_TRUE(s.ComHandle);
+  EXPECT_FALSE(s.ComHandle->IsOpen());
+  EXPECT_EQ(s.ComDevicePath(5), "/dev/ttyS4");
+}
+
+TEST(GpsTrip, HeadingAndTripOverASequenceWithAStop) {
+  zvtest::StateFixture f;
+  ZarvaneState& s = *f.state;
+  s.SerialContact = true;
+  s.GpsSpeed = 10.0f;
+  s.UpdateTripDistance();  // first step only stores the time
+  EXPECT_EQ(s.TripDistance, 0.0);
+  f.clock.AdvanceSeconds(3600);
+  s.UpdateTripDistance();
+  EXPECT_NEAR(s.TripDistance, 9.9932, 5e-5);
+  s.GpsSpeed = 0.0f;  // stopped for an hour
+  f.clock.AdvanceSeconds(3600);
+  s.UpdateTripDistance();
+  s.GpsSpeed = 20.0f;
+  f.clock.AdvanceSeconds(10);
+  s.UpdateTripDistance();  // moving again: only the time is stored
+  EXPECT_NEAR(s.TripDistance, 9.9932, 5e-5);
+  f.clock.AdvanceSeconds(1);
+  s.UpdateTripDistance();
+  EXPECT_NEAR(s.TripDistance, 9.9932 + 20 * 0.514444 * 0.001 * 0.53959, 5e-5);
+  s.TripResetClick();
+  EXPECT_EQ(s.TripDistance, 0.0);
+  EXPECT_FALSE(s.HeadingIndicatorOn);
+  s.HindStateClick();
+  EXPECT_TRUE(s.HeadingIndicatorOn);
+}
+
+}  // namespace
