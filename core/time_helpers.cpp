@@ -43,7 +43,12 @@ int DaysInMonth(int year, int month) {
 
 uint32_t StrikeAgeSeconds(const Clock& clock, uint32_t stamp, int day, int month, int year) {
   LocalTime now = clock.Now();
-  if (year == now.year && month == now.month && day == now.day) return SecondsSince(clock, stamp);
+  if (year == now.year && month == now.month && day == now.day) {
+    // A stamp later than now on today's date means the clock was set back: the record is new, not a
+    // day old, so it is neither purged nor drawn as old.
+    uint32_t t = TimeOfDay(clock, false);
+    return stamp > t ? 0 : t - stamp;
+  }
   if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return 0;
   int64_t days = DaysFromCivil(now.year, now.month, now.day) - DaysFromCivil(year, month, day);
   if (days < 0) return 0;

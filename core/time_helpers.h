@@ -11,7 +11,7 @@ uint32_t SecondsBetween(uint32_t later, uint32_t earlier);
 uint32_t MillisecondsSince(const Clock& clock, uint32_t stampMs);
 void CurrentDate(const Clock& clock, int16_t& year, int16_t& month, int16_t& day);
 // Age of a record stamped with a time of day and a date, by the Gregorian calendar.
-// A date after today (a clock set back) gives 0; an impossible date gives 0 as well.
+// A date or a stamp after now (a clock set back) gives 0; an impossible date gives 0 as well.
 uint32_t StrikeAgeSeconds(const Clock& clock, uint32_t stamp, int day, int month, int year);
 // Base tick of the rate counters: 57 ms units of a monotonic clock.
 uint32_t TickCount57(const Clock& clock);

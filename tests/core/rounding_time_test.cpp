@@ -67,7 +67,7 @@ TEST(TimeHelpers, StrikeAgeAcrossMonthLeapDayAndYearEnd) {
       {At(2026, 1, 1, 2, 0, 0), 79200, 31, 12, 2025, 14400},
       {At(2100, 3, 1, 0, 0, 0), 0, 28, 2, 2100, 86400},  // 2100 is not a leap year
       {At(2026, 7, 4, 12, 0, 0), 43000, 4, 7, 2026, 200},
-      {At(2026, 7, 4, 12, 0, 0), 43210, 4, 7, 2026, 86390},  // same day, later stamp: yesterday's
+      {At(2026, 7, 4, 12, 0, 0), 43210, 4, 7, 2026, 0},  // same day, later stamp: the clock went back
   };
   for (const Case& c : cases) {
     FakeClock clock(c.now);
