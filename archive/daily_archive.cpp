@@ -66,7 +66,11 @@ void ZarvaneState::DayStatisticsFromCounters() {
   DayClassCounts[3] = c.CumCGN;
 }
 
-void ZarvaneState::ResetIndicatorTimes() { UpdateNightFactor(); }
+void ZarvaneState::ResetIndicatorTimes() {
+  StrikeLampTime = 0;
+  NoiseLampTime = 0;
+  UpdateNightFactor();
+}
 
 bool ZarvaneState::PrepareArchive(bool resetHeaders) {
   WriteLog("PrepareArchive() resetHeaders=" + Bool(resetHeaders));

@@ -8,7 +8,6 @@ void ZarvaneState::GenerateSimulatedWaveform() {}
 void ZarvaneState::CopyPciCapture() {}
 void ZarvaneState::UpdateStatusPanel() {}
 std::string ZarvaneState::DateTimeText() { return {}; }
-void ZarvaneState::FeedRateGraph() {}
 void ZarvaneState::IndicatorsRender(const std::string&, const std::string&, bool, bool, bool) {}
 void ZarvaneState::TriggerCloseAlarm() {}
 void ZarvaneState::TriggerSevereAlarm() {}

@@ -126,6 +126,7 @@ void ZarvaneState::StartUp() {
   // 22.
   MapReloadCountdown = TimeOfDay(false);
   WriteLog("Init subsystem 6.0 - SRG initialization");
+  CreateLiveGraph();
   // 23.
   SrgThreadHandle = std::make_unique<BoundedThread>([this] { GraphThreadProc(); });
   WriteLog("All subsystems ready to go");
@@ -271,8 +272,8 @@ void ZarvaneState::InitSubsystems() {
   // 29.
   IndicatorsRenderBearing(-2, 0);
   // 30.
+  // PrepareArchive leaves SaveCursor at the ring head: the records it loaded are in the file already.
   PrepareArchive(false);
-  SaveCursor = 0;
   UnsavedStrikes = false;
   // 31.
   InitMapGeometry();

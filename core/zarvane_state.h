@@ -197,7 +197,6 @@ class ZarvaneState : public RegistrySettings {
   virtual void CopyPciCapture();                                      // detector polling
   virtual void UpdateStatusPanel();                                   // status panel
   virtual std::string DateTimeText();                                 // status panel
-  virtual void FeedRateGraph();                                       // strike-rate graph in the window
   virtual void IndicatorsRender(const std::string& b, const std::string& d, bool strike, bool noise,
                                 bool force);                          // activity indicators
   virtual void TriggerCloseAlarm();                                   // alarms
@@ -505,6 +504,13 @@ class ZarvaneState : public RegistrySettings {
   int32_t ArchiveDay = 0;
   // The live strike-rate graph; null until created.
   std::unique_ptr<ZV24Graph> LiveGraph;
+  // Start-up, before the graph thread starts: the live graph with the last day's rates from its file.
+  void CreateLiveGraph();
+  // Every 11th main tick: the current rates of the seven counters into the live graph, then the window
+  // copy. Virtual so that the life-cycle tests can record it.
+  virtual void FeedRateGraph();
+  // Copies the graph's bitmap onto the window; the main window fills it in.
+  virtual void SRGRender() {}
 
   // "%04d%02d%02d.zrv" of today's local date.
   std::string ArchiveFileName() const;

@@ -18,7 +18,9 @@ class ArchiveState : public ZarvaneState {
  public:
   ArchiveState(const Clock& c, RegistryStore& r) : ZarvaneState(c, r) {}
   void IndicatorsRenderBearing(int32_t bearing, int32_t distance) override { indicator.push_back({bearing, distance}); }
+  void SRGRender() override { ++renders; }
   std::vector<std::pair<int32_t, int32_t>> indicator;
+  int renders = 0;
 };
 
 class ArchiveFixture : public ::testing::Test {
