@@ -8,13 +8,17 @@
 #include "archive/archive_file.h"
 #include "core/config_key.h"
 #include "core/config_record.h"
+#include "core/detector_drivers.h"
 #include "core/log.h"
 #include "core/map_geometry.h"
+#include "core/random_source.h"
 #include "core/rate_counter.h"
 #include "core/registry_settings.h"
 #include "core/storm_cell.h"
 #include "core/strike_record.h"
 #include "core/zv24_graph.h"
+#include "platform/clock.h"
+#include "platform/port_io.h"
 #include "core/strike_ring.h"
 #include "core/sub_exec_thread.h"
 #include "core/waveform.h"
@@ -370,6 +374,94 @@ class ZarvaneState : public RegistrySettings {
  public:
 
   // ---------------------------------------------------------------- detector acquisition and simulator
+  // Driver libraries load from the program's folder; tests point DriverFolder at fixture libraries.
+  std::filesystem::path DriverFolder = DynamicLibrary::ExecutableFolder();
+  std::unique_ptr<DynamicLibrary> PciDriverModule;  // null: not loaded
+  std::unique_ptr<DynamicLibrary> UsbDriverModule;
+  PciDriverEntryTable PciDriverEntries;
+  UsbDriverEntryTable UsbDriverEntries;
+  bool PciNewDriver = true;  // the newer PCI library is bound (also before any binding)
+  // A successful Open not yet followed by Close: only an open device is called or closed.
+  bool PciDeviceOpen = false;
+  bool UsbDeviceOpen = false;
+  bool ReceiverConnectTried = false;
+  bool PciBusy = true;  // PCI polling suspended
+  // 512 zero-filled capture records of the bound library's size (only the first is used); empty: none.
+  std::vector<uint8_t> CaptureBuffer;
+  int32_t HardwareErrorCount = 0;  // consecutive failed PCI and ISA capture reads
+  bool PortIoAllowed = false;      // raw port access is permitted
+  bool SimulationOn = false;
+  int32_t SimulationCountdown = 30;
+
+  // Receiver status label colours (0x00BBGGRR).
+  static constexpr uint32_t kClRed = 0x0000FF, kClYellow = 0x00FFFF;
+  static constexpr const char* kMissingLibraryText =
+      "A dynamic link library required by Zarvane is missing or corrupt, please re-install the program.";
+
+  void ConnectReceiver();
+  bool LoadKX60Lib();
+  bool LoadPCILib();
+  bool PciRuntimePresent() const { return true; }  // the board kit's run time is the kernel's sysfs
+  void PCI_ReceiverInstalled();
+  void PciRearm();
+  void TransferDetectorSettings(int code, uint32_t value);
+  void FreePCILib();
+  void FreeKX60Lib();
+  // The USB detector's keep-alive; only to a bound library with its device open.
+  void KX60_KeepAlive();
+  // A fresh zero-filled capture buffer of 512 records of recordBytes each.
+  void AllocCaptureBuffer(uint64_t recordBytes);
+  void FreeCaptureBuffer();
+
+  void PollDetector();
+  void CopyPciCapture();
+  void CopyUsbCapture();
+  // The simulator's capture: the newer PCI layout whatever library is bound.
+  void CopyBoardDataCapture();
+  // Hands an analysed capture on: a strike to LocateStrike, noise to OnNoiseEvent.
+  void DispatchCapture(CaptureOutcome outcome);
+  void IsaDetectReceiver();
+  bool IsaStrikeReady();
+  bool IsaReadCapture();
+  void IsaRearm();
+  void IsaDummyRead();
+
+  // Port access (the ISA card, the speaker). Tests inject a fake port map; null restores the device.
+  void SetPortIo(PortIo* ports);
+  PortIo& Ports() { return *ports_; }
+  bool IoDriverPresent();
+  void SpeakerTone(int32_t hz);
+  void SpeakerOff();
+  // Opens the speaker gate (timer 2 and the speaker) for a tone.
+  void SpeakerOn();
+
+  void Simul1Click();
+  void GenerateSimulatedWaveform();
+  // One tick of the simulator: a capture about every fourth tick that draws above 250.
+  void SimulationStep();
+  void SetRandomSource(RandomSource* source);
+  int SimulationRandom() { return random_->Next(); }
+
+  // Window effects: the receiver status label, the simulate menu item's check mark, and the pause of
+  // the older PCI board's answer test.
+  virtual void SetReceiverLabel(uint32_t colour, const std::string& caption);
+  virtual void SetSimulMenuChecked(bool checked);
+  virtual void SleepMs(int ms);
+
+ private:
+  // Close the device when its open flag is set, and clear the flag.
+  void ClosePciDevice();
+  void CloseUsbDevice();
+  bool UsbReady() const { return UsbDriverModule && UsbDeviceOpen; }
+  bool PciReady() const { return PciDriverModule && PciDeviceOpen; }
+  void ShowPciNotFound();
+  uint16_t IsaBase() const { return static_cast<uint16_t>(CFG.IsaPortAddress); }
+  std::unique_ptr<PortIo> ownPorts_ = std::make_unique<DevPortIo>();
+  PortIo* ports_ = ownPorts_.get();
+  std::unique_ptr<RandomSource> ownRandom_ = std::make_unique<Lcg15Random>(static_cast<uint32_t>(clock.MonotonicMs()));
+  RandomSource* random_ = ownRandom_.get();
+
+ public:
 
   // ---------------------------------------------------------------- serial detector link and GPS
   // Detector connection state, shared by every detector path.
