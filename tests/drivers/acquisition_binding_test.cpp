@@ -10,7 +10,7 @@
 namespace {
 
 using acqtest::FixtureControl;
-using acqtest::StateHarness;
+using zvtest::StateHarness;
 using Messages = std::vector<std::string>;
 
 const std::string kMissing =
