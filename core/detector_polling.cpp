@@ -83,29 +83,27 @@ void ZarvaneState::CopyUsbCapture() { CopyUsbCaptureRecord(CaptureBuffer.data(),
 
 void ZarvaneState::IsaRearm() {
   uint8_t squelch = static_cast<uint8_t>(CFG.Squelch & 0x0F);
-  Ports().PortOut(IsaBase() + kIsaControl, squelch);
-  Ports().PortOut(IsaBase() + kIsaClear, 0);
-  Ports().PortOut(IsaBase() + kIsaControl, squelch | kIsaStart);
+  PortOut(IsaBase() + kIsaControl, squelch);
+  PortOut(IsaBase() + kIsaClear, 0);
+  PortOut(IsaBase() + kIsaControl, squelch | kIsaStart);
 }
 
 void ZarvaneState::IsaDummyRead() {
   uint8_t ignored = 0;
-  Ports().PortIn(IsaBase() + kIsaClear, ignored);
+  PortIn(IsaBase() + kIsaClear, ignored);
 }
 
 bool ZarvaneState::IsaStrikeReady() {
   uint8_t status = kIsaNotReady;
-  return Ports().PortIn(IsaBase() + kIsaControl, status) && (status & kIsaNotReady) == 0;
+  return PortIn(IsaBase() + kIsaControl, status) && (status & kIsaNotReady) == 0;
 }
 
 bool ZarvaneState::IsaReadCapture() {
-  PortIo& ports = Ports();
   const uint16_t base = IsaBase();
-  bool ok = ports.PortOut(base + kIsaControl, static_cast<uint8_t>(CFG.Squelch & 0x0F));
+  bool ok = PortOut(base + kIsaControl, static_cast<uint8_t>(CFG.Squelch & 0x0F));
   for (int i = 0; ok && i < kWaveformSamples; ++i) {
     uint8_t b = 0, a = 0, status = 0;
-    ok = ports.PortIn(base + kIsaChannelB, b) && ports.PortIn(base + kIsaChannelA, a) &&
-         ports.PortIn(base + kIsaControl, status);
+    ok = PortIn(base + kIsaChannelB, b) && PortIn(base + kIsaChannelA, a) && PortIn(base + kIsaControl, status);
     Waveform.ChannelB[i] = b;
     Waveform.ChannelA[i] = a;
     Waveform.EField[i] = (status & kIsaEField) != 0 ? 1 : 0;

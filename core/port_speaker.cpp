@@ -12,10 +12,27 @@ constexpr int32_t kTimerClockHz = 1193180;
 
 }  // namespace
 
-void ZarvaneState::SetPortIo(PortIo* ports) { ports_ = ports != nullptr ? ports : ownPorts_.get(); }
+void ZarvaneState::SetPortIo(PortIo* ports) { ports_ = ports; }
+
+PortIo* ZarvaneState::CurrentPorts() {
+  if (ports_ != nullptr) return ports_;
+  // Tried again on every access until it opens: permission may be granted later.
+  if (!ownPorts_) ownPorts_ = DevPortIo::Open();
+  return ownPorts_.get();
+}
+
+bool ZarvaneState::PortIn(uint16_t port, uint8_t& value) {
+  PortIo* ports = CurrentPorts();
+  return ports != nullptr && ports->In8(port, value);
+}
+
+bool ZarvaneState::PortOut(uint16_t port, uint8_t value) {
+  PortIo* ports = CurrentPorts();
+  return ports != nullptr && ports->Out8(port, value);
+}
 
 bool ZarvaneState::IoDriverPresent() {
-  PortIoAllowed = DevPortIo::DevicePresent();
+  PortIoAllowed = ::IoDriverPresent();
   return PortIoAllowed;
 }
 
@@ -23,19 +40,19 @@ void ZarvaneState::SpeakerTone(int32_t hz) {
   // No tone for a frequency that gives no divisor.
   if (!PortIoAllowed || hz <= 0) return;
   int32_t divisor = kTimerClockHz / hz;
-  Ports().PortOut(kTimerCommand, kTimer2SquareWave);
-  Ports().PortOut(kTimer2Data, static_cast<uint8_t>(divisor & 0xFF));
-  Ports().PortOut(kTimer2Data, static_cast<uint8_t>((divisor >> 8) & 0xFF));
+  PortOut(kTimerCommand, kTimer2SquareWave);
+  PortOut(kTimer2Data, static_cast<uint8_t>(divisor & 0xFF));
+  PortOut(kTimer2Data, static_cast<uint8_t>((divisor >> 8) & 0xFF));
 }
 
 void ZarvaneState::SpeakerOff() {
   uint8_t gate = 0;
-  if (!PortIoAllowed || !Ports().PortIn(kSpeakerGate, gate)) return;
-  Ports().PortOut(kSpeakerGate, static_cast<uint8_t>(gate & ~kGateBits));
+  if (!PortIoAllowed || !PortIn(kSpeakerGate, gate)) return;
+  PortOut(kSpeakerGate, static_cast<uint8_t>(gate & ~kGateBits));
 }
 
 void ZarvaneState::SpeakerOn() {
   uint8_t gate = 0;
-  if (!PortIoAllowed || !Ports().PortIn(kSpeakerGate, gate)) return;
-  Ports().PortOut(kSpeakerGate, static_cast<uint8_t>(gate | kGateBits));
+  if (!PortIoAllowed || !PortIn(kSpeakerGate, gate)) return;
+  PortOut(kSpeakerGate, static_cast<uint8_t>(gate | kGateBits));
 }

@@ -427,8 +427,10 @@ class ZarvaneState : public RegistrySettings {
   void IsaDummyRead();
 
   // Port access (the ISA card, the speaker). Tests inject a fake port map; null restores the device.
+  // A refused access (no permission, no device) returns false.
   void SetPortIo(PortIo* ports);
-  PortIo& Ports() { return *ports_; }
+  bool PortIn(uint16_t port, uint8_t& value);
+  bool PortOut(uint16_t port, uint8_t value);
   bool IoDriverPresent();
   void SpeakerTone(int32_t hz);
   void SpeakerOff();
@@ -456,8 +458,9 @@ class ZarvaneState : public RegistrySettings {
   bool PciReady() const { return PciDriverModule && PciDeviceOpen; }
   void ShowPciNotFound();
   uint16_t IsaBase() const { return static_cast<uint16_t>(CFG.IsaPortAddress); }
-  std::unique_ptr<PortIo> ownPorts_ = std::make_unique<DevPortIo>();
-  PortIo* ports_ = ownPorts_.get();
+  PortIo* CurrentPorts();
+  std::unique_ptr<PortIo> ownPorts_;  // the I/O-port device, opened on first use
+  PortIo* ports_ = nullptr;           // an injected port map
   std::unique_ptr<RandomSource> ownRandom_ = std::make_unique<Lcg15Random>(static_cast<uint32_t>(clock.MonotonicMs()));
   RandomSource* random_ = ownRandom_.get();
 

@@ -8,30 +8,30 @@
 
 #include "core/capture_copy.h"
 #include "tests/core/waveform_captures.h"
-#include "tests/support/fake_port_io.h"
+#include "platform/port_io.h"
 #include "tests/support/recording_state.h"
 
 namespace {
 
-using Access = zvtest::FakePortIo::Access;
+using Access = std::pair<uint16_t, uint8_t>;
 using Messages = std::vector<std::string>;
 
 // The card at its base port: status bit 7 clear once `readyAfter` status reads have passed; a
 // capture read hands out the samples of `capture` (B, A, then the status with the E-field bit).
 struct FakeIsaCard {
-  explicit FakeIsaCard(zvtest::FakePortIo& ports, uint16_t base = 0x360) : base(base) {
-    ports.readers[base] = [this] {
+  explicit FakeIsaCard(FakePortIo& ports, uint16_t base = 0x360) : base(base) {
+    ports.SetReader(base, [this] {
       bool reading = sample > 0 || readB;
       uint8_t status = (statusReads++ >= readyAfter) ? 0x00 : 0x80;
       if (reading && sample < kWaveformSamples) status |= capture.EField[sample++] ? 0x40 : 0;
       readB = false;
       return status;
-    };
-    ports.readers[base + 2] = [this] {
+    });
+    ports.SetReader(base + 2, [this] {
       readB = true;
       return static_cast<uint8_t>(capture.ChannelB[sample]);
-    };
-    ports.readers[base + 3] = [this] { return static_cast<uint8_t>(capture.ChannelA[sample]); };
+    });
+    ports.SetReader(base + 3, [this] { return static_cast<uint8_t>(capture.ChannelA[sample]); });
   }
   uint16_t base;
   int readyAfter = 0;
@@ -61,7 +61,7 @@ class Acquisition : public testing::Test {
   }
   zvtest::StateHarness h;
   zvtest::RecordingState& s = *h.state;
-  zvtest::FakePortIo ports;
+  FakePortIo ports;
 };
 
 TEST_F(Acquisition, IsaDetectionArmsTheCardAndFindsItsReadyBit) {
@@ -72,14 +72,14 @@ TEST_F(Acquisition, IsaDetectionArmsTheCardAndFindsItsReadyBit) {
   s.ConnectReceiver();
   EXPECT_TRUE(s.ReceiverEnabled);
   EXPECT_TRUE(s.ReceiverPresent);
-  std::vector<Access> arm = {{true, 0x360, 0x0B}, {true, 0x361, 0}, {true, 0x360, 0x2B}};
+  std::vector<Access> arm = {{0x360, 0x0B}, {0x361, 0}, {0x360, 0x2B}};
   std::vector<Access> twice = arm;
   twice.insert(twice.end(), arm.begin(), arm.end());
   EXPECT_EQ(ports.Writes(), twice);
   EXPECT_EQ(ports.Reads(0x361), 1);
   EXPECT_EQ(ports.Reads(0x360), 4);
   // A disconnect leaves the card armed.
-  ports.log.clear();
+  ports.ClearLog();
   s.ConnectReceiver();
   EXPECT_FALSE(s.ReceiverEnabled);
   EXPECT_TRUE(s.ReceiverPresent);
@@ -99,11 +99,12 @@ TEST_F(Acquisition, IsaCardAbsentOrPortsNotAllowed) {
   EXPECT_FALSE(s.ReceiverEnabled);
 
   s.messages.clear();
-  ports.log.clear();
+  ports.ClearLog();
   s.PortIoAllowed = false;
   s.ConnectReceiver();
   EXPECT_EQ(s.messages, (Messages{"I/O drivers not detected"}));
-  EXPECT_TRUE(ports.log.empty());
+  EXPECT_TRUE(ports.Writes().empty());
+  EXPECT_EQ(ports.Reads(0x360), 0);
   EXPECT_FALSE(s.ReceiverPresent);
 }
 
@@ -114,13 +115,13 @@ TEST_F(Acquisition, IsaCaptureIsReadReArmedAndLocated) {
   s.CFG.Squelch = 4;
   s.ConnectReceiver();
   ASSERT_TRUE(s.ReceiverPresent);
-  ports.log.clear();
+  ports.ClearLog();
   card.statusReads = 0;
   card.readyAfter = 0;
   s.PollDetector();
   EXPECT_EQ(ports.Reads(0x362), 512);
   EXPECT_EQ(ports.Reads(0x363), 512);
-  std::vector<Access> writes = {{true, 0x360, 4}, {true, 0x360, 4}, {true, 0x361, 0}, {true, 0x360, 0x24}};
+  std::vector<Access> writes = {{0x360, 4}, {0x360, 4}, {0x361, 0}, {0x360, 0x24}};
   EXPECT_EQ(ports.Writes(), writes);
   EXPECT_EQ(s.DayStrikeCount, 1u);
   EXPECT_EQ(s.DayNoiseCount, 0u);
@@ -131,10 +132,10 @@ TEST_F(Acquisition, IsaCaptureIsReadReArmedAndLocated) {
 
   // A refused port counts as a hardware error and ends the poll without analysis or re-arm.
   card.sample = 0;
-  ports.readers[0x363] = [&ports = ports] {
-    ports.refuse = true;
+  ports.SetReader(0x363, [&ports = ports] {
+    ports.Refuse(true);
     return uint8_t{0};
-  };
+  });
   s.PollDetector();
   s.PollDetector();  // the status test now fails: not ready
   EXPECT_EQ(s.HardwareErrorCount, 1);
@@ -144,22 +145,23 @@ TEST_F(Acquisition, IsaCaptureIsReadReArmedAndLocated) {
 TEST_F(Acquisition, SpeakerToneDivisorAndGate) {
   s.SpeakerTone(1000);
   s.SpeakerTone(50);
-  EXPECT_EQ(ports.Writes(), (std::vector<Access>{{true, 0x43, 0xB6}, {true, 0x42, 0xA9}, {true, 0x42, 0x04},
-                                                 {true, 0x43, 0xB6}, {true, 0x42, 0x37}, {true, 0x42, 0x5D}}));
-  ports.log.clear();
+  EXPECT_EQ(ports.Writes(), (std::vector<Access>{{0x43, 0xB6}, {0x42, 0xA9}, {0x42, 0x04},
+                                                 {0x43, 0xB6}, {0x42, 0x37}, {0x42, 0x5D}}));
+  ports.ClearLog();
   s.SpeakerTone(0);
   s.SpeakerTone(-5);
-  EXPECT_TRUE(ports.log.empty());
-  ports.latched[0x61] = 0xA7;
+  EXPECT_TRUE(ports.Writes().empty());
+  ports.Preset(0x61, 0xA7);
   s.SpeakerOff();
-  EXPECT_EQ(ports.Writes(), (std::vector<Access>{{true, 0x61, 0xA4}}));
+  EXPECT_EQ(ports.Writes(), (std::vector<Access>{{0x61, 0xA4}}));
   s.SpeakerOn();
-  EXPECT_EQ(ports.latched[0x61], 0xA7);
-  ports.log.clear();
+  EXPECT_EQ(ports.Value(0x61), 0xA7);
+  ports.ClearLog();
   s.PortIoAllowed = false;
   s.SpeakerTone(1000);
   s.SpeakerOff();
-  EXPECT_TRUE(ports.log.empty());
+  EXPECT_TRUE(ports.Writes().empty());
+  EXPECT_EQ(ports.Reads(0x61), 0);
 }
 
 TEST(CaptureCopy, RulesOfTheThreeLayouts) {
