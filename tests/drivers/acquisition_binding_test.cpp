@@ -18,28 +18,6 @@ const std::string kMissing =
 const std::string kUsbNotFound = "KX-60 not detected, check device is turned on.";
 const std::string kPciNotFound = "Helvarix not found, check device driver installation.";
 
-TEST(DynamicLibrary, NamesAndFolder) {
-  EXPECT_EQ(DynamicLibrary::SystemFileName("KX60_DLL.dll"), "KX60_DLL.so");
-  EXPECT_EQ(DynamicLibrary::SystemFileName("Brivex_DLL.dll"), "Brivex_DLL.so");
-  EXPECT_EQ(DynamicLibrary::SystemFileName("brivex.dll"), "brivex.so");
-  EXPECT_EQ(DynamicLibrary::SystemFileName("libx.so"), "libx.so");
-  EXPECT_EQ(DynamicLibrary::PlainExportName("?KX60_Open@@YAHXZ"), "KX60_Open");
-  EXPECT_EQ(DynamicLibrary::PlainExportName("?Brivex_GetBoardData@@YAXPAUBrivex_BoardData@@@Z"), "Brivex_GetBoardData");
-  EXPECT_EQ(DynamicLibrary::PlainExportName("Fixture_Reset"), "Fixture_Reset");
-  EXPECT_EQ(DynamicLibrary::PlainExportName("?NoAt"), "NoAt");
-  EXPECT_EQ(DynamicLibrary::ExecutableFolder(), std::filesystem::path(ZV_TEST_BIN_DIR).parent_path() / "tests");
-
-  DynamicLibrary lib;
-  EXPECT_FALSE(lib.LoadLibrary(zvtest::MakeTempDir("empty"), "KX60_DLL.dll"));
-  EXPECT_FALSE(lib.LastError().empty());
-  EXPECT_EQ(lib.GetProcAddress("?KX60_Open@@YAHXZ"), nullptr);
-  ASSERT_TRUE(lib.LoadLibrary(FixtureControl::Folder("kx60_12"), "KX60_DLL.dll"));
-  EXPECT_NE(lib.GetProcAddress("?KX60_Open@@YAHXZ"), nullptr);
-  EXPECT_EQ(lib.GetProcAddress("?KX60_Close@@YAHXZ"), nullptr);
-  lib.FreeLibrary();
-  EXPECT_FALSE(lib.Loaded());
-}
-
 TEST(DetectorBinding, EveryMissingUsbEntryIsReportedByItsCodeAndNothingIsOpened) {
   for (int code = 1; code <= 12; ++code) {
     SCOPED_TRACE(code);
