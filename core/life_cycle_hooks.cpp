@@ -1,7 +1,6 @@
 // The life cycle's hooks as a window-free state runs them: nothing to show, no timer, no quit.
-#include <cstdlib>
-
 #include "core/zarvane_state.h"
+#include "platform/port_io.h"
 #include "platform/system_probes.h"
 
 void ZarvaneState::DoWindowStep(WindowStep) {}
@@ -16,6 +15,5 @@ void ZarvaneState::MapPictureSize(int& width, int& height) const {
   width = 0;
   height = 0;
 }
-int ZarvaneState::SimulationRandom() { return std::rand(); }
-bool ZarvaneState::ProbeIoPortDriver() const { return IoPortDeviceOpens(); }
+bool ZarvaneState::ProbeIoPortDriver() const { return ::IoDriverPresent(); }
 bool ZarvaneState::PinToFirstProcessor() { return PinProcessToFirstCpu(); }

@@ -54,29 +54,7 @@ void ZarvaneState::MainTick() {
     }
   }
   // 4. a simulated capture on every fourth tick that draws above 250
-  if (!ReceiverEnabled && SimulationOn) {
-    int r = SimulationRandom() % 300;
-    if (r > 250) {
-      int32_t t = SimulationCountdown--;
-      if (t < 0) {
-        SimulationCountdown = 2;
-        std::memset(CaptureBuffer.data(), 0, std::min<size_t>(CaptureBuffer.size(), 8192));
-        GenerateSimulatedWaveform();
-        CopyPciCapture();
-        // Smoothing, peaks and polarity as for a PCI capture; discarded artificial noise leaves no trace.
-        switch (AnalyseCapture(true)) {
-          case CaptureOutcome::Strike:
-            LocateStrike();
-            break;
-          case CaptureOutcome::Noise:
-            OnNoiseEvent(false);
-            break;
-          case CaptureOutcome::Dropped:
-            break;
-        }
-      }
-    }
-  }
+  SimulationStep();
   // 5. the first tick runs it, then every 11th
   if (StatusPanelCountdown-- <= 0) {
     UpdateStatusPanel();

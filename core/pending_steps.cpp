@@ -2,10 +2,6 @@
 // its body here and moves the declaration into its own section of ZarvaneState.
 #include "core/zarvane_state.h"
 
-void ZarvaneState::PollDetector() {}
-void ZarvaneState::KX60_KeepAlive() {}
-void ZarvaneState::GenerateSimulatedWaveform() {}
-void ZarvaneState::CopyPciCapture() {}
 void ZarvaneState::UpdateStatusPanel() {}
 std::string ZarvaneState::DateTimeText() { return {}; }
 void ZarvaneState::IndicatorsRender(const std::string&, const std::string&, bool, bool, bool) {}
@@ -19,12 +15,8 @@ void ZarvaneState::SysdataRender(const std::string&, int) {}
 bool ZarvaneState::LegendBitmapsExist() const { return false; }
 void ZarvaneState::CreateLegendBitmaps() {}
 bool ZarvaneState::InterceptMMap(bool) { return false; }
-void ZarvaneState::ConnectReceiver() {}
-void ZarvaneState::SpeakerOff() {}
 void ZarvaneState::FreeVectorMap() {}
 void ZarvaneState::StopSRGPaintLoop() {}
-void ZarvaneState::FreePCILib() {}
-void ZarvaneState::FreeKX60Lib() {}
 void ZarvaneState::TrayIcon_Delete() {}
 void ZarvaneState::MinSysTray1Click() {}
 void ZarvaneState::CheckRangeMenuItem() {}
@@ -36,7 +28,6 @@ bool ZarvaneState::LoadWavToMem(int, const std::string&, uint32_t& lengthMs) {
   return false;
 }
 void ZarvaneState::FreeWavSounds() {}
-void ZarvaneState::IsaRearm() {}
 void ZarvaneState::ResetAnalysisCounters() {}
 void ZarvaneState::ResetIdentDisplay() {}
 void ZarvaneState::CreateBeepThread() {}

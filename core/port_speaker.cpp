@@ -32,7 +32,7 @@ bool ZarvaneState::PortOut(uint16_t port, uint8_t value) {
 }
 
 bool ZarvaneState::IoDriverPresent() {
-  PortIoAllowed = ::IoDriverPresent();
+  PortIoAllowed = ProbeIoPortDriver();
   return PortIoAllowed;
 }
 

@@ -73,8 +73,7 @@ void ZarvaneState::FormDestroy() {
     // 11.
     DeleteTracker();
     ReleaseReports();
-    CaptureBuffer.clear();
-    CaptureBuffer.shrink_to_fit();
+    FreeCaptureBuffer();
     SunCalculator.reset();
     WriteLog("SunCalc class released");
     WriteLog("Storm objects released");
@@ -100,11 +99,11 @@ void ZarvaneState::FormDestroy() {
     StrikeCorrelated.shrink_to_fit();
     WriteLog("Internal buffer released");
     // 16.-17. a library is freed only after its device is closed (inside the free routines)
-    if (ReceiverPresent && CFG.DetectorType == 1 && PciDriverModule) {
+    if (PciDriverModule) {
       FreePCILib();
       WriteLog("PCI released");
     }
-    if (ReceiverPresent && CFG.DetectorType == 3 && UsbDriverModule) {
+    if (UsbDriverModule) {
       FreeKX60Lib();
       WriteLog("KX-60 released");
     }

@@ -34,11 +34,6 @@ int32_t ZarvaneState::StrikeRingSize(uint64_t freeKB, double memoryShare) {
 
 uint64_t ZarvaneState::FreeMemoryKB() const { return AvailableMemoryKB(); }
 
-bool ZarvaneState::IoDriverPresent() {
-  PortIoAllowed = !IsWindowsNT() || ProbeIoPortDriver();
-  return PortIoAllowed;
-}
-
 void ZarvaneState::ReadFileVersion() {
   ProgramVersionText.clear();
 #ifdef ZV_VERSION

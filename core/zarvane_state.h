@@ -134,7 +134,6 @@ class ZarvaneState : public RegistrySettings {
   int16_t StartDay = 0;
   std::string UptimeText;
   std::string ProgramVersionText;
-  bool PortIoAllowed = false;
   double NormalisationTarget = 200.0;
   double DegToRad = 0.017453292519943295;
   double RadToDeg = 57.29577951308232;
@@ -144,7 +143,6 @@ class ZarvaneState : public RegistrySettings {
   int32_t KeepAliveCount = 0;
   int32_t KeepAliveLimit = 333 / kMainTimerIntervalMs;
   uint32_t MainTimerId = 0;
-  int32_t SimulationCountdown = 0;
   // Map loading results of the start-up: the map view reads them.
   bool StartMapLoaded = false;
   std::unique_ptr<TSubExecThread> SubExecThread;
@@ -154,7 +152,6 @@ class ZarvaneState : public RegistrySettings {
   void StartUp();
   void InitSubsystems();
   bool IsWindowsNT() const { return true; }  // port access always needs the driver, as on NT
-  bool IoDriverPresent();
   // KiB the ring may be sized from; virtual so that tests give the memory they need.
   virtual uint64_t FreeMemoryKB() const;
   void ReadFileVersion();
@@ -182,7 +179,6 @@ class ZarvaneState : public RegistrySettings {
   virtual void UpdateClockLabel(const std::string& text);
   virtual bool ConfigFormExists() const;
   virtual void MapPictureSize(int& width, int& height) const;
-  virtual int SimulationRandom();
   virtual bool ProbeIoPortDriver() const;
   virtual bool PinToFirstProcessor();
 
@@ -195,10 +191,6 @@ class ZarvaneState : public RegistrySettings {
   // Steps of the life cycle whose routines other subjects build. Each body is in core/pending_steps.cpp
   // and does nothing yet; the owner deletes the body and moves the declaration into its own section.
   // Kept virtual: the life-cycle tests record the order of these steps by overriding them.
-  virtual void PollDetector();                                        // detector polling
-  virtual void KX60_KeepAlive();                                      // detector binding: the bound export
-  virtual void GenerateSimulatedWaveform();                           // simulator
-  virtual void CopyPciCapture();                                      // detector polling
   virtual void UpdateStatusPanel();                                   // status panel
   virtual std::string DateTimeText();                                 // status panel
   virtual void IndicatorsRender(const std::string& b, const std::string& d, bool strike, bool noise,
@@ -213,12 +205,8 @@ class ZarvaneState : public RegistrySettings {
   virtual bool LegendBitmapsExist() const;                            // strike plotting
   virtual void CreateLegendBitmaps();                                 // strike plotting
   virtual bool InterceptMMap(bool reload);                            // bitmap maps
-  virtual void ConnectReceiver();                                     // detector binding
-  virtual void SpeakerOff();                                          // port I/O and speaker
   virtual void FreeVectorMap();                                       // vector maps
   virtual void StopSRGPaintLoop();                                    // strike-rate graph in the window
-  virtual void FreePCILib();                                          // detector binding
-  virtual void FreeKX60Lib();                                         // detector binding
   virtual void TrayIcon_Delete();                                     // tray icon
   virtual void MinSysTray1Click();                                    // tray icon
   virtual void CheckRangeMenuItem();                                  // main menu
@@ -227,20 +215,12 @@ class ZarvaneState : public RegistrySettings {
   virtual uint32_t GraphThread();                                     // strike-rate graph in the window
   virtual bool LoadWavToMem(int slot, const std::string& path, uint32_t& lengthMs);  // sound slots
   virtual void FreeWavSounds();                                       // sound slots: a sound still playing keeps its buffer
-  virtual void IsaRearm();                                            // detector polling (ISA card)
   virtual void ResetAnalysisCounters();                               // waveform classification and location
   virtual void ResetIdentDisplay();                                   // storm-cell drawing: text, TRACReportLast, IdentTagOffset
   virtual void CreateBeepThread();                                    // alarms: BeepThread, suspended
   virtual void StopSoundThreads();                                    // alarms: stop and join beep and alarm threads
   virtual void ReleaseReports();                                      // storm-cell report: TRACReports
 
-  bool ReceiverConnectTried = false;     // detector binding
-  bool PciBusy = false;                  // detector binding
-  void* PciDriverModule = nullptr;       // detector binding
-  void* UsbDriverModule = nullptr;       // detector binding
-  std::vector<uint8_t> CaptureBuffer;    // detector binding
-  int32_t HardwareErrorCount = 0;        // detector polling
-  bool SimulationOn = false;             // simulator
   double StrikeRate = 0;                 // status panel
   double CloseStrikeRate = 0;            // status panel
   double NoiseRate = 0;                  // status panel
@@ -398,23 +378,23 @@ class ZarvaneState : public RegistrySettings {
   static constexpr const char* kMissingLibraryText =
       "A dynamic link library required by Zarvane is missing or corrupt, please re-install the program.";
 
-  void ConnectReceiver();
+  virtual void ConnectReceiver();
   bool LoadKX60Lib();
   bool LoadPCILib();
   bool PciRuntimePresent() const { return true; }  // the board kit's run time is the kernel's sysfs
   void PCI_ReceiverInstalled();
   void PciRearm();
   void TransferDetectorSettings(int code, uint32_t value);
-  void FreePCILib();
-  void FreeKX60Lib();
+  virtual void FreePCILib();
+  virtual void FreeKX60Lib();
   // The USB detector's keep-alive; only to a bound library with its device open.
-  void KX60_KeepAlive();
+  virtual void KX60_KeepAlive();
   // A fresh zero-filled capture buffer of 512 records of recordBytes each.
   void AllocCaptureBuffer(uint64_t recordBytes);
   void FreeCaptureBuffer();
 
-  void PollDetector();
-  void CopyPciCapture();
+  virtual void PollDetector();
+  virtual void CopyPciCapture();
   void CopyUsbCapture();
   // The simulator's capture: the newer PCI layout whatever library is bound.
   void CopyBoardDataCapture();
@@ -423,7 +403,7 @@ class ZarvaneState : public RegistrySettings {
   void IsaDetectReceiver();
   bool IsaStrikeReady();
   bool IsaReadCapture();
-  void IsaRearm();
+  virtual void IsaRearm();
   void IsaDummyRead();
 
   // Port access (the ISA card, the speaker). Tests inject a fake port map; null restores the device.
@@ -433,12 +413,12 @@ class ZarvaneState : public RegistrySettings {
   bool PortOut(uint16_t port, uint8_t value);
   bool IoDriverPresent();
   void SpeakerTone(int32_t hz);
-  void SpeakerOff();
+  virtual void SpeakerOff();
   // Opens the speaker gate (timer 2 and the speaker) for a tone.
   void SpeakerOn();
 
   void Simul1Click();
-  void GenerateSimulatedWaveform();
+  virtual void GenerateSimulatedWaveform();
   // One tick of the simulator: a capture about every fourth tick that draws above 250.
   void SimulationStep();
   void SetRandomSource(RandomSource* source);

@@ -3,17 +3,9 @@
 #include <cfenv>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sched.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
-
-bool IoPortDeviceOpens() {
-  int fd = ::open("/dev/port", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
 
 uint64_t AvailableMemoryKB() {
   if (FILE* f = std::fopen("/proc/meminfo", "re")) {

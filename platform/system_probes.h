@@ -3,8 +3,6 @@
 
 // Small questions the start-up asks the system.
 
-// true when the I/O-port device (/dev/port) opens for reading: direct port access may be used.
-bool IoPortDeviceOpens();
 // Memory the system can still hand out, in KiB: MemAvailable from /proc/meminfo, or free plus buffer
 // memory from sysinfo when that line is missing. 64-bit: never wraps. 0 when neither can be read.
 uint64_t AvailableMemoryKB();

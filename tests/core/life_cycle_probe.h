@@ -12,6 +12,13 @@ namespace zvtest {
 
 // A window-free main window that records the life cycle's steps by name, with the clock, memory,
 // port probe and random numbers the test chooses. Posted passes are only recorded: the test runs them.
+// Draws whatever randomValue the test sets.
+struct FixedRandom : RandomSource {
+  explicit FixedRandom(const int& value) : value_(value) {}
+  int Next() override { return value_; }
+  const int& value_;
+};
+
 struct ProbeStore {
   explicit ProbeStore(const std::filesystem::path& file) : store_(file) {}
   RegistryStore store_;
@@ -23,6 +30,7 @@ class LifeCycleProbe : private ProbeStore, public ZarvaneState {
       : ProbeStore(dir / "ZarvaneVesk.reg"), ZarvaneState(clock, store_), home_(dir / "home") {
     store_.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "InstDir", (dir / "home").string());
     std::filesystem::create_directories(dir / "home");
+    SetRandomSource(&random_);
   }
 
   RegistryStore& Store() { return store_; }
@@ -52,7 +60,6 @@ class LifeCycleProbe : private ProbeStore, public ZarvaneState {
   uint64_t FreeMemoryKB() const override { return freeMemoryKB; }
   bool ProbeIoPortDriver() const override { return portDriver; }
   bool PinToFirstProcessor() override { return Record("PinToFirstProcessor"), true; }
-  int SimulationRandom() override { return randomValue; }
   void PostSubExecPass() override { ++postedPasses; }
   void DoWindowStep(WindowStep s) override { windowSteps.push_back(s); }
   int MessageBoxHook(const std::string& text, const std::string&, int) override {
@@ -113,6 +120,7 @@ class LifeCycleProbe : private ProbeStore, public ZarvaneState {
   }
 
  private:
+  FixedRandom random_{randomValue};
   std::filesystem::path home_;
 };
 

@@ -85,6 +85,7 @@ TEST_F(MainTickTest, PollOnlyWhileTheReceiverIsEnabled) {
 
 TEST_F(MainTickTest, SimulatedCaptureOnEveryFourthTickThatDrawsAbove250) {
   p.SimulationOn = true;
+  p.SimulationCountdown = 0;  // the first draw above 250 only counts down
   p.CaptureBuffer.assign(8192 * 2, 0xAB);
   p.randomValue = 250;  // 250 % 300 is not above 250
   EXPECT_TRUE(TicksWhere(p, "GenerateSimulatedWaveform", 12).empty());

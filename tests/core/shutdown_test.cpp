@@ -33,8 +33,7 @@ TEST_F(ShutdownTest, UsbDetectorShutdownLogsInOrderAndClosesBeforeFreeing) {
   p.CFG.DetectorType = 3;
   p.ReceiverPresent = true;
   p.ReceiverEnabled = true;
-  int module = 0;
-  p.UsbDriverModule = &module;
+  p.UsbDriverModule = std::make_unique<DynamicLibrary>();
   p.UnsavedStrikes = true;
   p.FormClose();
   EXPECT_FALSE(p.ReceiverEnabled);
@@ -88,6 +87,22 @@ TEST_F(ShutdownTest, SerialDetectorIsDisconnectedOnCloseAndItsPortClosed) {
   EXPECT_FALSE(p.Called("FreePCILib"));
   auto log = LogTexts(p.Log());
   EXPECT_NE(std::find(log.begin(), log.end(), "RS232 port t/o reset and closed"), log.end());
+}
+
+TEST_F(ShutdownTest, ALoadedLibraryIsFreedWhateverTheDetectorTypeAndTheCaptureBufferGoes) {
+  // The detector type was changed and the receiver lost after the libraries were bound.
+  p.CFG.DetectorType = 2;
+  p.ReceiverPresent = false;
+  p.PciDriverModule = std::make_unique<DynamicLibrary>();
+  p.UsbDriverModule = std::make_unique<DynamicLibrary>();
+  p.AllocCaptureBuffer(8192);
+  p.FormDestroy();
+  EXPECT_TRUE(p.Called("FreePCILib"));
+  EXPECT_TRUE(p.Called("FreeKX60Lib"));
+  EXPECT_TRUE(p.CaptureBuffer.empty());
+  auto log = LogTexts(p.Log());
+  EXPECT_TRUE(InOrder(log, {"Internal buffer released", "PCI released", "KX-60 released"}))
+      << ::testing::PrintToString(log);
 }
 
 TEST_F(ShutdownTest, NoDetectorEverConnectedFreesNoLibraryAndAQueuedPassFindsNothingToDo) {
