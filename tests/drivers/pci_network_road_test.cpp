@@ -1,0 +1,54 @@
+// The main program connected to the PCI detector through the real Brivex_DLL.so in network mode, against
+// a loopback source that sends one captured block: the block ends as a located strike.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/core/waveform_captures.h"
+#include "tests/drivers/acquisition_support.h"
+#include "tests/drivers/brivex_loader.h"
+#include "tests/support/loopback_source.h"
+#include "tests/support/thread_wait.h"
+
+namespace {
+
+// A narrow intracloud pulse as a network block: word i carries channel 1 and the E-field bit, word
+// 512 + i channel 2, each sample in the low byte.
+std::string StrikeBlock() {
+  auto shape = wavetest::SingleNarrowPulse();
+  std::string block(2048, '\0');
+  for (int i = 0; i < 512; ++i) {
+    block[2 * i] = static_cast<char>(125 + shape[i] / 4);
+    block[2 * i + 1] = static_cast<char>(i < 120 ? 1 : 0);
+    block[1024 + 2 * i] = static_cast<char>(125);
+  }
+  return block;
+}
+
+TEST(PciNetworkRoad, ABlockFromTheSourceBecomesALocatedStrike) {
+  zvtest::LoopbackSource source;
+  ASSERT_TRUE(source.Listening());
+  brivextest::BrivexApi& api = brivextest::BrivexApi::Get();
+  ASSERT_NE(api.handle, nullptr);
+  api.SetAddress("127.0.0.1", source.Port());
+
+  zvtest::StateHarness h;
+  h.state->DriverFolder = ZV_TEST_BIN_DIR;
+  h.state->CFG.DetectorType = 1;
+  h.state->ConnectReceiver();
+  ASSERT_TRUE(h.state->ReceiverEnabled);
+  ASSERT_TRUE(source.Accept());
+  ASSERT_TRUE(source.Send(StrikeBlock()));
+  EXPECT_TRUE(zvtest::WaitUntil([&] {
+    h.state->PollDetector();
+    return h.state->DayStrikeCount > 0;
+  }));
+  ASSERT_EQ(h.state->DayStrikeCount, 1u);
+  const StrikeRecord& r = h.state->StrikeRing[h.state->LastStrikeIndex()];
+  EXPECT_GT(r.DistanceMeasured, 0);
+  EXPECT_GT(r.BearingMeasured, 0.0);
+  h.state->ConnectReceiver();  // disconnect, then free the library as shutdown does
+  h.state->FreePCILib();
+}
+
+}  // namespace
