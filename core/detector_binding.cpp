@@ -65,6 +65,15 @@ bool ZarvaneState::LoadKX60Lib() {
   }
 }
 
+// The Linux-only setting "PciSimulatedBoard" (1) has the newer library drive a simulated board; the
+// library takes the choice through an export of its own, which the older library does not have.
+void ZarvaneState::SelectSimulatedPciBoard(DynamicLibrary& library) {
+  int32_t simulated = 0;
+  RegReadInteger("PciSimulatedBoard", simulated);
+  auto select = reinterpret_cast<void (*)(int)>(library.GetProcAddress("Brivex_SetSimulatedBoard"));
+  if (select) select(simulated == 1 ? 1 : 0);
+}
+
 bool ZarvaneState::LoadPCILib() {
   try {
     if (PciDriverModule) {
@@ -104,6 +113,7 @@ bool ZarvaneState::LoadPCILib() {
       PciDriverEntries = PciDriverEntryTable{};
       return false;
     }
+    if (PciNewDriver) SelectSimulatedPciBoard(*library);
     PciDriverModule = std::move(library);
     bool ok = PciDriverEntries.Open() != 0;
     PciDeviceOpen = ok;

@@ -381,6 +381,7 @@ class ZarvaneState : public RegistrySettings {
   virtual void ConnectReceiver();
   bool LoadKX60Lib();
   bool LoadPCILib();
+  void SelectSimulatedPciBoard(DynamicLibrary& library);
   bool PciRuntimePresent() const { return true; }  // the board kit's run time is the kernel's sysfs
   void PCI_ReceiverInstalled();
   void PciRearm();

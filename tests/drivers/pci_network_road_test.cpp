@@ -51,4 +51,24 @@ TEST(PciNetworkRoad, ABlockFromTheSourceBecomesALocatedStrike) {
   h.state->FreePCILib();
 }
 
+TEST(PciNetworkRoad, TheSimulatedBoardSettingReachesTheLibrary) {
+  brivextest::BrivexApi& api = brivextest::BrivexApi::Get();
+  ASSERT_NE(api.handle, nullptr);
+  api.SetAddress("127.0.0.1", zvtest::UnusedLoopbackPort());  // no source: the library drives a board
+  api.SetSysfsRoot(zvtest::MakeTempDir("nosysfs").c_str());   // and finds no real card
+  for (int simulated : {0, 1}) {
+    SCOPED_TRACE(simulated);
+    zvtest::StateHarness h;
+    h.registry.WriteDword(RegistryStore::kMachine, ConfigKey::kKeyPath, "PciSimulatedBoard",
+                          static_cast<uint32_t>(simulated));
+    h.state->DriverFolder = ZV_TEST_BIN_DIR;
+    h.state->CFG.DetectorType = 1;
+    h.state->ConnectReceiver();
+    EXPECT_EQ(h.state->ReceiverEnabled, simulated == 1);
+    if (h.state->ReceiverEnabled) h.state->ConnectReceiver();
+    h.state->FreePCILib();
+  }
+  api.SetSimulatedBoard(0);
+}
+
 }  // namespace
