@@ -490,6 +490,8 @@ class ZarvaneState : public RegistrySettings {
   // Start-up values of the GPS fields and the trip meter.
   virtual void ResetGpsTrip();
   int KX40StrikeSentence(const std::string& line);
+  // The heading arrow is drawn only for the serial detector, when switched on.
+  bool HeadingIndicatorShown() const { return CFG.DetectorType == 2 && HeadingIndicatorOn; }
   void HindStateClick() { HeadingIndicatorOn = !HeadingIndicatorOn; }
   void TripResetClick() {
     TripDistance = 0.0;

@@ -67,6 +67,8 @@ class TForm1 : public QMainWindow, public ZarvaneState {
                     double bearing);
   // Redraws the live ring onto the map picture.
   void DrawLiveStrikes(uint32_t now);
+  // The GPS heading arrow of the serial detector, drawn after the strikes.
+  void DrawHeadingIndicator();
   void ShowMapPicture();
   // ----- end of map view
 

@@ -21,7 +21,8 @@ void TForm1::DrawMapOverlay(uint32_t range) {
   }
   const bool rings = CFG.DrawRangeRings != 0, labels = CFG.DrawRingLabels != 0;
   const bool labelsSouth = CFG.DrawRingLabelsSouth != 0, azimuth = CFG.DrawAzimuthLines != 0;
-  const bool cross = CFG.DrawCenterCross != 0;
+  // The heading arrow takes the centre cross's place.
+  const bool cross = CFG.DrawCenterCross != 0 && !HeadingIndicatorShown();
   if (rings || labels || labelsSouth || azimuth || cross) {
     QImage& picture = imgMap->picture;
     const int32_t W = picture.width(), H = picture.height();

@@ -72,6 +72,7 @@ void TForm1::drawStrikes(bool suspendSubExec) {
   if (!Replaying) {
     BlitBackground();
     if (!IsStrikeRingEmpty() && !CFG.IgnoreAllStrikes) DrawLiveStrikes(now);
+    if (HeadingIndicatorShown()) DrawHeadingIndicator();
     DrawCellIdents(now);
     if (!MapScaleBusy) DrawMapOverlay(MapRangeKm());
   }

@@ -313,3 +313,24 @@ TEST(MapZoom, StepsAndBusyFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MapView, HeadingArrowOfTheSerialDetector) {
+  form.CFG.MapRange = 100;  // 400 px for 100 km: the tip is 10 km (40 px) out along the heading
+  form.GpsHeading = 90.0f;
+  form.CFG.DetectorType = 2;
+  form.drawStrikes(false);
+  EXPECT_NE(At(420, 400), 0x808080u) << "no arrow while the indicator is off";
+  form.HeadingIndicatorOn = true;
+  form.drawStrikes(false);
+  EXPECT_EQ(At(420, 400), 0x808080u) << "inside the arrow, half way to the tip";
+  EXPECT_EQ(At(440, 400), 0x00FF00u) << "the tip's outline";
+  EXPECT_EQ(At(445, 400), 0x000000u) << "nothing past the tip";
+  EXPECT_EQ(At(380, 400), 0x000000u) << "nothing behind the notch";
+  form.CFG.DetectorType = 3;  // another detector never shows it
+  form.drawStrikes(false);
+  EXPECT_NE(At(420, 400), 0x808080u);
+}
+
+}  // namespace
