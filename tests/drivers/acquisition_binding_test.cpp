@@ -13,6 +13,13 @@ using acqtest::FixtureControl;
 using zvtest::StateHarness;
 using Messages = std::vector<std::string>;
 
+// Connects the USB detector of the harness through the complete fixture library "kx60_0".
+void ConnectUsbFixture(StateHarness& h) {
+  h.state->DriverFolder = FixtureControl::Folder("kx60_0");
+  h.state->CFG.DetectorType = 3;
+  h.state->ConnectReceiver();
+}
+
 const std::string kMissing =
     "A dynamic link library required by Zarvane is missing or corrupt, please re-install the program.";
 const std::string kUsbNotFound = "KX-60 not detected, check device is turned on.";
@@ -157,9 +164,7 @@ TEST(DetectorBinding, PciConnectDisconnectAndReconnectWithoutRebinding) {
 TEST(DetectorBinding, UsbConnectSendsTheSettingsAndReconnectReusesTheLibrary) {
   StateHarness h;
   FixtureControl fixture("kx60_0", "KX60_DLL.dll");
-  h.state->DriverFolder = FixtureControl::Folder("kx60_0");
-  h.state->CFG.DetectorType = 3;
-  h.state->ConnectReceiver();
+  ConnectUsbFixture(h);
   ASSERT_TRUE(h.state->ReceiverEnabled);
   EXPECT_EQ(fixture.Calls(),
             "Open;Command RAW 1;SetTriggerLevel 30;Command CAD 31;Command CAT 5;Command SAR 120;Command SAT 5;");
@@ -179,9 +184,7 @@ TEST(DetectorBinding, UsbConnectSendsTheSettingsAndReconnectReusesTheLibrary) {
 TEST(DetectorBinding, UsbSettingsByCode) {
   StateHarness h;
   FixtureControl fixture("kx60_0", "KX60_DLL.dll");
-  h.state->DriverFolder = FixtureControl::Folder("kx60_0");
-  h.state->CFG.DetectorType = 3;
-  h.state->ConnectReceiver();
+  ConnectUsbFixture(h);
   fixture.Calls();
   const int levels[16] = {30, 35, 40, 44, 49, 53, 58, 63, 67, 72, 76, 81, 86, 90, 95, 99};
   std::string expected;
@@ -203,9 +206,7 @@ TEST(DetectorBinding, UsbSettingsByCode) {
 TEST(DetectorBinding, StalePresenceAfterATypeChangeNeverCallsAnUnboundLibrary) {
   StateHarness h;
   FixtureControl fixture("kx60_0", "KX60_DLL.dll");
-  h.state->DriverFolder = FixtureControl::Folder("kx60_0");
-  h.state->CFG.DetectorType = 3;
-  h.state->ConnectReceiver();
+  ConnectUsbFixture(h);
   h.state->ConnectReceiver();
   fixture.Calls();
   // Disconnected, present, library loaded with its device closed: nothing reaches the device.
@@ -228,9 +229,7 @@ TEST(DetectorBinding, StalePresenceAfterATypeChangeNeverCallsAnUnboundLibrary) {
 TEST(DetectorBinding, ShutdownClosesAnOpenDeviceWhateverPresenceSays) {
   StateHarness h;
   FixtureControl fixture("kx60_0", "KX60_DLL.dll");
-  h.state->DriverFolder = FixtureControl::Folder("kx60_0");
-  h.state->CFG.DetectorType = 3;
-  h.state->ConnectReceiver();
+  ConnectUsbFixture(h);
   fixture.Calls();
   h.state->ReceiverPresent = false;
   h.state->FreeKX60Lib();
