@@ -4,6 +4,7 @@
 
 #include "core/kx40_sentences.h"
 #include "core/rounding.h"
+#include "core/strike_location.h"
 #include "core/zarvane_state.h"
 #include "platform/named_mutex.h"
 #include "platform/serial_port.h"
@@ -187,7 +188,12 @@ int ZarvaneState::KX40StrikeSentence(const std::string& line) {
     Analysis.StrikeType = -1;
     Analysis.Polarity = -1;
   }
-  if (!StoreStrike(TruncToInt(r / RangeUnit), bearing)) return 0;
+  int32_t stored = TruncToInt(r / RangeUnit);
+  if (stored < kNearestStrikeKm) {
+    stored = kNearestStrikeKm;
+    r = stored * RangeUnit;
+  }
+  if (!StoreStrike(stored, bearing)) return 0;
   double k = r > 0.0 ? RangingKernelLookup(false, r, bearing) / RangeUnit : 0.0;
   StrikeRecord& rec = StrikeRing[LastStrikeIndex()];
   FeedStormTracker(bearing, rec.Polarity, rec.StrikeType, k, false);

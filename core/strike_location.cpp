@@ -75,7 +75,11 @@ int NoiseRangingShift(double assist) {
 double ZarvaneState::BearingFromComponents(double u, double v) const { return ::BearingFromComponents(u, v); }
 
 double ZarvaneState::NoiseStrikeRangeCheck(double range, uint16_t day) {
-  if (IsStrikeRingEmpty() || !StrikeRingCursorsValid()) return -1.0;
+  if (IsStrikeRingEmpty()) return -1.0;
+  if (!StrikeRingCursorsValid()) {
+    WriteLog("ERROR NoiseStrikeRangeCheck() function");
+    return -1.0;  // nothing counted: no change
+  }
   int shift = NoiseRangingShift(NoiseRangingAssist);
   if (shift < 0) return -1.0;
   uint32_t now = TimeOfDay(false);
@@ -91,7 +95,11 @@ double ZarvaneState::NoiseStrikeRangeCheck(double range, uint16_t day) {
 }
 
 double ZarvaneState::ReturnstrokeRecognition(double bearing, uint16_t day) {
-  if (IsStrikeRingEmpty() || !StrikeRingCursorsValid()) return -1.0;
+  if (IsStrikeRingEmpty()) return -1.0;
+  if (!StrikeRingCursorsValid()) {
+    WriteLog("ERROR ReturnstrokeRecognition() function");
+    return -1.0;
+  }
   uint32_t nowMs = TimeOfDay(true);
   for (int32_t i = StrikeRingHead - 1; i >= 0 && i >= StrikeRingHead - kReturnStrokeLookBack; --i) {
     const StrikeRecord& r = StrikeRing[static_cast<size_t>(i)];
@@ -134,7 +142,12 @@ void ZarvaneState::LocateStrike() {
     }
   }
 
-  if (!StoreStrike(RoundToInt(range / RangeUnit), bearing)) return;
+  int32_t km = RoundToInt(range / RangeUnit);
+  if (km < kNearestStrikeKm) {
+    km = kNearestStrikeKm;
+    range = static_cast<float>(km * RangeUnit);
+  }
+  if (!StoreStrike(km, bearing)) return;
   int32_t slot = LastStrikeIndex();
   double distance = RangingKernelLookup(false, range, bearing) / RangeUnit;
 

@@ -19,6 +19,10 @@ double BearingFromComponents(double u, double v);
 // True when bearing lies within +-8 degrees of centre, across north as well.
 bool WithinReturnStrokeWindow(double bearing, double centre);
 
+// The nearest distance the scale can show. Closer strikes (a full-swing capture, a detector report of
+// a mile or two) are held here rather than rounded to 0 km and lost: they are the ones that matter most.
+constexpr int32_t kNearestStrikeKm = 1;
+
 // Bit shift of the noise ranging assist: 2 weak (0.25), 3 moderate (0.75), 4 any other positive
 // strength; -1 when the assist is off (0 or not a number).
 int NoiseRangingShift(double assist);

@@ -1,8 +1,10 @@
 // The live strike ring of ZarvaneState: storing, advancing, walking and purging.
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/rounding.h"
+#include "core/time_helpers.h"
 #include "core/zarvane_state.h"
 #include "platform/clock.h"
 
@@ -59,6 +61,14 @@ void ZarvaneState::FillStamp(StrikeRecord& r) const {
   r.Saved = 0;
 }
 
+namespace {
+// A slot may still hold a record read back from a day file; nothing of it may pass into the new one.
+void ClearReserved(StrikeRecord& r) {
+  std::memset(r.reserved37, 0, sizeof r.reserved37);
+  std::memset(r.reserved62, 0, sizeof r.reserved62);
+}
+}  // namespace
+
 bool ZarvaneState::StrikeRingCursorsValid() const {
   if (StrikeRing.size() != static_cast<size_t>(StrikeRingLastIndex) + 1) return false;
   if (StrikeCorrelated.size() != StrikeRing.size()) return false;
@@ -84,6 +94,7 @@ bool ZarvaneState::StoreStrike(int32_t distance, double bearing, int16_t strikeT
   r.StrikeType = strikeType;
   r.Polarity = polarity;
   FillStamp(r);
+  ClearReserved(r);
   GridPoint p = StrikeGridPoint(distance, bearing, PlotScale);
   r.PlotXMeasured = r.PlotXCorrected = p.x;
   r.PlotYMeasured = r.PlotYCorrected = p.y;
@@ -106,6 +117,7 @@ bool ZarvaneState::StoreNoiseRecord() {
   r.Polarity = -1;
   r.PlotXMeasured = r.PlotYMeasured = r.PlotXCorrected = r.PlotYCorrected = 0;
   FillStamp(r);
+  ClearReserved(r);
   UnsavedStrikes = true;
   AdvanceStrikeHead();
   return true;
@@ -154,7 +166,14 @@ int32_t ZarvaneState::PurgeOldStrikes() {
   PurgeCount = 0;
   while (StrikeRingCursorsValid() && !IsStrikeRingEmpty()) {
     const StrikeRecord& r = StrikeRing[static_cast<size_t>(StrikeRingTail)];
-    if (StrikeAgeSeconds(r.Tstamp, r.Day, r.Month, r.Year) <= StrikeRingRetention) break;
+    // A record no clock could have stamped would look brand new for ever and hold up every record
+    // behind it: it goes at once.
+    if (StrikeStampImpossible(clock, r.Tstamp, r.Day, r.Month, r.Year)) {
+      WriteLog("PurgeOldStrikes() record dated " + std::to_string(r.Year) + "-" + std::to_string(r.Month) + "-" +
+               std::to_string(r.Day) + " at " + std::to_string(r.Tstamp) + " s is impossible or in the future, purged");
+    } else if (StrikeAgeSeconds(r.Tstamp, r.Day, r.Month, r.Year) <= StrikeRingRetention) {
+      break;
+    }
     ++PurgeCount;
     StrikeRingTail = NextSlot(StrikeRingTail);
     --StrikeRingUsed;

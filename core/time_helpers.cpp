@@ -58,6 +58,14 @@ uint32_t StrikeAgeSeconds(const Clock& clock, uint32_t stamp, int day, int month
   return static_cast<uint32_t>(age);
 }
 
+bool StrikeStampImpossible(const Clock& clock, uint32_t stamp, int day, int month, int year) {
+  if (stamp >= 86400u || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return true;
+  LocalTime now = clock.Now();
+  int64_t ahead = (DaysFromCivil(year, month, day) - DaysFromCivil(now.year, now.month, now.day)) * 86400 +
+                  static_cast<int64_t>(stamp) - TimeOfDay(clock, false);
+  return ahead > 86400;
+}
+
 uint64_t TickCount57Wide(const Clock& clock) { return clock.MonotonicMs() / 57; }
 
 uint32_t TickCount57(const Clock& clock) { return static_cast<uint32_t>(TickCount57Wide(clock)); }

@@ -13,6 +13,9 @@ void CurrentDate(const Clock& clock, int16_t& year, int16_t& month, int16_t& day
 // Age of a record stamped with a time of day and a date, by the Gregorian calendar.
 // A date or a stamp after now (a clock set back) gives 0; an impossible date gives 0 as well.
 uint32_t StrikeAgeSeconds(const Clock& clock, uint32_t stamp, int day, int month, int year);
+// True for a stamp that no clock could have written: an impossible date or time of day, or one more
+// than a day after now (a clock set back an hour is still less than a day ahead).
+bool StrikeStampImpossible(const Clock& clock, uint32_t stamp, int day, int month, int year);
 // Base tick of the rate counters: 57 ms units of a monotonic clock.
 uint32_t TickCount57(const Clock& clock);
 // The same tick in 64 bits, which never wraps.

@@ -113,6 +113,19 @@ TEST(Kx40Link, StrikeSentenceIsStoredInKilometres) {
   EXPECT_TRUE(f.s.SerialContact);
 }
 
+TEST(Kx40Link, ReportsOfAMileOrTwoAreHeldAtOneKilometre) {
+  SerialFixture f;
+  f.s.NoiseRangingAssist = 0.0;
+  f.detector.Send("$WIMLI,1,1,90\r\n$WIMLI,1,2.5,91\r\n");
+  PollSome(f.s);
+  ASSERT_EQ(f.Strikes(), 2);
+  for (int slot = 0; slot < 2; ++slot) {
+    EXPECT_EQ(f.s.StrikeRing[slot].DistanceMeasured, 1) << slot;
+    EXPECT_EQ(f.s.StrikeRing[slot].DistanceCorrected, 1) << slot;
+  }
+  EXPECT_EQ(f.s.DayStrikeCount, 2u);
+}
+
 TEST(Kx40Link, PartialLinesAndSeveralLinesInOneWrite) {
   SerialFixture f;
   f.s.NoiseRangingAssist = 0.0;

@@ -136,13 +136,16 @@ TEST_F(StrikeEventsTest, PlotFiltersAndNewStrikeMarker) {
 
   state_.CGRanging = true;
   state_.PlotCGonly = true;
-  Strike(100, 45.0, 1, 1);  // IC: hidden
-  Strike(100, 45.0, 0, 0);  // +CG: shown
+  Strike(101, 45.0, 1, 1);  // IC: hidden
+  Strike(102, 45.0, 0, 0);  // +CG: shown
   state_.NegativeCGRanging = true;
-  Strike(100, 45.0, 0, 0);  // +CG under negative-CG ranging: hidden
-  Strike(100, 45.0, 0, 1);  // -CG: shown
+  Strike(103, 45.0, 0, 0);  // +CG under negative-CG ranging: hidden
+  Strike(104, 45.0, 0, 1);  // -CG: shown
   ASSERT_EQ(state_.plots.size(), 3u);
   EXPECT_EQ(state_.plots[1].marker, 0);
+  // The sign hidden is the positive one: the negative strike is the one drawn.
+  EXPECT_EQ(state_.plots[1].distance, 102);
+  EXPECT_EQ(state_.plots[2].distance, 104);
 
   state_.CFG.DensityPlotEnabled = 1;
   Strike(100, 45.0, 0, 1);

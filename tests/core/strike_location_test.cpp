@@ -92,15 +92,40 @@ TEST_F(StrikeLocationTest, ReflectionInverterTurnsTheBearingHalfway) {
   EXPECT_EQ(Newest().BearingMeasured, 180.0);
 }
 
-TEST_F(StrikeLocationTest, CaptureTooStrongToRangeIsDroppedWithoutATrace) {
-  Analysed(1000, 1000, 1, 1);  // a^2 + b^2 above 1.25 million: range 0
+TEST_F(StrikeLocationTest, ClosestStrikesAreHeldAtOneKilometre) {
+  // Each would round to 0 km; the last is too strong to range at all.
+  struct Case {
+    int32_t a, b;
+  } cases[] = {{1100, 0}, {780, 780}, {1000, 1000}, {30000, 30000}};
+  for (const Case& c : cases) {
+    Analysed(c.a, c.b, 1, 1, 0, 1);
+    state_.LocateStrike();
+  }
+  ASSERT_EQ(state_.StrikeRingHead, static_cast<int32_t>(std::size(cases)));
+  for (int32_t i = 0; i < state_.StrikeRingHead; ++i) {
+    const StrikeRecord& r = state_.StrikeRing[static_cast<size_t>(i)];
+    EXPECT_EQ(r.DistanceMeasured, 1) << i;
+    EXPECT_EQ(r.DistanceCorrected, 1) << i;
+  }
+  // The tracker, the plot and the close-strike rule all see 1 km.
+  ASSERT_EQ(state_.feeds.size(), std::size(cases));
+  EXPECT_NEAR(state_.feeds[0].distance, 1.0, 1e-6);
+  ASSERT_EQ(state_.plots.size(), std::size(cases));
+  EXPECT_EQ(state_.plots[0].distance, 1);
+  EXPECT_EQ(state_.DayStrikeCount, std::size(cases));
+  EXPECT_EQ(state_.DayCloseCount, std::size(cases));
+  // The store itself still refuses 0 km.
+  EXPECT_FALSE(state_.StoreStrike(0, 90.0));
+}
+
+TEST_F(StrikeLocationTest, InvalidRingCursorsAreLoggedByBothLookBacks) {
+  Analysed(300, 400, -1, 1);
   state_.LocateStrike();
-  EXPECT_TRUE(state_.IsStrikeRingEmpty());
-  EXPECT_FALSE(state_.UnsavedStrikes);
-  EXPECT_EQ(state_.DayStrikeCount, 0u);
-  EXPECT_EQ(state_.StrikeRateCounter.Rate(), 0u);
-  EXPECT_TRUE(state_.plots.empty());
-  EXPECT_TRUE(state_.feeds.empty());
+  state_.StrikeRingHead = 99;  // beyond the ring
+  EXPECT_EQ(state_.NoiseStrikeRangeCheck(0.5, 14), -1.0);
+  EXPECT_EQ(state_.ReturnstrokeRecognition(90.0, 14), -1.0);
+  EXPECT_NE(LogText().find("ERROR NoiseStrikeRangeCheck() function"), std::string::npos);
+  EXPECT_NE(LogText().find("ERROR ReturnstrokeRecognition() function"), std::string::npos);
 }
 
 TEST_F(StrikeLocationTest, KernelAndTrackerCorrectTheStoredStrike) {

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
+#include "core/strike_record.h"
 #include "core/strike_ring.h"
 #include "tests/core/strike_fixture.h"
 
@@ -131,6 +133,66 @@ TEST_F(StrikeRingTest, PurgeClearsWrappedOnlyWhenItRemovedSomething) {
   EXPECT_EQ(state_.PurgeOldStrikes(), 2);
   EXPECT_FALSE(state_.StrikeRingWrapped);
   EXPECT_EQ(state_.StrikeRingUsed, 1);  // the gauge stopped growing at the wrap; never negative
+}
+
+TEST_F(StrikeRingTest, ImpossibleAndFarFutureRecordsArePurgedAtOnce) {
+  state_.AllocStrikeBuffer(10);
+  clock_.SetTime(12, 0, 0);
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(state_.StoreStrike(100, 90.0, 0, 1));
+  auto at = [&](int slot) -> StrikeRecord& { return state_.StrikeRing[static_cast<size_t>(slot)]; };
+  at(0).Month = 13;                  // no such month
+  at(1).Day = 31, at(1).Month = 6;   // no 31 June
+  at(2).Tstamp = 86400;              // no such second of the day
+  at(3).Day = 16;                    // two days ahead
+  at(4).Day = 15, at(4).Tstamp = 12 * 3600 + 1;  // a day and a second ahead
+  // A stamp an hour ahead, as after the autumn clock change, is young and stops the purge.
+  at(5).Tstamp = 13 * 3600;
+  EXPECT_EQ(state_.StrikeAgeSeconds(at(5).Tstamp, at(5).Day, at(5).Month, at(5).Year), 0u);
+  EXPECT_EQ(state_.PurgeOldStrikes(), 5);
+  EXPECT_EQ(state_.OldestStrikeIndex(), 5);
+  EXPECT_NE(LogText().find("PurgeOldStrikes() record dated 2026-13-14 at 43200 s is impossible or in the future"),
+            std::string::npos);
+  EXPECT_NE(LogText().find("record dated 2026-7-16"), std::string::npos);
+}
+
+TEST_F(StrikeRingTest, StoresZeroTheReservedBytesOfTheSlot) {
+  state_.AllocStrikeBuffer(4);
+  // Slots as a day file with non-zero reserved bytes leaves them.
+  for (StrikeRecord& r : state_.StrikeRing) {
+    std::memset(r.reserved37, 0xAB, sizeof r.reserved37);
+    std::memset(r.reserved62, 0xCD, sizeof r.reserved62);
+  }
+  ASSERT_TRUE(state_.StoreStrike(100, 90.0, 0, 1));
+  ASSERT_TRUE(state_.StoreNoiseRecord());
+  for (int slot = 0; slot < 2; ++slot) {
+    uint8_t bytes[64];
+    EncodeStrikeRecord(state_.StrikeRing[static_cast<size_t>(slot)], bytes);
+    EXPECT_EQ(bytes[37] | bytes[38] | bytes[39] | bytes[62] | bytes[63], 0) << slot;
+  }
+}
+
+TEST_F(StrikeRingTest, NextPurgeTimeWrapsAtExactlyMidnight) {
+  state_.AllocStrikeBuffer(4);
+  clock_.SetTime(21, 0, 0);  // 75600 + 10800 = 86400: midnight, which is 0
+  state_.PurgeOldStrikes();
+  EXPECT_EQ(state_.NextPurgeTime, 0u);
+  clock_.SetTime(20, 59, 59);
+  state_.PurgeOldStrikes();
+  EXPECT_EQ(state_.NextPurgeTime, 86399u);
+}
+
+TEST_F(StrikeRingTest, BufferUsageAfterTheRingWraps) {
+  state_.AllocStrikeBuffer(3);
+  for (int i = 0; i < 8; ++i) state_.StoreStrike(100, 90.0, 0, 1);  // twice round: the head is back at 0
+  // The gauge counts up to the wrap and no further, though the ring keeps overwriting.
+  EXPECT_EQ(state_.StrikeRingUsed, 4);
+  clock_.AdvanceSeconds(10801);
+  EXPECT_EQ(state_.PurgeOldStrikes(), 3);
+  EXPECT_EQ(state_.StrikeRingUsed, 1);
+  // Growing again once the purge cleared the wrap.
+  state_.StoreStrike(100, 90.0, 0, 1);
+  state_.StoreStrike(100, 90.0, 0, 1);
+  EXPECT_EQ(state_.StrikeRingUsed, 3);
 }
 
 TEST_F(StrikeRingTest, AllocationResetsCursorsAndMarksEverySlotCorrelated) {
