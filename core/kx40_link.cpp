@@ -74,6 +74,23 @@ void ZarvaneState::CloseRS232() {
   WriteLog("KX40 CloseRS232() - done");
 }
 
+namespace {
+// A refused line as it may go into the log: control and high bytes as \xNN.
+std::string PrintableLine(const std::string& line) {
+  std::string out;
+  for (unsigned char c : line) {
+    if (c >= 0x20 && c <= 0x7E) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+}  // namespace
+
 void ZarvaneState::KX40Capture() {
   NamedMutexLock lock("zarvane.COM.rw", 5);
   if (!lock.Locked()) {
@@ -89,6 +106,10 @@ void ZarvaneState::KX40Capture() {
   if (errors & SerialPort::kErrorOverrun) {
     ComErrorPending = true;
     WriteLog("KX40 Comm error buffer overrun");
+  }
+  if (errors & SerialPort::kErrorFrame) {
+    ComErrorPending = true;
+    WriteLog("KX40 Comm error framing");
   }
   uint8_t buffer[1024];
   long n = ComHandle->Read(buffer, sizeof buffer);
@@ -127,6 +148,11 @@ int ZarvaneState::EvalComString(std::string line) {
     ComErrorPending = false;
     return -1;
   }
+  if (!SentenceWellFormed(line)) {
+    // A damaged sentence may still look like a number field by field; none of it is used.
+    WriteLog("KX40 sentence refused: " + PrintableLine(line));
+    return 0;
+  }
   if (StartsWith(line, "$WI") || StartsWith(line, "$GP")) {
     SerialContact = true;
     SerialFault = false;
@@ -135,7 +161,7 @@ int ZarvaneState::EvalComString(std::string line) {
   }
   if (StartsWith(line, "$WIMST,")) {
     WimstSentence s = ParseWimst(line);
-    if (s.hasHeading) GpsHeading = static_cast<float>(s.heading);
+    if (s.hasHeading && SaneGpsHeading(s.heading)) GpsHeading = static_cast<float>(s.heading);
     return 1;
   }
   if (StartsWith(line, "$WIMLI,")) return KX40StrikeSentence(line);
@@ -147,7 +173,7 @@ int ZarvaneState::EvalComString(std::string line) {
     // A fix quality that does not read counts as no fix; other sentences leave it alone.
     GpsFixQuality = s.hasFix ? s.fixQuality : 0;
     if (s.hasSatellites) GpsSatellites = s.satellites;
-    if (s.hasAltitude) GpsAltitude = static_cast<float>(s.altitude);
+    if (s.hasAltitude && SaneGpsAltitude(s.altitude)) GpsAltitude = static_cast<float>(s.altitude);
     if (GpsFixQuality == 0) {
       GpsSatellites = 0;
       GpsAltitude = 0.0f;
@@ -156,7 +182,7 @@ int ZarvaneState::EvalComString(std::string line) {
   if (StartsWith(line, "$GPRMC,")) {
     WriteLog(line);
     GprmcSentence s = ParseGprmc(line);
-    if (s.hasSpeed && s.speed >= 0.0) GpsSpeed = static_cast<float>(s.speed);
+    if (s.hasSpeed && SaneGpsSpeed(s.speed)) GpsSpeed = static_cast<float>(s.speed);
     if (!s.hasStatus || s.status == 'V') GpsSpeed = 0.0f;
   }
   return 0;
@@ -207,6 +233,10 @@ int ZarvaneState::KX40StrikeSentence(const std::string& line) {
 bool ZarvaneState::KX40CheckContact() {
   uint32_t s = SecondsSince(LastSentenceTime);
   if (s <= 15) return true;
+  // A port that has gone (an unplugged adapter) is retried once a second, not on every tick.
+  uint64_t nowMs = clock.MonotonicMs();
+  if (serialReopenFailures_ > 0 && nowMs - serialLastReopenMs_ < 1000) return false;
+  serialLastReopenMs_ = nowMs;
   SerialContact = true;
   ReceiverPresent = true;
   ReceiverEnabled = true;
@@ -214,15 +244,24 @@ bool ZarvaneState::KX40CheckContact() {
   GpsAltitude = 0.0f;
   GpsSpeed = 0.0f;
   TripLastTime = 0;  // the trip meter pauses until contact is back
-  WriteLog("KX40 contact lost for " + std::to_string(s) + " seconds");
-  CloseRS232();
+  if (serialReopenFailures_ == 0) {
+    WriteLog("KX40 contact lost for " + std::to_string(s) + " seconds");
+    CloseRS232();
+  }
   if (OpenRS232()) {
+    if (serialReopenFailures_ > 0) {
+      WriteLog("KX40 port reopened after " + std::to_string(serialReopenFailures_) + " failed attempts");
+    }
+    serialReopenFailures_ = 0;
     ComPortOpen = true;
     SerialContact = false;
     SerialFaultCountdown = 5;
     SerialSettingsSent = false;
   } else {
-    // The link is dead: no contact until a reopen succeeds and a sentence arrives.
+    // The link is dead: no contact until a reopen succeeds and a sentence arrives. One line for the
+    // whole outage, however long.
+    if (serialReopenFailures_ == 0) WriteLog("KX40 reopen failed, retrying once a second");
+    ++serialReopenFailures_;
     SerialContact = false;
   }
   return false;
@@ -270,6 +309,9 @@ void ZarvaneState::KX40Poll() {
 }
 
 void ZarvaneState::KX40Connect() {
+  // A new contact period: the trip restarts its interval rather than counting the time away.
+  TripLastTime = 0;
+  serialReopenFailures_ = 0;
   if (OpenRS232()) {
     ComPortOpen = true;
     SerialContact = true;
@@ -285,6 +327,7 @@ void ZarvaneState::KX40Connect() {
 }
 
 void ZarvaneState::KX40Disconnect() {
+  TripLastTime = 0;  // the trip pauses while disconnected
   if (ReceiverPresent && ComPortOpen) {
     CloseRS232();
     if (SerialFault) ReceiverPresent = false;

@@ -685,4 +685,6 @@ class ZarvaneState : public RegistrySettings {
   bool inMainTick_ = false;
   std::string serialLine_;
   bool serialLineOverflow_ = false;
+  uint32_t serialReopenFailures_ = 0;  // failed reopens of a port that has gone
+  uint64_t serialLastReopenMs_ = 0;
 };

@@ -2,11 +2,36 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+namespace {
+bool DriverCounters(int fd, SerialPort::ErrorCounters& out) {
+  serial_icounter_struct c{};
+  if (::ioctl(fd, TIOCGICOUNT, &c) != 0) return false;
+  out.overrun = static_cast<uint32_t>(c.overrun) + static_cast<uint32_t>(c.buf_overrun);
+  out.frame = static_cast<uint32_t>(c.frame) + static_cast<uint32_t>(c.parity);
+  return true;
+}
+}  // namespace
+
+SerialPort::SerialPort() : counters_(DriverCounters) {}
+
 SerialPort::~SerialPort() { Close(); }
+
+uint32_t SerialPort::ErrorFlagsBetween(const ErrorCounters& before, const ErrorCounters& now) {
+  uint32_t flags = 0;
+  if (now.overrun != before.overrun) flags |= kErrorOverrun;
+  if (now.frame != before.frame) flags |= kErrorFrame;
+  return flags;
+}
+
+void SerialPort::SetCounterSource(CounterSource source) {
+  counters_ = source ? std::move(source) : CounterSource(DriverCounters);
+  if (fd_ >= 0) haveCounters_ = counters_(fd_, lastCounters_);
+}
 
 bool SerialPort::Open(const std::string& device) {
   Close();
@@ -24,6 +49,10 @@ bool SerialPort::Open(const std::string& device) {
   fd_ = fd;
   pendingErrors_ = 0;
   timeouts_ = Timeouts{};
+  original_ = std::make_unique<termios>();
+  if (::tcgetattr(fd, original_.get()) != 0) original_.reset();
+  // Errors counted before the open are not this link's.
+  haveCounters_ = counters_(fd, lastCounters_);
   return true;
 }
 
@@ -66,6 +95,11 @@ bool SerialPort::SetTimeouts(const Timeouts& t) {
 }
 
 uint32_t SerialPort::ClearErrors() {
+  ErrorCounters now;
+  if (fd_ >= 0 && haveCounters_ && counters_(fd_, now)) {
+    pendingErrors_ |= ErrorFlagsBetween(lastCounters_, now);
+    lastCounters_ = now;
+  }
   uint32_t e = pendingErrors_;
   pendingErrors_ = 0;
   return e;
@@ -102,6 +136,10 @@ bool SerialPort::Write(const void* data, size_t size) {
 
 void SerialPort::Close() {
   if (fd_ < 0) return;
+  // The next user of the port (a terminal program, a GPS daemon) finds it as it was.
+  if (original_) ::tcsetattr(fd_, TCSANOW, original_.get());
+  original_.reset();
+  haveCounters_ = false;
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;

@@ -1,10 +1,14 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 // A serial port as the detector link needs it: opened exclusively, 9600 baud 8N1 raw, no flow control,
 // and non-blocking reads that return at once with what has arrived. Pseudo-terminals work the same.
+struct termios;
+
 class SerialPort {
  public:
   // The time-outs of the port, in the classic COMMTIMEOUTS form (kept so that a close can restore them).
@@ -18,13 +22,27 @@ class SerialPort {
   // Error flags that ClearErrors reports.
   static constexpr uint32_t kErrorOverrun = 0x1;
   static constexpr uint32_t kErrorIo = 0x2;
+  static constexpr uint32_t kErrorFrame = 0x4;  // framing or parity: the byte was damaged on the line
 
-  SerialPort() = default;
+  // The driver's running error counts (TIOCGICOUNT). Pseudo-terminals and drivers without the counts
+  // report nothing, and then no overrun or framing error is ever flagged.
+  struct ErrorCounters {
+    uint32_t overrun = 0;  // hardware and buffer overruns
+    uint32_t frame = 0;    // framing and parity errors
+  };
+  using CounterSource = std::function<bool(int fd, ErrorCounters& out)>;
+  // The flags for the counts that grew from before to now (the counts wrap).
+  static uint32_t ErrorFlagsBetween(const ErrorCounters& before, const ErrorCounters& now);
+  // Replaces the driver query, for tests; an empty function restores it.
+  void SetCounterSource(CounterSource source);
+
+  SerialPort();
   ~SerialPort();
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
   // Opens the device for reading and writing, exclusively. false when it is missing or in use.
+  // Its terminal settings as found are put back by Close.
   bool Open(const std::string& device);
   // 9600 baud, 8 data bits, no parity, 1 stop bit, raw, no flow control.
   bool Configure();
@@ -46,4 +64,8 @@ class SerialPort {
   int lastError_ = 0;
   uint32_t pendingErrors_ = 0;
   Timeouts timeouts_;
+  std::unique_ptr<termios> original_;  // settings as found at open; null when they could not be read
+  CounterSource counters_;
+  bool haveCounters_ = false;
+  ErrorCounters lastCounters_;
 };

@@ -206,16 +206,156 @@ TEST(Kx40Link, WatchdogReopensAfterSilenceAndShowsAFaultWhenThePortIsGone) {
   EXPECT_FALSE(f.s.SerialFault);
   EXPECT_NE(f.detector.Received().find("SQ0"), std::string::npos);
 
-  // The adapter is unplugged: the reopen fails, the link stays in fault and is retried every poll.
+  // The adapter is unplugged: the reopen fails and the link stays in fault.
   f.registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "COM3", "/nonexistent/tty");
   f.clock.AdvanceSeconds(16);
   f.s.KX40Poll();
   EXPECT_TRUE(f.s.SerialFault);
   EXPECT_FALSE(f.s.SerialContact);
   EXPECT_TRUE(f.s.ReceiverEnabled);
-  f.s.KX40Poll();  // tried again, never reads a closed port
   lines = f.LogLines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "KX40 CloseRS232() - not open!"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "KX40 reopen failed, retrying once a second"), lines.end());
+  size_t logged = lines.size();
+  // Retried once a second, never on every tick, and without a log line each time.
+  for (int tick = 0; tick < 200; ++tick) {  // three seconds of 15 ms ticks: two more attempts
+    f.s.KX40Poll();
+    f.clock.AdvanceMs(15);
+  }
+  EXPECT_EQ(f.LogLines().size(), logged);
+  EXPECT_TRUE(f.s.SerialFault);
+  // The adapter is back: the next retry opens it and says how many attempts failed.
+  f.registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "COM3", f.detector.Path());
+  f.clock.AdvanceMs(1000);
+  f.s.KX40Poll();
+  EXPECT_TRUE(f.s.ComPortOpen);
+  lines = f.LogLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "KX40 port reopened after 3 failed attempts"), lines.end());
+  f.detector.Send("$WIMST,0,0,0,0,90\r\n");
+  PollSome(f.s);
+  EXPECT_FALSE(f.s.SerialFault);
+}
+
+TEST(Kx40Link, CloseGivesThePortBackWithItsOwnSettings) {
+  FakeDetector detector;
+  int slave = open(detector.Path().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios before{};
+  tcgetattr(slave, &before);
+  before.c_lflag |= ICANON | ECHO;
+  cfsetispeed(&before, B4800);
+  cfsetospeed(&before, B4800);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &before), 0);
+  tcgetattr(slave, &before);
+
+  zvtest::StateFixture f;
+  ZarvaneState& s = *f.state;
+  s.SetConfigDefaults();
+  s.CFG.ComPort = 3;
+  f.registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "COM3", detector.Path());
+  s.ReceiverEnabled = true;
+  s.KX40Connect();
+  ASSERT_TRUE(s.ComPortOpen);
+  termios open{};
+  tcgetattr(slave, &open);
+  EXPECT_EQ(open.c_lflag & ICANON, 0u);  // raw while the link has it
+  s.CloseRS232();
+  termios after{};
+  tcgetattr(slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(cfgetispeed(&after), B4800);
+  close(slave);
+}
+
+TEST(Kx40Link, DriverOverrunDiscardsTheDamagedLine) {
+  SerialFixture f;
+  f.s.NoiseRangingAssist = 0.0;
+  SerialPort::ErrorCounters counts;
+  f.s.ComHandle->SetCounterSource([&counts](int, SerialPort::ErrorCounters& out) {
+    out = counts;
+    return true;
+  });
+  ++counts.overrun;
+  f.detector.Send("$WIMLI,1,10,45\r\n");
+  PollSome(f.s);
+  EXPECT_EQ(f.Strikes(), 0);
+  ++counts.frame;
+  f.detector.Send("$WIMLI,1,10,46\r\n");
+  PollSome(f.s);
+  EXPECT_EQ(f.Strikes(), 0);
+  f.detector.Send("$WIMLI,1,10,47\r\n");
+  PollSome(f.s);
+  EXPECT_EQ(f.Strikes(), 1);
+  auto lines = f.LogLines();
+  for (const char* line : {"KX40 Comm error buffer overrun", "KX40 ComError in EvalComString:$WIMLI,1,10,45",
+                           "KX40 Comm error framing", "KX40 ComError in EvalComString:$WIMLI,1,10,46"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  }
+}
+
+TEST(Kx40Link, MalformedSentencesAndAbsurdGpsValuesChangeNothing) {
+  SerialFixture f;
+  f.s.NoiseRangingAssist = 0.0;
+  f.detector.Send(
+      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
+      "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n"
+      "$WIMST,0,0,0,0,90\r\n");
+  PollSome(f.s);
+  ASSERT_FLOAT_EQ(f.s.GpsSpeed, 22.4f);
+  f.detector.Send(std::string("$WIMLI,1,5\0,245\r\n", 17) +
+                  "$WIMLI,1,5,245x\r\n"
+                  "$GPRMC,1,A,1,N,1,E,1e300\r\n"
+                  "$GPRMC,1,A,1,N,1,E,5000\r\n"
+                  "$GPRMC,1,A,1,N,1,E,-3\r\n"
+                  "$WIMST,0,0,0,0,400\r\n"
+                  "$WIMST,0,0,0,0,nan\r\n"
+                  "$GPGGA,1,1,N,1,E,1,08,0.9,99999999,M\r\n"
+                  "$GPGGA,1,1,N,1,E,1,08,0.9," + std::string(400, '9') + ",M\r\n");
+  PollSome(f.s, 40);
+  EXPECT_EQ(f.Strikes(), 0);
+  EXPECT_FLOAT_EQ(f.s.GpsSpeed, 22.4f);
+  EXPECT_FLOAT_EQ(f.s.GpsHeading, 90.0f);
+  EXPECT_FLOAT_EQ(f.s.GpsAltitude, 545.4f);
+  auto lines = f.LogLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "KX40 sentence refused: $WIMLI,1,5\\x00,245"), lines.end());
+  // Two steps of the trip with the speed it kept stay finite.
+  f.s.SubExecTick();
+  f.clock.AdvanceSeconds(1);
+  f.s.SubExecTick();
+  EXPECT_TRUE(std::isfinite(f.s.TripDistance));
+  EXPECT_GT(f.s.TripDistance, 0.0);
+}
+
+TEST(GpsTrip, TripFromSentencesPausesAcrossADisconnect) {
+  SerialFixture f;
+  f.detector.Send("$GPRMC,123519,A,4807.038,N,01131.000,E,020.0,084.4,230394,003.1,W*6A\r\n");
+  PollSome(f.s);
+  ASSERT_FLOAT_EQ(f.s.GpsSpeed, 20.0f);
+  f.s.SubExecTick();  // the first step only stores the time
+  f.clock.AdvanceSeconds(1);
+  f.s.SubExecTick();
+  const double oneSecond = 20 * 0.514444 * 0.001 * 0.53959;
+  EXPECT_NEAR(f.s.TripDistance, oneSecond, 1e-6);
+  f.s.ConnectReceiver();  // disconnect from the menu
+  ASSERT_FALSE(f.s.ReceiverEnabled);
+  f.clock.AdvanceSeconds(3600);
+  f.s.ConnectReceiver();
+  ASSERT_TRUE(f.s.ReceiverEnabled);
+  f.detector.Send("$GPRMC,123519,A,4807.038,N,01131.000,E,020.0,084.4,230394,003.1,W*6A\r\n");
+  PollSome(f.s);
+  f.s.SubExecTick();
+  EXPECT_NEAR(f.s.TripDistance, oneSecond, 1e-6) << "the hour away is not travelled";
+  f.clock.AdvanceSeconds(1);
+  f.s.SubExecTick();
+  EXPECT_NEAR(f.s.TripDistance, 2 * oneSecond, 1e-6);
+  // Contact lost and back through the watchdog pauses it the same way.
+  f.clock.AdvanceSeconds(16);
+  f.s.KX40Poll();
+  f.detector.Send("$GPRMC,123519,A,4807.038,N,01131.000,E,020.0,084.4,230394,003.1,W*6A\r\n");
+  PollSome(f.s);
+  f.s.SubExecTick();
+  EXPECT_NEAR(f.s.TripDistance, 2 * oneSecond, 1e-6);
 }
 
 TEST(Kx40Link, APortThatCannotBeOpenedIsNotHeld) {

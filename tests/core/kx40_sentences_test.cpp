@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(Kx40Sentences, StrikeSentenceNeedsAllThreeFields) {
@@ -26,6 +28,33 @@ TEST(Kx40Sentences, StrikeSentenceNeedsAllThreeFields) {
       EXPECT_EQ(s.bearing, c.bearing);
     }
   }
+}
+
+TEST(Kx40Sentences, AByteOutsideAFieldsGrammarRefusesTheSentence) {
+  struct Case {
+    std::string line;
+    bool wellFormed;
+  } cases[] = {
+      {"$WIMLI,12,10,123.5\r", true},
+      {"$WIMLI,12,,45", true},  // an empty field only stops the reading
+      {"$WIMLI,-1,+10.,.5", true},
+      {std::string("$WIMLI,1,5\0,245", 16), false},
+      {"$WIMLI,1,1e3,245", false},
+      {"$WIMLI,1,0x10,245", false},
+      {"$WIMLI,1, 5,245", false},
+      {"$WIMLI,1,5,inf", false},
+      {"$WIMLI,1,5.5.5,245", false},
+      {"$WIMLI,1,-,245", false},
+      {"$WIMST,0,0,1.5,0,90", false},  // a fraction in an integer field
+      {"$GPRMC,1,AV,1,N,1,E,5", false},
+      {"$GPRMC,1,7,1,N,1,E,5", false},
+      {"$GPRMC,1,A,1,N,1,E,1e300", false},
+      {"$GPGGA,1,,N,1,E,1,08,0.9,1x0,M", false},  // after the stop, still held to its grammar
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", true},
+      {"$WIMLN\x01", false},
+      {"\xffWIMLN", true},  // the first character is taken as '$' whatever it is
+  };
+  for (const Case& c : cases) EXPECT_EQ(SentenceWellFormed(c.line), c.wellFormed) << c.line;
 }
 
 TEST(Kx40Sentences, GpsSentencesStopAtTheFirstEmptyField) {

@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "core/config_file.h"
+#include "core/map_geometry.h"
 #include "core/rounding.h"
 #include "display/canvas.h"
 #include "display/main_form.h"
@@ -331,6 +332,26 @@ TEST_F(MapView, HeadingArrowOfTheSerialDetector) {
   form.CFG.DetectorType = 3;  // another detector never shows it
   form.drawStrikes(false);
   EXPECT_NE(At(420, 400), 0x808080u);
+}
+
+TEST_F(MapView, HeadingArrowWingsWrapPastNorth) {
+  form.CFG.MapRange = 100;
+  form.CFG.DetectorType = 2;
+  form.HeadingIndicatorOn = true;
+  form.GpsHeading = 350.0f;  // wings at 230 and 110 degrees, 6 km (24 px) out
+  form.drawStrikes(false);
+  const int32_t w = form.imgMap->picture.width();
+  auto point = [&](int32_t km, double bearing) { return PolarToCanvas(km, false, bearing, w, 100, form.PlotScale); };
+  const PixelPoint tip = point(10, 350.0), centre = point(0, 0.0);
+  EXPECT_EQ(At(tip.x, tip.y), 0x00FF00u);
+  for (double wing : {230.0, 110.0}) {
+    PixelPoint end = point(6, wing);
+    EXPECT_EQ(At(end.x, end.y), 0x00FF00u) << wing;
+    // Filled between the tip, the wing and the notch.
+    EXPECT_EQ(At((tip.x + end.x + centre.x) / 3, (tip.y + end.y + centre.y) / 3), 0x808080u) << wing;
+    PixelPoint beyond = point(8, wing);
+    EXPECT_EQ(At(beyond.x, beyond.y), 0x000000u) << wing;
+  }
 }
 
 }  // namespace
