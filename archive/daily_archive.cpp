@@ -370,6 +370,8 @@ bool ZarvaneState::SwitchArchiveDay(int year, int month, int day) {
   SetArchiveDay(year, month, day);
   LastSavedTstamp = 0;
   bool ok = EnsureDayFile(true);
+  // As any start of a day file: the lamps' times of the old day and the night factor start afresh.
+  ResetIndicatorTimes();
   if (CFG.StoreAfterCompletion() == '1' && !StoreArchive(finished)) WriteLog("StoreArchive failed storing archive");
   return ok;
 }

@@ -2,18 +2,9 @@
 // its body here and moves the declaration into its own section of ZarvaneState.
 #include "core/zarvane_state.h"
 
-void ZarvaneState::UpdateStatusPanel() {}
-std::string ZarvaneState::DateTimeText() { return {}; }
-void ZarvaneState::IndicatorsRender(const std::string&, const std::string&, bool, bool, bool) {}
 void ZarvaneState::TriggerCloseAlarm() {}
 void ZarvaneState::TriggerSevereAlarm() {}
 void ZarvaneState::TriggerSevereCellAlarm() {}
-void ZarvaneState::UpdateClassDistribution() {}
-void ZarvaneState::UpdateRates() {}
-void ZarvaneState::UpdateRateLabels(bool) {}
-void ZarvaneState::SysdataRender(const std::string&, int) {}
-bool ZarvaneState::LegendBitmapsExist() const { return false; }
-void ZarvaneState::CreateLegendBitmaps() {}
 bool ZarvaneState::InterceptMMap(bool) { return false; }
 void ZarvaneState::FreeVectorMap() {}
 void ZarvaneState::StopSRGPaintLoop() {}

@@ -76,7 +76,5 @@ void ZarvaneState::OnNoiseEvent(bool fromReplay) {
 
 // Without a window the effects do nothing.
 void ZarvaneState::StartBeep(uint16_t, bool, bool) {}
-void ZarvaneState::UpdateActivityIndicator(int32_t) {}
-void ZarvaneState::IndicatorsRenderBearing(int32_t, int32_t) {}
 void ZarvaneState::PlotNewestStrike(int32_t, int32_t, int32_t, int32_t, double) {}
 const StrikeRecord* ZarvaneState::NewestReplayRecord() const { return nullptr; }

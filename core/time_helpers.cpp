@@ -69,3 +69,15 @@ bool StrikeStampImpossible(const Clock& clock, uint32_t stamp, int day, int mont
 uint64_t TickCount57Wide(const Clock& clock) { return clock.MonotonicMs() / 57; }
 
 uint32_t TickCount57(const Clock& clock) { return static_cast<uint32_t>(TickCount57Wide(clock)); }
+
+std::tm TmOf(const LocalTime& t) {
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second;
+  tm.tm_isdst = -1;
+  return tm;
+}

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <ctime>
 
 class Clock;
+struct LocalTime;
 
 // Local time of the day, and elapsed times with a wrap at midnight. All read the injected clock.
 uint32_t TimeOfDay(const Clock& clock, bool inMilliseconds);
@@ -22,3 +24,5 @@ uint32_t TickCount57(const Clock& clock);
 uint64_t TickCount57Wide(const Clock& clock);
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
+// The C library's broken-down form of a local time (daylight saving left to the library).
+std::tm TmOf(const LocalTime& t);

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "core/map_geometry.h"
 #include "core/random_source.h"
 #include "core/rate_counter.h"
+#include "core/status_panel.h"
 #include "core/registry_settings.h"
 #include "core/storm_cell.h"
 #include "core/strike_record.h"
@@ -191,19 +193,9 @@ class ZarvaneState : public RegistrySettings {
   // Steps of the life cycle whose routines other subjects build. Each body is in core/pending_steps.cpp
   // and does nothing yet; the owner deletes the body and moves the declaration into its own section.
   // Kept virtual: the life-cycle tests record the order of these steps by overriding them.
-  virtual void UpdateStatusPanel();                                   // status panel
-  virtual std::string DateTimeText();                                 // status panel
-  virtual void IndicatorsRender(const std::string& b, const std::string& d, bool strike, bool noise,
-                                bool force);                          // activity indicators
   virtual void TriggerCloseAlarm();                                   // alarms
   virtual void TriggerSevereAlarm();                                  // alarms
   virtual void TriggerSevereCellAlarm();                              // alarms
-  virtual void UpdateClassDistribution();                             // status panel
-  virtual void UpdateRates();                                         // status panel
-  virtual void UpdateRateLabels(bool restorePeak);                    // status panel
-  virtual void SysdataRender(const std::string& text, int row);       // status frames
-  virtual bool LegendBitmapsExist() const;                            // strike plotting
-  virtual void CreateLegendBitmaps();                                 // strike plotting
   virtual bool InterceptMMap(bool reload);                            // bitmap maps
   virtual void FreeVectorMap();                                       // vector maps
   virtual void StopSRGPaintLoop();                                    // strike-rate graph in the window
@@ -221,26 +213,69 @@ class ZarvaneState : public RegistrySettings {
   virtual void StopSoundThreads();                                    // alarms: stop and join beep and alarm threads
   virtual void ReleaseReports();                                      // storm-cell report: TRACReports
 
-  double StrikeRate = 0;                 // status panel
-  double CloseStrikeRate = 0;            // status panel
-  double NoiseRate = 0;                  // status panel
   bool FullMapLoaded = false;            // bitmap maps
   bool MediumMapLoaded = false;          // bitmap maps
   bool CustomMapsPresent = false;        // bitmap maps
   uint32_t MapReloadCountdown = 0;       // bitmap maps
   bool ReportFormDestroyed = false;      // storm-cell report
-  uint32_t StrikeLampTime = 0;           // activity indicators
-  uint32_t NoiseLampTime = 0;            // activity indicators
-  bool StrikeLampOn = false;             // activity indicators
-  bool NoiseLampOn = false;              // activity indicators
-  std::string IndicatorBearingText;      // activity indicators
-  std::string IndicatorDistanceText;     // activity indicators
   bool SevereAlarmPending = false;       // alarms
   bool SevereCellAlarmPending = false;   // alarms
   uint32_t CloseAlarmTime = 0;           // alarms
   uint32_t SevereAlarmTime = 0;          // alarms
   uint32_t SevereCellAlarmTime = 0;      // alarms
 
+
+  // ---------------------------------------------------------------- status panel, frames and lamps
+  // core/status_panel.cpp computes what the side panel shows; the main window paints it
+  // (display/status_frames.cpp, display/activity_lamps.cpp). Virtual: the life-cycle tests record them.
+  uint32_t StrikeRate = 0;       // per minute, of the active statistics source
+  uint32_t CloseStrikeRate = 0;
+  uint32_t NoiseRate = 0;
+  std::string PeakRateText;      // "%d/min"
+  std::string PeakTimeText;
+  std::array<ClassShare, 4> ClassDistribution{};  // +CG, -CG, +IC, -IC
+  std::array<ClassShareText, 4> ClassDistributionText{};
+  // The replay's figures while it runs (it sets this and Replaying); the live ones otherwise.
+  StatisticsSource* ReplayStatisticsSource = nullptr;
+  LiveStatistics LiveStatisticsSource{*this};
+  StatisticsSource& ActiveStatistics();
+  // The day's peak as it stood when a replay opened; UpdateRateLabels(true) puts it back.
+  struct PeakCopy {
+    uint32_t rate = 0;
+    std::string rateText;
+    std::string timeText;
+  } ReplayPeakCopy;
+  void TakePeakCopy();
+
+  virtual void UpdateStatusPanel();
+  virtual std::string DateTimeText();
+  virtual void UpdateRates();
+  virtual void UpdateClassDistribution();
+  virtual void UpdateRateLabels(bool restorePeak);
+  // Text and font colour (0x00BBGGRR) of a side-panel label, by its name.
+  virtual void SetStatusLabel(const char* name, const std::string& text, uint32_t colour);
+  // The frames' paints; a window-free state has nothing to paint.
+  virtual void StatFrameRender() {}
+  virtual void GpsFrameRender() {}
+  virtual void CountersRender() {}
+  virtual void TotalsRender() {}
+  virtual void SysdataRender(const std::string& text, int row);
+
+  // The STRIKE and NOISE lamps and the last-strike box.
+  uint32_t StrikeLampTime = 0;  // ms of the day the lamp was last lit
+  uint32_t NoiseLampTime = 0;
+  bool StrikeLampOn = false;    // state each lamp was last drawn in
+  bool NoiseLampOn = false;
+  std::string IndicatorBearingText;
+  std::string IndicatorDistanceText;
+  int32_t LastIndicatorBearing = 0;   // degrees, rotated
+  int32_t LastIndicatorDistance = 0;  // km
+  virtual void IndicatorsRender(const std::string& b, const std::string& d, bool strike, bool noise, bool force);
+
+  // The strike-age legend is created and drawn once, on the first pass after every form exists.
+  bool LegendBitmapsCreated = false;
+  virtual bool LegendBitmapsExist() const { return LegendBitmapsCreated; }
+  virtual void CreateLegendBitmaps() { LegendBitmapsCreated = true; }
 
   // ---------------------------------------------------------------- waveform analysis and classification
   // The capture being analysed and what its analysis found; both stay until the next capture.

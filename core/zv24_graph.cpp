@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/time_helpers.h"
 #include "platform/clock.h"
 #include "platform/home_dir.h"
 #include "platform/named_mutex.h"
@@ -136,14 +137,7 @@ int32_t ZV24Graph::LocalSecondsOfDay() const {
 
 int64_t ZV24Graph::MidnightTime(bool midnight) const {
   LocalTime t = clock_.Now();
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  tm.tm_hour = t.hour;
-  tm.tm_min = t.minute;
-  tm.tm_sec = t.second;
-  tm.tm_isdst = -1;
+  std::tm tm = TmOf(t);
   int64_t now = static_cast<int64_t>(std::mktime(&tm));
   return midnight ? now - (t.hour * 3600 + t.minute * 60 + t.second) : now;
 }

@@ -50,6 +50,7 @@ int32_t FontPixelSize(int32_t points) { return std::max(1, (points * 96 + 36) / 
 QFont MakeFont(const CanvasFont& f) {
   QFont q(f.name);
   q.setPixelSize(FontPixelSize(f.size));
+  q.setBold(f.bold);
   q.setStyleStrategy(QFont::NoAntialias);
   return q;
 }
@@ -422,6 +423,31 @@ void Canvas::TextOut(int32_t x, int32_t y, const QString& text) {
   p.setFont(MakeFont(font));
   p.setPen(QColor(RgbOf(font.colour)));
   p.drawText(QRect(x, y, ext.width() + 1, ext.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+}
+
+void Canvas::FloodFill(int32_t x, int32_t y) {
+  if (!InClip(x, y)) return;
+  const QRgb target = reinterpret_cast<const QRgb*>(bits_ + y * bytesPerLine_)[x] | 0xFF000000u;
+  const QRgb fill = RgbOf(brush.colour);
+  if (target == fill) return;
+  auto at = [this](int32_t px, int32_t py) -> QRgb& { return reinterpret_cast<QRgb*>(bits_ + py * bytesPerLine_)[px]; };
+  std::vector<QPoint> stack{QPoint(x, y)};
+  while (!stack.empty()) {
+    const QPoint p = stack.back();
+    stack.pop_back();
+    int32_t l = p.x();
+    const int32_t row = p.y();
+    if ((at(l, row) | 0xFF000000u) != target) continue;
+    while (l > clipL_ && (at(l - 1, row) | 0xFF000000u) == target) --l;
+    int32_t r = p.x();
+    while (r + 1 < clipR_ && (at(r + 1, row) | 0xFF000000u) == target) ++r;
+    for (int32_t i = l; i <= r; ++i) {
+      at(i, row) = fill;
+      for (int32_t ny : {row - 1, row + 1}) {
+        if (ny >= clipT_ && ny < clipB_ && (at(i, ny) | 0xFF000000u) == target) stack.emplace_back(i, ny);
+      }
+    }
+  }
 }
 
 void Canvas::SetPixel(int32_t x, int32_t y, uint32_t colour) { Plot(x, y, RgbOf(colour), PenMode::Copy); }

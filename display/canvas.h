@@ -42,6 +42,7 @@ struct CanvasFont {
   QString name = QStringLiteral("Tahoma");
   int32_t size = 8;  // points at 96 pixels per inch
   uint32_t colour = 0x000000;
+  bool bold = false;
 };
 
 // 0x00BBGGRR to an opaque QRgb, and back.
@@ -86,6 +87,9 @@ class Canvas {
 
   void TextOut(int32_t x, int32_t y, const QString& text);
   QSize TextExtent(const QString& text);
+
+  // Surface fill: the area of (x, y)'s colour that touches it (four-way), in the brush colour.
+  void FloodFill(int32_t x, int32_t y);
 
   void SetPixel(int32_t x, int32_t y, uint32_t colour);
   uint32_t Pixel(int32_t x, int32_t y) const;

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "display/form_canvas.h"
 #include "display/map_image.h"
 #include "setup/empty_forms.h"
 
@@ -43,10 +44,14 @@ int TForm1::MessageBoxHook(const std::string& text, const std::string& caption, 
 }
 
 void TForm1::CreateMapView() {
-  auto* client = new QWidget(this);
-  setCentralWidget(client);
-  imgMap = new MapImage(client);
+  FormImage = new FormCanvas(this);
+  FormImage->setObjectName("FormImage");
+  setCentralWidget(FormImage);
+  imgMap = new MapImage(FormImage);
+  // Start-up reads the map's size by this name for the tracker's geometry.
+  imgMap->setObjectName("imgMap");
   imgMap->move(6, 6);
+  CreateSidePanel();
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -91,10 +96,15 @@ void TForm1::DoWindowStep(WindowStep step) {
     case WindowStep::LoadTrayIconImage:
     case WindowStep::FrameBaseTextSize:
     case WindowStep::ClearGraphRect:
-    case WindowStep::ClearLegendBitmaps:
     case WindowStep::ClearCanvasLock:
-    case WindowStep::FreeImages:
       break;  // the images and frames these touch belong to the display subjects
+    case WindowStep::ClearLegendBitmaps:
+      StrikeLegendBitmap = QImage();
+      break;
+    case WindowStep::FreeImages:
+      Frames = StatusFrameSet{};
+      StrikeLegendBitmap = QImage();
+      break;
     case WindowStep::OpaqueBackground:
       setAttribute(Qt::WA_OpaquePaintEvent);
       break;

@@ -5,12 +5,15 @@
 #include "core/map_geometry.h"
 #include "core/zarvane_state.h"
 #include "display/form_set.h"
+#include "display/status_frames.h"
 
 class QAction;
 class QCloseEvent;
 class QTimer;
 
 class Canvas;
+class FormCanvas;
+class QLabel;
 class MapImage;
 class TfrmRCM;
 
@@ -71,6 +74,45 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   void DrawHeadingIndicator();
   void ShowMapPicture();
   // ----- end of map view
+
+ public:
+  // ----- side panel: labels, status frames, lamps (display/side_panel.cpp, status_frames.cpp, activity_lamps.cpp)
+  FormCanvas* FormImage = nullptr;  // the client area's picture; frames are copied into it
+  StatusFrameSet Frames;
+
+  // Creates the side column's labels once; the layout places them.
+  void CreateSidePanel();
+  // Places labels and frames from WindowLayout and paints every frame once.
+  void LayoutSidePanel();
+  // The rounded outlines of the system and statistics frames.
+  void FormPaint();
+  QLabel* SideLabel(const char* name) const;
+  void SetStatusLabel(const char* name, const std::string& text, uint32_t colour) override;
+  void SetReceiverLabel(uint32_t colour, const std::string& caption) override;
+  bool LegendBitmapsExist() const override;
+  void CreateLegendBitmaps() override;
+
+  void UpdateStatFrameTitle();
+  void InitDistributionFrame(int32_t x, int32_t y, int32_t w, int32_t h);
+  void StatFrameRender() override;
+  void DistributionFrameRender();
+  void GpsFrameRender() override;
+  void InitCountersFrame(int32_t x, int32_t y, int32_t w, int32_t gap);
+  void CountersRender() override;
+  void InitTotalsFrame(int32_t x, int32_t y, int32_t w, int32_t gap);
+  void TotalsRender() override;
+  void InitSysdataFrame(int32_t x, int32_t y, int32_t c2, int32_t c3, int32_t width, int32_t height,
+                        int32_t secondRowY);
+  void SysdataRender(const std::string& text, int row) override;
+  void InitIndicatorsFrame(int32_t x, int32_t y, bool redrawOnly, int32_t height, int32_t width);
+  void IndicatorsRender(const std::string& b, const std::string& d, bool strike, bool noise, bool force) override;
+
+ private:
+  void DrawColumnTag(Canvas& canvas, int32_t x, int32_t y, bool highlighted, int column);
+  void DrawIndicatorBevels(Canvas& canvas);
+  // Copies a frame's bitmap onto the window picture at (x, y).
+  void CopyToWindow(const QImage& bitmap, int32_t x, int32_t y);
+  // ----- end of side panel
 
  public:
   // ---------------------------------------------------------------- life cycle

@@ -129,6 +129,7 @@ void TForm1::LayoutMainWindow(bool mapPresent, bool mapOnly) {
   } else {
     resize(GuiWidth, GuiHeight);
   }
+  LayoutSidePanel();
   ShowMapPicture();
 }
 

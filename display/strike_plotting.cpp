@@ -72,9 +72,10 @@ void TForm1::drawStrikes(bool suspendSubExec) {
   if (!Replaying) {
     BlitBackground();
     if (!IsStrikeRingEmpty() && !CFG.IgnoreAllStrikes) DrawLiveStrikes(now);
-    if (HeadingIndicatorShown()) DrawHeadingIndicator();
     DrawCellIdents(now);
     if (!MapScaleBusy) DrawMapOverlay(MapRangeKm());
+    // Over the overlay, so that no ring or azimuth line crosses the arrow.
+    if (HeadingIndicatorShown()) DrawHeadingIndicator();
   }
 
   const int64_t sinceCheck = static_cast<int64_t>(now) - NightFactorCheckTime;

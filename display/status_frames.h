@@ -1,0 +1,63 @@
+#pragma once
+#include <QImage>
+#include <cstdint>
+
+// Geometry and bitmaps of the side column's painted frames. Each frame paints into its own bitmap and
+// then copies it onto the window at its origin; a frame whose bitmap was never laid out paints nothing.
+
+// The class-distribution table (or the serial detector's GPS data) inside the activity frame.
+struct DistributionBlock {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  int32_t cw = 0;  // column width
+  int32_t rh = 0;  // row height
+  int32_t hc = 0;  // half column: the bar outline's length
+  int32_t fs = 0;  // tag font size
+  QImage bitmap;
+};
+
+// A row of three right-aligned figures: the current rates or the day's totals.
+struct FigureRowFrame {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  int32_t edges[3] = {0, 0, 0};  // right edges, from the frame's left
+  QImage bitmap;
+};
+
+// Uptime and peak rate with the peak time, two rows of two columns.
+struct SysdataFrame {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  int32_t column2 = 0;     // second column, from the frame's left
+  int32_t column3 = 0;     // kept for the layout; nothing draws there
+  int32_t secondRowY = 0;
+  QImage bitmap;
+};
+
+// The STRIKE and NOISE lamps and the last-strike box.
+struct IndicatorStrip {
+  int32_t x = 0, y = 0;  // origin on the window
+  int32_t W = 0, H = 0;  // strip width (the bitmap is W + 4 wide) and height
+  int32_t L = 0;         // lamp width
+  int32_t B = 0;         // last-strike box width
+  int32_t Y = 0;         // box bottom
+  QImage bitmap;
+};
+
+struct StatusFrameSet {
+  DistributionBlock distribution;
+  FigureRowFrame counters;
+  FigureRowFrame totals;
+  SysdataFrame sysdata;
+  IndicatorStrip indicators;
+  // Font sizes of the distribution title and the clock, from the screen's size class.
+  int32_t distribFontSize = 8;
+  int32_t systimeFontSize = 10;
+  bool highDpi = false;  // the screen has more than 96 pixels per inch
+};
+
+// Palette of the frames, 0x00BBGGRR.
+inline constexpr uint32_t kFrameBlack = 0x000000;
+inline constexpr uint32_t kFrameWhite = 0xFFFFFF;
+inline constexpr uint32_t kFrameSilver = 0xC0C0C0;
+inline constexpr uint32_t kFrameGrey = 0x808080;
+inline constexpr uint32_t kFrameYellow = 0x00FFFF;
+inline constexpr uint32_t kFrameRed = 0x0000FF;
+inline constexpr uint32_t kFrameBlue = 0xFF0000;

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPalette>
+
+#include "core/config_file.h"
+#include "core/status_panel.h"
+#include "display/canvas.h"
+#include "display/form_canvas.h"
+#include "display/main_form.h"
+#include "display/map_image.h"
+#include "platform/clock.h"
+#include "platform/registry_store.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+// The real main window laid out in its largest fixed size, so that the side column and its frames exist.
+class SidePanel : public testing::Test {
+ protected:
+  FakeClock clock{LocalTime{2026, 7, 14, 15, 0, 0, 0}};
+  RegistryStore registry{zvtest::MakeTempDir("sidepanel") / "zv.reg"};
+  TForm1 form{clock, registry};
+
+  void SetUp() override {
+    SetConfigDefaults(form.CFG, form.HOME_DIR);
+    form.CFG.STATIC_SCREENMODE = 2;
+    form.getScreenRes(ScreenInfo{1280, 1024, 1280, 984, 60, 0});
+    form.LayoutMainWindow(false, false);
+  }
+
+  static uint32_t PixelOf(const QImage& image, int x, int y) { return ColourOfRgb(image.pixel(x, y)); }
+  // Pixels of one colour inside a rectangle of an image.
+  static int Count(const QImage& image, int l, int t, int r, int b, uint32_t colour) {
+    int n = 0;
+    for (int y = std::max(t, 0); y < std::min(b, image.height()); ++y)
+      for (int x = std::max(l, 0); x < std::min(r, image.width()); ++x) n += PixelOf(image, x, y) == (colour & 0xFFFFFF);
+    return n;
+  }
+  // The size of a text in a font, as the frames measure it.
+  static QSize Extent(const CanvasFont& font, const QString& text) {
+    QImage scratch(4, 4, QImage::Format_RGB32);
+    Canvas c(scratch);
+    c.font = font;
+    return c.TextExtent(text);
+  }
+  QLabel* Label(const char* name) const { return form.findChild<QLabel*>(name); }
+  uint32_t LabelColour(const char* name) const {
+    return ColourOfRgb(Label(name)->palette().color(QPalette::WindowText).rgb());
+  }
+  const QImage& Window() const { return form.FormImage->picture; }
+};
+
+TEST_F(SidePanel, LabelsOfEveryReceiverStateThroughTheTick) {
+  struct Case {
+    uint32_t type;
+    bool enabled, present, tried, fault, contact;
+    const char* text;
+    uint32_t colour;
+  };
+  const Case cases[] = {
+      {0, true, true, true, false, false, "Enabled", kStatusGreen},
+      {3, true, false, true, false, false, "Error", kStatusRed},
+      {1, false, false, false, false, false, "Disabled", kStatusSilver},
+      {2, true, true, true, false, true, "Enabled", kStatusGreen},
+      {2, true, true, true, true, false, "Fault", kStatusYellow},
+      {2, true, false, true, false, false, "Standby", kStatusYellow},
+      {2, false, false, true, false, false, "Error", kStatusRed},
+  };
+  form.CFG.StrikePersistence = 90;
+  form.CFG.MapRange = 100;
+  form.CFG.DistanceUnits = 2;
+  for (const Case& c : cases) {
+    form.CFG.DetectorType = c.type;
+    form.ReceiverConnectTried = c.tried;
+    form.SerialFault = c.fault;
+    form.SerialContact = c.contact;
+    form.ReceiverPresent = c.present;
+    form.ReceiverEnabled = false;  // the tick would poll a detector that is not there
+    form.StatusPanelCountdown = 0;
+    // The status panel runs on the first tick of every eleven.
+    form.ReceiverEnabled = c.enabled;
+    form.UpdateStatusPanel();
+    EXPECT_EQ(Label("lbReceiver")->text().toStdString(), c.text) << c.type << c.enabled << c.present;
+    EXPECT_EQ(LabelColour("lbReceiver"), c.colour) << c.text;
+  }
+  form.ReceiverEnabled = false;
+  form.ReceiverPresent = false;
+  form.ReceiverConnectTried = false;
+  form.CFG.DetectorType = 0;
+  form.StatusPanelCountdown = 0;
+  form.MainTick();
+  EXPECT_EQ(Label("lbReceiver")->text().toStdString(), "Disabled");
+  EXPECT_EQ(Label("lbPersistence")->text().toStdString(), "1 min");
+  EXPECT_EQ(Label("lbMapScale")->text().toStdString(), "54 nm");
+  EXPECT_FALSE(Label("lbSystime")->text().isEmpty());
+  EXPECT_TRUE(Label("lbReceiverTag")->isVisibleTo(&form));
+  EXPECT_FALSE(Label("lbFTP")->isVisibleTo(&form));
+}
+
+TEST_F(SidePanel, DistributionTableBarsAndTextsAtTheirPoints) {
+  form.DayClassCounts[2] = 4;  // +CG only: 100 %
+  form.UpdateClassDistribution();
+  const DistributionBlock& d = form.Frames.distribution;
+  ASSERT_FALSE(d.bitmap.isNull());
+  const int32_t size = form.Frames.distribFontSize;
+  CanvasFont bold{size < 8 ? "Arial" : "Tahoma", size, 0, true};
+  const int32_t t = Extent(bold, "Cloud-ground").width();
+  const int32_t u = Extent(bold, "+").width();
+  const int32_t x1 = 6 + t;
+  const int32_t yo = d.h > 9 ? 2 : 0;
+  const uint32_t cgp = static_cast<uint32_t>(form.SRG2CGP) & 0xFFFFFF;
+  const QImage& b = d.bitmap;
+  // 100 % fills hc - 2 pixels from x1 + u + 4; -CG at 0 % leaves its outline empty.
+  const int32_t left = x1 + u + 4;
+  EXPECT_EQ(PixelOf(b, left, yo + 4), cgp);
+  EXPECT_EQ(PixelOf(b, left + d.hc - 3, yo + d.fs + 1), cgp);
+  EXPECT_NE(PixelOf(b, left + d.hc - 2, yo + 4), cgp);
+  EXPECT_NE(PixelOf(b, left - 1, yo + 4), cgp);
+  EXPECT_NE(PixelOf(b, left, yo + d.fs + 2), cgp);
+  EXPECT_EQ(Count(b, left + d.cw, yo + 4, left + d.cw + d.hc - 2, yo + d.fs + 2, form.SRG2CGN), 0);
+  EXPECT_EQ(PixelOf(b, x1 + u + 3 + d.cw, yo + 3 + d.fs / 2), 0x808080u) << "the empty outline";
+
+  // "100%" beside the bar and "4" under it, in white.
+  CanvasFont plain = bold;
+  const QSize percent = Extent(plain, "100%");
+  const int32_t px = 12 + t + u + d.hc;
+  EXPECT_GT(Count(b, px, 3, px + percent.width(), 3 + percent.height(), 0xFFFFFF), 5);
+  EXPECT_EQ(Count(b, px - 6, 3, px, 3 + percent.height(), 0xFFFFFF), 0);
+  const int32_t cy = 3 + d.rh - 3;
+  EXPECT_GT(Count(b, x1 + u + 3, cy, x1 + u + 3 + Extent(plain, "4").width(), cy + percent.height(), 0xFFFFFF), 2);
+
+  // The window shows the same bitmap at the block's origin.
+  EXPECT_EQ(PixelOf(Window(), d.x + left, d.y + yo + 4), cgp);
+}
+
+TEST_F(SidePanel, GpsFrameForTheSerialDetector) {
+  form.CFG.DetectorType = 2;
+  form.UpdateStatFrameTitle();
+  EXPECT_EQ(Label("lbDistrib")->text().toStdString(), "KX-40 GPS data");
+  form.GpsSatellites = 0;
+  form.UpdateClassDistribution();
+  const DistributionBlock& d = form.Frames.distribution;
+  const int32_t c = d.w * 2 / 7;
+  const int32_t rs = static_cast<int32_t>(d.rh * 0.9);
+  const int32_t x = static_cast<int32_t>(c * 2.6);
+  CanvasFont font{"Verdana", form.Frames.distribFontSize, 0};
+  const QSize none = Extent(font, "None");
+  EXPECT_GT(Count(d.bitmap, x, 2 * rs, x + none.width(), 2 * rs + none.height(), 0x00FFFF), 3) << "no satellites, yellow";
+  form.GpsSatellites = 8;
+  form.UpdateClassDistribution();
+  EXPECT_EQ(Count(d.bitmap, x, 2 * rs, x + none.width(), 2 * rs + none.height(), 0x00FFFF), 0);
+  EXPECT_GT(Count(d.bitmap, x, 2 * rs, x + none.width(), 2 * rs + none.height(), 0xFFFFFF), 3);
+}
+
+TEST_F(SidePanel, TitleIsRepaintedOnlyWhenItChanges) {
+  QLabel* title = Label("lbDistrib");
+  const QRect r = title->geometry();
+  form.FormImage->picture.setPixel(r.left() + 1, r.top() + 1, qRgb(1, 2, 3));
+  form.UpdateStatFrameTitle();
+  EXPECT_EQ(PixelOf(Window(), r.left() + 1, r.top() + 1), 0x030201u);
+  form.CFG.DetectorType = 2;
+  form.UpdateStatFrameTitle();
+  EXPECT_EQ(PixelOf(Window(), r.left() + 1, r.top() + 1), 0u);
+}
+
+TEST_F(SidePanel, CountersColoursAndTheSevereAlarm) {
+  form.CFG.SevereAlarmLevel = 10;
+  form.CFG.SevereAlarmArmed = 1;
+  form.StrikeRate = 10;
+  form.CloseStrikeRate = 3;
+  form.NoiseRate = 3;
+  form.CountersRender();
+  const FigureRowFrame& f = form.Frames.counters;
+  CanvasFont font{"Verdana", form.CountersFontSize, 0, true};
+  const QSize ten = Extent(font, "10");
+  EXPECT_GT(Count(f.bitmap, f.edges[0] - ten.width(), 0, f.edges[0], f.h, 0x0000FF), 10) << "red at the level";
+  EXPECT_EQ(Count(f.bitmap, f.edges[0], 0, f.edges[0] + 4, f.h, 0x0000FF), 0) << "right-aligned to the edge";
+  EXPECT_TRUE(form.SevereAlarmPending);
+  EXPECT_GT(Count(f.bitmap, f.edges[2] - ten.width(), 0, f.edges[2], f.h, 0x00FFFF), 5) << "3 of 10 is noisy";
+
+  form.StrikeRate = 100;
+  form.NoiseRate = 25;
+  form.CountersRender();
+  EXPECT_EQ(Count(f.bitmap, 0, 0, f.w, f.h, 0x00FFFF), 0);
+  EXPECT_GT(Count(f.bitmap, f.edges[2] - ten.width(), 0, f.edges[2], f.h, 0xC0C0C0), 5);
+
+  form.DayStrikeCount = 1234;
+  form.TotalsRender();
+  const FigureRowFrame& tf = form.Frames.totals;
+  EXPECT_GT(Count(tf.bitmap, 0, 0, tf.edges[0], tf.h, 0xFFFFFF), 5);
+  EXPECT_EQ(PixelOf(Window(), tf.x + tf.edges[0] - 1, tf.y), PixelOf(tf.bitmap, tf.edges[0] - 1, 0));
+}
+
+TEST_F(SidePanel, SystemDataRowsAndThePeakTimeTag) {
+  form.PeakTimeText = "14:59";
+  form.SysdataRender("30:05", 0);
+  form.SysdataRender("7/min", 1);
+  const SysdataFrame& f = form.Frames.sysdata;
+  CanvasFont font{"Verdana", form.LabelFontSize, 0};
+  const QSize uptime = Extent(font, "30:05");
+  EXPECT_GT(Count(f.bitmap, 0, 0, uptime.width(), uptime.height(), 0xFFFFFF), 5);
+  EXPECT_GT(Count(f.bitmap, f.column2, 0, f.column2 + Extent(font, "Peak time").width(), uptime.height(), 0xC0C0C0), 5);
+  EXPECT_GT(Count(f.bitmap, f.column2, f.secondRowY, f.column2 + uptime.width(), f.secondRowY + uptime.height(),
+                  0xFFFFFF), 5);
+  // Row 0 again leaves row 1 as it was.
+  const uint32_t before = Count(f.bitmap, 0, f.height / 2, f.width, f.height, 0xFFFFFF);
+  form.SysdataRender("30:06", 0);
+  EXPECT_EQ(Count(f.bitmap, 0, f.height / 2, f.width, f.height, 0xFFFFFF), static_cast<int>(before));
+  // The activity frame's outline on the window.
+  const FrameRect& a = form.ActivityFrameRect;
+  EXPECT_EQ(PixelOf(Window(), a.left + a.width / 2, a.top), 0xC0C0C0u);
+}
+
+TEST_F(SidePanel, LampsGoOnAndOffWithTheClock) {
+  form.CFG.IndicatorLitTime[0] = 50;
+  form.CFG.IndicatorLitTime[1] = 50;
+  const IndicatorStrip& s = form.Frames.indicators;
+  ASSERT_FALSE(s.bitmap.isNull());
+  const int lampX = 2, lampY = 5;  // inside the STRIKE lamp, left of its text
+  EXPECT_EQ(PixelOf(s.bitmap, lampX, lampY), 0u) << "black until the first strike";
+  EXPECT_EQ(PixelOf(s.bitmap, 1 + s.L + 8 + 2, 6), 0x333333u) << "the NOISE lamp's ground";
+
+  auto tick = [&](int ms) {
+    clock.AdvanceMs(ms);
+    form.MainTick();
+  };
+  form.UpdateActivityIndicator(3);
+  const int noiseX = 1 + s.L + 8 + 6;
+  CanvasFont font{"Verdana", form.IndicatorsFontSize, 0, true};
+  const QSize noise = Extent(font, "NOISE");
+  auto noiseLit = [&] { return Count(s.bitmap, noiseX, 4, noiseX + noise.width(), 4 + noise.height(), 0x31A4FF); };
+  EXPECT_GT(noiseLit(), 5);
+  tick(20);
+  form.UpdateActivityIndicator(0);
+  EXPECT_EQ(PixelOf(s.bitmap, lampX, lampY), 0x1111FFu) << "lit";
+  EXPECT_GT(noiseLit(), 5) << "a strike leaves the NOISE lamp lit";
+  EXPECT_TRUE(form.StrikeLampOn);
+  tick(35);  // noise lit 55 ms ago, strike 35 ms ago
+  EXPECT_FALSE(form.NoiseLampOn);
+  EXPECT_EQ(noiseLit(), 0);
+  EXPECT_TRUE(form.StrikeLampOn);
+  tick(20);
+  EXPECT_FALSE(form.StrikeLampOn);
+  EXPECT_EQ(PixelOf(s.bitmap, lampX, lampY), 0x000055u) << "dark red once it has been lit";
+  // The window shows the strip at its origin.
+  EXPECT_EQ(PixelOf(Window(), s.x + lampX, s.y + lampY), 0x000055u);
+}
+
+TEST_F(SidePanel, LastStrikeBoxShowsBearingAndDistanceAndRedrawsOnForce) {
+  form.CFG.DistanceUnits = 1;
+  form.CFG.AntennaAlignment = 0;
+  form.CFG.XYSwap = 0;
+  form.IndicatorsRenderBearing(123, 62);
+  EXPECT_EQ(form.IndicatorBearingText, "Bng 123\u00B0");
+  EXPECT_EQ(form.IndicatorDistanceText, "38mi");
+  const IndicatorStrip& s = form.Frames.indicators;
+  CanvasFont font{"Verdana", form.IndicatorsFontSize, 0, true};
+  const QSize d = Extent(font, "38mi");
+  const uint32_t dist = static_cast<uint32_t>(form.LSIDISTCOL) & 0xFFFFFF;
+  EXPECT_GT(Count(s.bitmap, s.W - d.width() - 3, 4, s.W - 3, 4 + d.height(), dist), 3);
+  EXPECT_EQ(PixelOf(s.bitmap, s.W - s.B + 2, 5), static_cast<uint32_t>(form.LSIBGND) & 0xFFFFFF);
+  // Same strike distance on another bearing, then a new distance on the same bearing: both show.
+  form.IndicatorsRenderBearing(123, 100);
+  EXPECT_EQ(form.IndicatorDistanceText, "62mi");
+  form.IndicatorsRenderBearing(-1, -1);
+  EXPECT_EQ(form.IndicatorDistanceText, "62mi");
+
+  // A new background colour shows at once only with force.
+  form.LSIBGND = 0x00400000;
+  form.IndicatorsRender(form.IndicatorBearingText, form.IndicatorDistanceText, form.StrikeLampOn, form.NoiseLampOn, false);
+  EXPECT_NE(PixelOf(s.bitmap, s.W - s.B + 2, 5), 0x400000u);
+  form.IndicatorsRender(form.IndicatorBearingText, form.IndicatorDistanceText, form.StrikeLampOn, form.NoiseLampOn, true);
+  EXPECT_EQ(PixelOf(s.bitmap, s.W - s.B + 2, 5), 0x400000u);
+}
+
+TEST_F(SidePanel, HeadingArrowLiesOverTheOverlay) {
+  form.CFG.DetectorType = 2;
+  form.HeadingIndicatorOn = true;
+  form.GpsHeading = 0.0f;
+  form.CFG.DrawAzimuthLines = 1;
+  form.CFG.DrawRangeRings = form.CFG.DrawRingLabels = form.CFG.DrawRingLabelsSouth = form.CFG.DrawCenterCross = 0;
+  form.CFG.AzimuthColour = 0x0000FF;
+  form.drawStrikes(true);
+  const QImage& map = form.imgMap->picture;
+  const int w = map.width();
+  // Along the north azimuth line, inside the arrow: the arrow's fill, not the line.
+  const int x = w / 2;
+  const int y = w / 2 - w / 40;
+  EXPECT_EQ(PixelOf(map, x, y), 0x808080u);
+  EXPECT_EQ(PixelOf(map, x, w / 4), 0x0000FFu) << "the line beyond the arrow";
+}
+
+TEST(SidePanelUnlaid, FramesWithoutRectanglesPaintNothing) {
+  FakeClock clock{LocalTime{2026, 7, 14, 15, 0, 0, 0}};
+  RegistryStore registry{zvtest::MakeTempDir("unlaid") / "zv.reg"};
+  TForm1 form{clock, registry};
+  const QImage before = form.FormImage->picture.copy();
+  form.StatFrameRender();
+  form.GpsFrameRender();
+  form.CountersRender();
+  form.TotalsRender();
+  form.SysdataRender("00:00", 0);
+  form.IndicatorsRender("Bng 0\u00B0", "0km", true, true, true);
+  form.InitCountersFrame(0, 0, 0, 0);
+  form.CountersRender();
+  EXPECT_TRUE(form.Frames.counters.bitmap.isNull());
+  EXPECT_EQ(form.FormImage->picture.size(), before.size());
+  EXPECT_FALSE(form.StrikeLampOn);
+}
+
+// The started program: the tracker gets the map's real size and the panel its first values.
+TEST(SidePanelStarted, StartUpGivesTheTrackerTheMapAndThePanelItsValues) {
+  auto home = zvtest::MakeTempDir("panelstart");
+  FakeClock clock{LocalTime{2026, 7, 14, 15, 0, 0, 0}};
+  RegistryStore registry{home / "zv.reg"};
+  registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "InstDir", home.string());
+  TForm1 form{clock, registry};
+  form.StartUp();
+  ASSERT_TRUE(form.Tracker);
+  EXPECT_GT(form.Tracker->MapGeometry[0], 0);
+  EXPECT_EQ(form.Tracker->MapGeometry[0], form.imgMap->picture.width() / 2);
+  EXPECT_EQ(form.Tracker->MapGeometry[1], form.imgMap->picture.height() / 2);
+  form.MainTick();
+  EXPECT_EQ(form.findChild<QLabel*>("lbReceiver")->text().toStdString(), "Disabled");
+  EXPECT_FALSE(form.Frames.indicators.bitmap.isNull());
+  EXPECT_EQ(form.IndicatorBearingText, "Bng 0\u00B0");
+  form.FormDestroy();
+}
+
+}  // namespace
