@@ -174,7 +174,11 @@ void TForm1::LayoutSidePanel() {
   const int32_t titlesLeft = SideLabel("lbStrikeTitle")->x();
   const QLabel* lastTitle = SideLabel("lbNoiseTitle");
   InitTotalsFrame(titlesLeft, titleBottom + 4, lastTitle->x() + lastTitle->width() - titlesLeft, G);
+  // A new strip starts dark; the last strike it showed comes back at once.
+  const std::string bearing = IndicatorBearingText;
+  const std::string distance = IndicatorDistanceText;
   InitIndicatorsFrame(X, act.top + 4, false, 2 * IndicatorsFontSize, 3 * p + 2 * G);
+  if (!bearing.empty()) IndicatorsRender(bearing, distance, false, false, true);
 
   // The distribution block at the foot of the activity frame, its title on the divider above it.
   const FrameRect& d = l.distributionBlock;

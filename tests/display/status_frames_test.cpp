@@ -153,6 +153,28 @@ TEST_F(SidePanel, GpsFrameForTheSerialDetector) {
   EXPECT_GT(Count(d.bitmap, x, 2 * rs, x + none.width(), 2 * rs + none.height(), 0xFFFFFF), 3);
 }
 
+// The column-tag layout shows until the next pass repaints the table; its third and fourth columns lie
+// past the bitmap's right edge, as the layout has them.
+TEST_F(SidePanel, ColumnTagLayoutHighlightsTheLastClass) {
+  const DistributionBlock& d = form.Frames.distribution;
+  CanvasFont font{"Verdana", form.Frames.distribFontSize, 0, true};
+  const QSize tag = Extent(font, "Type");
+  auto countAt = [&](int col, uint32_t colour) {
+    const int x = d.cw * (col + 1);
+    return Count(d.bitmap, x - 3, 1, x + tag.width() + 4, 3 + tag.height(), colour);
+  };
+  form.LastStrikeClass = 1;  // -CG: red
+  form.DistributionFrameRender();
+  EXPECT_GT(countAt(1, 0x0000FF), 10);
+  EXPECT_GT(countAt(1, 0x00FFFF), 5) << "yellow outline and tag";
+  EXPECT_EQ(countAt(0, 0x0000FF), 0);
+  EXPECT_GT(countAt(0, 0xFFFFFF), 5) << "the others in white";
+  form.LastStrikeClass = 0;
+  form.DistributionFrameRender();
+  EXPECT_GT(countAt(0, 0x0000FF), 10);
+  EXPECT_EQ(countAt(1, 0x0000FF), 0);
+}
+
 TEST_F(SidePanel, TitleIsRepaintedOnlyWhenItChanges) {
   QLabel* title = Label("lbDistrib");
   const QRect r = title->geometry();
@@ -260,7 +282,10 @@ TEST_F(SidePanel, LastStrikeBoxShowsBearingAndDistanceAndRedrawsOnForce) {
   const uint32_t dist = static_cast<uint32_t>(form.LSIDISTCOL) & 0xFFFFFF;
   EXPECT_GT(Count(s.bitmap, s.W - d.width() - 3, 4, s.W - 3, 4 + d.height(), dist), 3);
   EXPECT_EQ(PixelOf(s.bitmap, s.W - s.B + 2, 5), static_cast<uint32_t>(form.LSIBGND) & 0xFFFFFF);
-  // Same strike distance on another bearing, then a new distance on the same bearing: both show.
+  // A new layout keeps the last strike in the box.
+  form.LayoutMainWindow(false, false);
+  EXPECT_GT(Count(s.bitmap, s.W - d.width() - 3, 4, s.W - 3, 4 + d.height(), dist), 3);
+  // A new distance on the same bearing shows too.
   form.IndicatorsRenderBearing(123, 100);
   EXPECT_EQ(form.IndicatorDistanceText, "62mi");
   form.IndicatorsRenderBearing(-1, -1);
