@@ -11,6 +11,7 @@
 #include "display/map_image.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
+#include "setup/empty_forms.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -314,6 +315,21 @@ TEST_F(SidePanel, HeadingArrowLiesOverTheOverlay) {
   const int y = w / 2 - w / 40;
   EXPECT_EQ(PixelOf(map, x, y), 0x808080u);
   EXPECT_EQ(PixelOf(map, x, w / 4), 0x0000FFu) << "the line beyond the arrow";
+}
+
+TEST_F(SidePanel, StrikeAgeLegendIsDrawnOnceOnTheFirstPassAfterTheForms) {
+  form.SubExecTick();
+  EXPECT_FALSE(form.LegendBitmapsExist()) << "no configuration form yet";
+  TfrmConfig config;
+  FormSet forms;
+  forms.frmConfig = &config;
+  form.Forms = &forms;
+  form.SubExecTick();
+  ASSERT_TRUE(form.LegendBitmapsExist());
+  const qint64 drawn = form.StrikeLegendBitmap.cacheKey();
+  for (int pass = 0; pass < 3; ++pass) form.SubExecTick();
+  EXPECT_EQ(form.StrikeLegendBitmap.cacheKey(), drawn);
+  form.Forms = nullptr;
 }
 
 TEST(SidePanelUnlaid, FramesWithoutRectanglesPaintNothing) {
