@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "bench/gui_app.h"
 #include "core/config_file.h"
 #include "display/main_form.h"
 #include "display/map_image.h"
@@ -15,17 +16,6 @@
 #include "platform/registry_store.h"
 
 namespace {
-
-QApplication& GuiApp() {
-  static int argc = 1;
-  static char name[] = "zv_bench";
-  static char* argv[] = {name, nullptr};
-  static std::unique_ptr<QApplication> app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return std::make_unique<QApplication>(argc, argv);
-  }();
-  return *app;
-}
 
 void BM_MapRedraw100kStrikes(benchmark::State& state) {
   GuiApp();
