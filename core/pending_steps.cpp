@@ -2,9 +2,6 @@
 // its body here and moves the declaration into its own section of ZarvaneState.
 #include "core/zarvane_state.h"
 
-void ZarvaneState::TriggerCloseAlarm() {}
-void ZarvaneState::TriggerSevereAlarm() {}
-void ZarvaneState::TriggerSevereCellAlarm() {}
 bool ZarvaneState::InterceptMMap(bool) { return false; }
 void ZarvaneState::FreeVectorMap() {}
 void ZarvaneState::StopSRGPaintLoop() {}
@@ -14,13 +11,6 @@ void ZarvaneState::CheckRangeMenuItem() {}
 bool ZarvaneState::Safe_LoadMap(const std::string&) { return false; }
 bool ZarvaneState::LoadVectorMap(const std::string&) { return false; }
 uint32_t ZarvaneState::GraphThread() { return 0; }
-bool ZarvaneState::LoadWavToMem(int, const std::string&, uint32_t& lengthMs) {
-  lengthMs = 0;
-  return false;
-}
-void ZarvaneState::FreeWavSounds() {}
 void ZarvaneState::ResetAnalysisCounters() {}
 void ZarvaneState::ResetIdentDisplay() {}
-void ZarvaneState::CreateBeepThread() {}
-void ZarvaneState::StopSoundThreads() {}
 void ZarvaneState::ReleaseReports() {}

@@ -140,6 +140,7 @@ void ZarvaneState::InitSubsystems() {
   CreateTracker();
   SunCalculator = std::make_unique<SunCalc>(clock);
   CurrentNightFactor = 1.0;
+  FillAboutTexts();
   // 7.
   StrikeRateCounter.Init(1);
   CloseRateCounter.Init(1);

@@ -75,6 +75,5 @@ void ZarvaneState::OnNoiseEvent(bool fromReplay) {
 }
 
 // Without a window the effects do nothing.
-void ZarvaneState::StartBeep(uint16_t, bool, bool) {}
 void ZarvaneState::PlotNewestStrike(int32_t, int32_t, int32_t, int32_t, double) {}
 const StrikeRecord* ZarvaneState::NewestReplayRecord() const { return nullptr; }

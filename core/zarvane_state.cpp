@@ -1,5 +1,6 @@
 #include "core/zarvane_state.h"
 
+#include "alarms/sound_output.h"
 #include "core/config_file.h"
 #include "core/sun_calc.h"
 #include "core/time_helpers.h"
@@ -14,6 +15,8 @@ ZarvaneState::ZarvaneState(const Clock& c, RegistryStore& r) : clock(c), registr
 ZarvaneState::~ZarvaneState() {
   // The graph thread calls into this object: it ends (or is left behind) before the fields go.
   SrgThreadHandle.reset();
+  // The sound threads call into it too.
+  if (sound_ && !sound_->Stop(kThreadJoinMs)) (void)sound_.release();
 }
 
 void ZarvaneState::InitHomeDir() {

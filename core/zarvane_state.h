@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ class Clock;
 class RegistryStore;
 class SunCalc;
 class SerialPort;
+class SoundOutput;
 
 // Every field and routine of the main window that needs no widget. TForm1 adds the widgets and overrides
 // the hooks; tests construct this class (or a subclass that records the hooks) with a fake clock and a
@@ -193,9 +195,6 @@ class ZarvaneState : public RegistrySettings {
   // Steps of the life cycle whose routines other subjects build. Each body is in core/pending_steps.cpp
   // and does nothing yet; the owner deletes the body and moves the declaration into its own section.
   // Kept virtual: the life-cycle tests record the order of these steps by overriding them.
-  virtual void TriggerCloseAlarm();                                   // alarms
-  virtual void TriggerSevereAlarm();                                  // alarms
-  virtual void TriggerSevereCellAlarm();                              // alarms
   virtual bool InterceptMMap(bool reload);                            // bitmap maps
   virtual void FreeVectorMap();                                       // vector maps
   virtual void StopSRGPaintLoop();                                    // strike-rate graph in the window
@@ -205,12 +204,8 @@ class ZarvaneState : public RegistrySettings {
   virtual bool Safe_LoadMap(const std::string& file);                 // bitmap maps (into MapBitmap)
   virtual bool LoadVectorMap(const std::string& file);                // vector maps
   virtual uint32_t GraphThread();                                     // strike-rate graph in the window
-  virtual bool LoadWavToMem(int slot, const std::string& path, uint32_t& lengthMs);  // sound slots
-  virtual void FreeWavSounds();                                       // sound slots: a sound still playing keeps its buffer
   virtual void ResetAnalysisCounters();                               // waveform classification and location
   virtual void ResetIdentDisplay();                                   // storm-cell drawing: text, TRACReportLast, IdentTagOffset
-  virtual void CreateBeepThread();                                    // alarms: BeepThread, suspended
-  virtual void StopSoundThreads();                                    // alarms: stop and join beep and alarm threads
   virtual void ReleaseReports();                                      // storm-cell report: TRACReports
 
   bool FullMapLoaded = false;            // bitmap maps
@@ -218,11 +213,6 @@ class ZarvaneState : public RegistrySettings {
   bool CustomMapsPresent = false;        // bitmap maps
   uint32_t MapReloadCountdown = 0;       // bitmap maps
   bool ReportFormDestroyed = false;      // storm-cell report
-  bool SevereAlarmPending = false;       // alarms
-  bool SevereCellAlarmPending = false;   // alarms
-  uint32_t CloseAlarmTime = 0;           // alarms
-  uint32_t SevereAlarmTime = 0;          // alarms
-  uint32_t SevereCellAlarmTime = 0;      // alarms
 
 
   // ---------------------------------------------------------------- status panel, frames and lamps
@@ -276,6 +266,40 @@ class ZarvaneState : public RegistrySettings {
   bool LegendBitmapsCreated = false;
   virtual bool LegendBitmapsExist() const { return LegendBitmapsCreated; }
   virtual void CreateLegendBitmaps() { LegendBitmapsCreated = true; }
+
+  // ---------------------------------------------------------------- alarms, beeps and sound slots (alarms/)
+  // Requests and start times (seconds of day) of the alarms; the plotting, the rate display and the cell
+  // drawing raise the requests, the triggers clear them. CloseAlarmPending sits with the map view.
+  bool SevereAlarmPending = false;
+  bool SevereCellAlarmPending = false;
+  uint32_t CloseAlarmTime = 0;
+  uint32_t SevereAlarmTime = 0;
+  uint32_t SevereCellAlarmTime = 0;
+  // The about box's tracker texts, filled at start-up.
+  std::string ProcessingCoreText;
+  std::string ControlParametersText;
+  void FillAboutTexts();
+
+  // GUI thread: start the alarm unless a sound holds the sound mutex (the request then stays pending).
+  // Virtual so that the life-cycle tests record them.
+  virtual void TriggerCloseAlarm();
+  virtual void TriggerSevereAlarm();
+  virtual void TriggerSevereCellAlarm();
+  virtual bool LoadWavToMem(int slot, const std::string& path, uint32_t& lengthMs);
+  // A sound still playing keeps its buffer until it ends.
+  virtual void FreeWavSounds();
+  virtual void CreateBeepThread();
+  // Stops and joins the beep and alarm threads, cutting waits and playing sounds short.
+  virtual void StopSoundThreads();
+  // The slots, the player and the sound threads; created on first use (GUI thread).
+  SoundOutput& Sound();
+  // Runs fn on the GUI thread later; without a window, at once.
+  virtual void PostToGuiThread(std::function<void()> fn);
+
+ private:
+  std::unique_ptr<SoundOutput> sound_;
+
+ public:
 
   // ---------------------------------------------------------------- waveform analysis and classification
   // The capture being analysed and what its analysis found; both stay until the next capture.

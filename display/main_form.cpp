@@ -222,6 +222,11 @@ void TForm1::PostSubExecPass() {
   QMetaObject::invokeMethod(this, [this] { RunSubExecPass(); }, Qt::QueuedConnection);
 }
 
+// The sound threads' calls to the GUI thread; a call queued when the window goes is dropped with it.
+void TForm1::PostToGuiThread(std::function<void()> fn) {
+  QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
 void TForm1::RequestQuit() {
   QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }

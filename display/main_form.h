@@ -129,6 +129,7 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   uint32_t CreatePrecisionTimer(int intervalMs) override;
   bool KillPrecisionTimer(uint32_t id) override;
   void PostSubExecPass() override;
+  void PostToGuiThread(std::function<void()> fn) override;
   void RequestQuit() override;
   void UpdateClockLabel(const std::string& text) override;
   bool ConfigFormExists() const override;

@@ -1,0 +1,126 @@
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "alarms/alarm_rules.h"
+#include "alarms/beep_thread.h"
+#include "alarms/sound_output.h"
+#include "platform/named_mutex.h"
+#include "platform/port_io.h"
+#include "platform/sound_player.h"
+#include "tests/core/state_fixture.h"
+#include "tests/support/thread_wait.h"
+
+namespace zvtest {
+
+// A PCM WAV file: 16-bit, mono unless said, with `frames` frames of a little ramp.
+inline std::string MakeWav(uint32_t frames, uint32_t rate = 8000, uint16_t channels = 1, uint16_t bits = 16) {
+  auto le = [](std::string& s, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  uint32_t data = frames * channels * (bits / 8);
+  std::string w = "RIFF";
+  le(w, 36 + data + (data & 1), 4);
+  w += "WAVEfmt ";
+  le(w, 16, 4);
+  le(w, 1, 2);
+  le(w, channels, 2);
+  le(w, rate, 4);
+  le(w, rate * channels * (bits / 8), 4);
+  le(w, channels * (bits / 8), 2);
+  le(w, bits, 2);
+  w += "data";
+  le(w, data, 4);
+  for (uint32_t i = 0; i < data; ++i) w.push_back(static_cast<char>(i * 7));
+  if (data & 1) w.push_back('\0');
+  return w;
+}
+
+inline uint64_t ByteSum(const std::string& bytes) {
+  uint64_t sum = 0;
+  for (char c : bytes) sum += static_cast<uint8_t>(c);
+  return sum;
+}
+
+// Holds the sound mutex on a thread of its own (the mutex is recursive, so the test thread cannot).
+class SoundMutexHolder {
+ public:
+  SoundMutexHolder() {
+    thread_ = std::thread([this] {
+      NamedMutex mutex(kAlarmMutexName);
+      mutex.Wait(0);
+      held_ = true;
+      std::unique_lock<std::mutex> lock(m_);
+      cv_.wait(lock, [this] { return release_; });
+      mutex.Release();
+    });
+    WaitUntil([this] { return held_.load(); });
+  }
+  ~SoundMutexHolder() { Release(); }
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      release_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> held_{false};
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool release_ = false;
+};
+
+// A state with defaults, a fake player, fake ports and recorded pauses instead of waiting ones.
+struct SoundHarness : StateFixture {
+  FakeSoundPlayer player;
+  FakePortIo ports;
+  std::mutex sleepMutex;
+  std::vector<int> sleeps;
+
+  SoundHarness() {
+    state->SetConfigDefaults();
+    state->SetPortIo(&ports);
+    state->Sound().SetPlayer(&player);
+    state->Sound().SetSleeper([this](int ms) {
+      std::lock_guard<std::mutex> lock(sleepMutex);
+      sleeps.push_back(ms);
+    });
+  }
+  ~SoundHarness() { state->StopSoundThreads(); }
+
+  std::vector<int> Sleeps() {
+    std::lock_guard<std::mutex> lock(sleepMutex);
+    return sleeps;
+  }
+  std::filesystem::path WriteFile(const std::string& name, const std::string& bytes) {
+    auto path = home / name;
+    WriteFileBytes(path, bytes);
+    return path;
+  }
+  bool Load(int slot, const std::filesystem::path& path) {
+    uint32_t ms = 0;
+    return state->LoadWavToMem(slot, path.string(), ms);
+  }
+  bool AlarmsDone() { return WaitUntil([this] { return state->Sound().AlarmThreadsAlive() == 0; }); }
+  bool HasLinePrefix(const std::string& prefix) {
+    for (const auto& l : LogLines())
+      if (l.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+  int Count(const std::string& text) {
+    int n = 0;
+    for (const auto& l : LogLines()) n += l == text;
+    return n;
+  }
+};
+
+}  // namespace zvtest

@@ -1,0 +1,104 @@
+// The sound slots loaded from files made here: what replaces a slot, what leaves it as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "alarms/wav_image.h"
+#include "tests/alarms/sound_fixture.h"
+#include "tests/support/log_lines.h"
+
+using zvtest::SoundHarness;
+
+namespace {
+
+TEST(WavImageCheck, VerdictsOverBytes) {
+  std::string good = zvtest::MakeWav(10);
+  std::string noData = good.substr(0, 36);
+  std::string cutData = good.substr(0, good.size() - 3);
+  std::string zeroRate = good;
+  zeroRate[24] = zeroRate[25] = zeroRate[26] = zeroRate[27] = 0;
+  std::string hugeChunk = good;
+  hugeChunk[16] = hugeChunk[17] = hugeChunk[18] = hugeChunk[19] = '\xFF';  // fmt claims 4 GB
+  struct Case {
+    std::string bytes;
+    WavImageVerdict verdict;
+  } cases[] = {
+      {good, WavImageVerdict::Good},
+      {"", WavImageVerdict::Empty},
+      {"just some text, not a sound at all", WavImageVerdict::NotRiffWave},
+      {good.substr(0, 11), WavImageVerdict::NotRiffWave},
+      {noData, WavImageVerdict::NoData},
+      {cutData, WavImageVerdict::Truncated},
+      {good.substr(0, 30), WavImageVerdict::Truncated},
+      {zeroRate, WavImageVerdict::BadFormat},
+      {hugeChunk, WavImageVerdict::Truncated},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CheckWavImage(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.verdict)
+        << c.bytes.size() << " bytes";
+  EXPECT_EQ(CheckWavImage(reinterpret_cast<const uint8_t*>(good.data()), kMaxWavBytes + 1), WavImageVerdict::TooLarge);
+}
+
+TEST(SoundSlots, GoodFileFillsTheSlotAndReloadReplacesIt) {
+  SoundHarness h;
+  std::string first = zvtest::MakeWav(100);
+  ASSERT_TRUE(h.Load(0, h.WriteFile("a.wav", first)));
+  SoundImage a = h.state->Sound().WavSound[0];
+  ASSERT_TRUE(a);
+  EXPECT_EQ(std::string(a->begin(), a->end()), first);
+  ASSERT_TRUE(h.Load(0, h.WriteFile("b.wav", zvtest::MakeWav(200))));
+  SoundImage b = h.state->Sound().WavSound[0];
+  EXPECT_NE(a, b);
+  EXPECT_EQ(std::string(a->begin(), a->end()), first);  // still whole for whoever holds it
+  auto lines = h.LogLines();
+  EXPECT_TRUE(zvtest::InOrder(lines, {"LoadWavToMem [strike beep]:" + (h.home / "b.wav").string()}));
+  char address[64];
+  std::snprintf(address, sizeof address, "LoadWavToMem memory address=0x%llX",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(b->data())));
+  EXPECT_EQ(zvtest::CountOf(lines, address), 1);
+}
+
+TEST(SoundSlots, FailedLoadsLeaveThePreviousSound) {
+  SoundHarness h;
+  std::string good = zvtest::MakeWav(100);
+  std::filesystem::path tooLarge = h.home / "huge.wav";
+  zvtest::WriteFileBytes(tooLarge, good);
+  std::filesystem::resize_file(tooLarge, kMaxWavBytes + 1);  // sparse: nothing is written
+  struct Case {
+    std::string path;
+    std::string line;
+  } cases[] = {
+      {"", "LoadWavToMem nothing to load"},
+      {(h.home / "missing.wav").string(), "LoadWavToMem can't load WAVE file"},
+      {h.home.string(), "LoadWavToMem can't load WAVE file"},
+      {h.WriteFile("empty.wav", "").string(), "LoadWavToMem bad size"},
+      {h.WriteFile("notes.wav", "these are notes, not a sound").string(),
+       "LoadWavToMem not a valid WAVE file: no RIFF/WAVE header"},
+      {h.WriteFile("cut.wav", good.substr(0, good.size() - 40)).string(), "LoadWavToMem not a valid WAVE file: truncated"},
+      {tooLarge.string(), "LoadWavToMem file too large (16777217 bytes, the limit is 16 MB)"},
+  };
+  ASSERT_TRUE(h.Load(4, h.WriteFile("cell.wav", good)));
+  SoundImage before = h.state->Sound().WavSound[4];
+  for (const Case& c : cases) {
+    uint32_t ms = 0;
+    int seen = h.Count(c.line);
+    EXPECT_FALSE(h.state->LoadWavToMem(4, c.path, ms)) << c.path;
+    EXPECT_EQ(h.state->Sound().WavSound[4], before) << c.path;
+    EXPECT_EQ(h.Count(c.line), seen + 1) << c.line;
+  }
+}
+
+TEST(SoundSlots, LengthEstimateAndOtherSlotNumbers) {
+  EXPECT_EQ(EstimatedSoundLengthMs(176555), 4000u);
+  EXPECT_EQ(EstimatedSoundLengthMs(0), 0u);
+  SoundHarness h;
+  std::string wav = zvtest::MakeWav(176555 - 44, 8000, 1, 8);
+  ASSERT_EQ(wav.size(), 176556u);  // the odd data chunk is padded
+  uint32_t ms = 0;
+  EXPECT_TRUE(h.state->LoadWavToMem(7, h.WriteFile("x.wav", wav).string(), ms));  // read, but no slot 7
+  EXPECT_EQ(ms, 4000u);
+  EXPECT_EQ(h.Count("Sound length 4000 ms"), 1);
+  EXPECT_EQ(h.state->Sound().WavSound[7], nullptr);
+}
+
+}  // namespace
