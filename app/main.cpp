@@ -93,6 +93,7 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
     form1->CommandLine = RebuildCommandLine(args);
     form1->StartUp();
     others.Create(forms, *form1);
+    form1->AttachKernelEditor(forms.frmRCM);
     forms.frmSplash = nullptr;  // the splash is its own from here on
 
     TForm1* main = form1.get();

@@ -137,11 +137,20 @@ ScreenChoice ChooseScreenMode(const ScreenInfo& screen, int32_t staticScreenMode
   ScreenChoice c;
   c.EffectiveScreenMode = staticScreenMode;
   c.autoStyle = false;
+  // The auto window fills the work area (the screen less its panels), never the whole screen.
+  auto useWorkArea = [&] {
+    c.autoStyle = true;
+    c.GuiWidth = screen.workWidth;
+    c.GuiHeight = screen.workHeight;
+    c.EffectiveScreenMode = -1;
+  };
+  const bool workAreaHoldsMap = screen.workHeight - screen.windowChromeHeight - 10 >= kMinMapSide;
+  auto fits = [&](int32_t w, int32_t h) {
+    return w <= screen.workWidth && h + screen.windowChromeHeight <= screen.workHeight;
+  };
   switch (staticScreenMode) {
     case -1:
-      c.autoStyle = true;
-      c.GuiWidth = screen.screenWidth;
-      c.GuiHeight = screen.screenHeight;
+      useWorkArea();
       break;
     case 0:
       c.GuiWidth = 795;
@@ -156,14 +165,13 @@ ScreenChoice ChooseScreenMode(const ScreenInfo& screen, int32_t staticScreenMode
       c.GuiHeight = 700;
       break;
   }
-  if (c.GuiWidth > screen.screenWidth || c.EffectiveScreenMode == ScreenClassOf(screen.screenWidth)) {
-    c.autoStyle = true;
-    c.GuiWidth = screen.screenWidth;
-    c.GuiHeight = screen.screenHeight;
-    c.EffectiveScreenMode = -1;
+  if (c.GuiWidth > screen.screenWidth || c.EffectiveScreenMode == ScreenClassOf(screen.screenWidth) ||
+      (!c.autoStyle && !fits(c.GuiWidth, c.GuiHeight) && workAreaHoldsMap)) {
+    useWorkArea();
     c.limited = true;
   }
-  if (c.GuiWidth > 1152 && c.EffectiveScreenMode == -1) {
+  // Wide work areas get the largest fixed window, where it fits.
+  if (c.GuiWidth > 1152 && c.EffectiveScreenMode == -1 && fits(1145, 810)) {
     c.autoStyle = false;
     c.GuiWidth = 1145;
     c.GuiHeight = 810;
@@ -172,7 +180,7 @@ ScreenChoice ChooseScreenMode(const ScreenInfo& screen, int32_t staticScreenMode
   c.ScreenMode = ScreenClassOf(c.GuiWidth);
   // The auto window's map is as tall as the work area allows; refuse a work area that leaves no map,
   // exactly like a screen that is too narrow.
-  if (c.autoStyle && screen.workHeight - screen.windowChromeHeight - 10 < kMinMapSide) {
+  if (c.autoStyle && !workAreaHoldsMap) {
     c.mapTooShort = true;
     c.ScreenMode = -1;
   }

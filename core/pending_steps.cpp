@@ -5,9 +5,6 @@
 bool ZarvaneState::InterceptMMap(bool) { return false; }
 void ZarvaneState::FreeVectorMap() {}
 void ZarvaneState::StopSRGPaintLoop() {}
-void ZarvaneState::TrayIcon_Delete() {}
-void ZarvaneState::MinSysTray1Click() {}
-void ZarvaneState::CheckRangeMenuItem() {}
 bool ZarvaneState::Safe_LoadMap(const std::string&) { return false; }
 bool ZarvaneState::LoadVectorMap(const std::string&) { return false; }
 uint32_t ZarvaneState::GraphThread() { return 0; }

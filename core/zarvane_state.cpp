@@ -61,11 +61,11 @@ bool ZarvaneState::LoadConfigFile() {
 
 bool ZarvaneState::SaveConfigFile() {
   CFG.ConfigStamp = kConfigStamp;
-  SaveRegistrySettings();
+  const bool registryOk = SaveRegistrySettings();
   if (UploadStateAtStart != 0) CFG.UploadState = 2;
   bool ok = ::SaveConfigFile(CFG, HomeFile(kConfigFileName));
   if (!ok) WriteLog("SaveConfigFile() failed to write " + HomeFile(kConfigFileName).string());
-  return ok;
+  return ok && registryOk;
 }
 
 void ZarvaneState::LoadRegistrySettings() { RegistrySettings::LoadRegistrySettings(configKey, UtcBiasHours()); }

@@ -198,9 +198,6 @@ class ZarvaneState : public RegistrySettings {
   virtual bool InterceptMMap(bool reload);                            // bitmap maps
   virtual void FreeVectorMap();                                       // vector maps
   virtual void StopSRGPaintLoop();                                    // strike-rate graph in the window
-  virtual void TrayIcon_Delete();                                     // tray icon
-  virtual void MinSysTray1Click();                                    // tray icon
-  virtual void CheckRangeMenuItem();                                  // main menu
   virtual bool Safe_LoadMap(const std::string& file);                 // bitmap maps (into MapBitmap)
   virtual bool LoadVectorMap(const std::string& file);                // vector maps
   virtual uint32_t GraphThread();                                     // strike-rate graph in the window
@@ -683,6 +680,50 @@ class ZarvaneState : public RegistrySettings {
   bool archiveStarted_ = false;
 
  public:
+
+  // ---------------------------------------------------------------- main menu, window handlers and tray
+  // The window-free half of the menu items and the tray options (core/menu_commands.cpp); TForm1 builds
+  // the menus, the pop-up menus and the tray icon and calls these from them.
+  // Blits the background and, when asked, draws the overlay for MapRange; a failure is ignored.
+  void RefreshMap(bool overlay);
+  // PeakRateText from the day's peak (the replay's while a replay runs), then the system-data row.
+  void UpdatePeakRateText();
+  // Every stored record goes out of sight; Replot brings back those within StrikePersistence.
+  void ClrMapClick();
+  void ReplotClick();
+  // The oldest slot, in ring order, of a written record no older (date-aware) than maxAge; -1: none.
+  int32_t FirstSlotWithinAge(uint32_t maxAge) const;
+  // One of the fourteen range items: its range becomes MapRange and the map is scaled with the overlay.
+  void RangeItemClick(uint32_t range);
+  void LegendCornerClick(char corner);
+  void Uncorrelated1Click();
+  void Loggeron1Click();
+  void Noisebeeps1Click();
+  void DebugPadClick();
+  // "Save settings": true when both files were written; the user is told either way.
+  bool Savesettingsnow1Click();
+  // Stores the display mode, then asks whether to shut down now so that it takes effect.
+  void ScreenModeClick(int32_t mode);
+  void ConfirmRestart();
+  static constexpr const char* kRestartQuestion = "Changes will have effect after restart. Shutdown Zarvane now?";
+
+  // Tray and start options. MinSysTray1Click toggles MinSysTray and shows or removes the tray icon.
+  virtual void MinSysTray1Click();
+  virtual void TrayIcon_Add(const std::string& tip);
+  virtual void TrayIcon_Delete();
+  void Startminimized1Click();
+  // Toggles AutoStart and writes or removes the autostart entry; a failed write reverts both.
+  bool Startonlogin1Click();
+  virtual bool SetStartOnLogin(bool enable);
+  // The autostart entry's file and the executable it starts; tests point them elsewhere.
+  virtual std::filesystem::path AutostartEntryPath() const;
+  virtual std::string OwnExecutablePath() const;
+
+  // Window effects of the handlers: a check mark by item name, and closing the main window (shutdown).
+  virtual void CheckMenuItem(const char* name, bool checked) { (void)name, (void)checked; }
+  // Checks the range item of MapRange after a range change elsewhere.
+  virtual void CheckRangeMenuItem() {}
+  virtual void CloseMainWindow() { RequestQuit(); }
 
   // ---------------------------------------------------------------- map view and plotting
   // Geometry of the map window (core/map_geometry.h holds the rules). GUI thread only.

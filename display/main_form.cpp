@@ -10,6 +10,7 @@
 
 #include "display/form_canvas.h"
 #include "display/map_image.h"
+#include "display/tray_icon.h"
 #include "setup/empty_forms.h"
 
 TForm1::TForm1(const Clock& clock, RegistryStore& registry, QWidget* parent)
@@ -18,6 +19,8 @@ TForm1::TForm1(const Clock& clock, RegistryStore& registry, QWidget* parent)
   setWindowTitle("Zarvane Vesk");
   resize(1024, 768);
   CreateMapView();
+  CreateMainMenu();
+  Tray = new TrayIcon(*this);
   tmTimer = new QTimer(this);
   tmTimer->setObjectName("tmTimer");
   tmTimer->setTimerType(Qt::CoarseTimer);
@@ -151,8 +154,11 @@ void TForm1::DoWindowStep(WindowStep step) {
       show();
       break;
     case WindowStep::CentreWindow:
-      if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->geometry().width() / 2 - width() / 2, s->geometry().height() / 2 - height() / 2);
+      // Centred on the work area, so that a panel never covers the window.
+      if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect work = s->availableGeometry();
+        move(work.left() + work.width() / 2 - width() / 2, work.top() + work.height() / 2 - height() / 2);
+      }
       break;
     case WindowStep::CheckScreenModeMenu: {
       const char* item = "Autosize1";
@@ -163,6 +169,8 @@ void TForm1::DoWindowStep(WindowStep step) {
         default: break;
       }
       SetMenuItem(item, -1, -1, 1);
+      SetMenuItem("Uncorrelated1", -1, -1, CFG.IgnoreUncorrelated != 0);
+      SetMenuItem("Ignoreuncorrelatedstrikes1", -1, -1, CFG.IgnoreUncorrelated != 0);
       break;
     }
     case WindowStep::SetIpcMenus:
@@ -175,6 +183,7 @@ void TForm1::DoWindowStep(WindowStep step) {
       break;
     case WindowStep::ResetHints:
       SetMenuItem("Enablehints1", -1, -1, 0);
+      Enablehints1Click();
       break;
     case WindowStep::ClockLabelColour:
       if (auto* label = findChild<QLabel*>("lbSystime")) {
@@ -226,6 +235,8 @@ void TForm1::PostSubExecPass() {
 void TForm1::PostToGuiThread(std::function<void()> fn) {
   QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
 }
+
+void TForm1::CloseMainWindow() { close(); }
 
 void TForm1::RequestQuit() {
   QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);

@@ -1,6 +1,8 @@
 #pragma once
 #include <QImage>
 #include <QMainWindow>
+#include <functional>
+#include <optional>
 
 #include "core/map_geometry.h"
 #include "core/zarvane_state.h"
@@ -8,14 +10,22 @@
 #include "display/status_frames.h"
 
 class QAction;
+class QActionGroup;
 class QCloseEvent;
+class QEvent;
+class QMouseEvent;
+class QWheelEvent;
+class QColorDialog;
+class QMenu;
 class QTimer;
+class QUrl;
 
 class Canvas;
 class FormCanvas;
 class QLabel;
 class MapImage;
 class TfrmRCM;
+class TrayIcon;
 
 // The main window: the widgets, the drawing and the hooks' overrides over the window-free state.
 class TForm1 : public QMainWindow, public ZarvaneState {
@@ -63,7 +73,7 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   // Calls into map loading and storm-cell drawing, which other parts of the window fill in.
   bool InterceptMMap(bool reload);
   void DrawCellIdents(uint32_t now);
-  void CheckRangeMenuItem();
+  void CheckRangeMenuItem() override;
 
  private:
   void PlotStrikeOn(Canvas& canvas, int32_t distance, int32_t bucket, int32_t index, int32_t recentMarker,
@@ -113,6 +123,70 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   // Copies a frame's bitmap onto the window picture at (x, y).
   void CopyToWindow(const QImage& bitmap, int32_t x, int32_t y);
   // ----- end of side panel
+
+ public:
+  // ----- main menu, pop-up menus, window handlers and tray
+  // (display/main_menu.cpp builds the menus, main_menu_actions.cpp opens the dialogs, window_input.cpp
+  // takes mouse and label clicks, colour_choice.cpp the colour dialog, tray_icon.cpp the tray.)
+  QMenu* Zarvex1 = nullptr;
+  QMenu* Settings1 = nullptr;
+  QMenu* Help1 = nullptr;
+  QMenu* popMap = nullptr;
+  QMenu* popRange = nullptr;
+  TrayIcon* Tray = nullptr;
+
+  // The shared colour dialog: true and the colour (0x00BBGGRR) when the user confirms. It opens with the
+  // colour it showed last. Tests replace ColourDialogHook so that no modal dialog runs.
+  std::function<bool(uint32_t& colour)> ColourDialogHook;
+  bool ExecuteColourDialog(uint32_t& colour);
+  // The overlay colour items by name (AzCol, RingCol, LabelCol, CrossCol, CloseCol). The vector map
+  // dialog passes its shape's name and applies the colour returned itself. Empty when cancelled.
+  std::optional<uint32_t> CloseColClick(const QString& senderName);
+  // Web links go to the desktop's URL handler; tests replace the hook.
+  std::function<bool(const QUrl& url)> OpenUrlHook;
+  static constexpr const char* kWebsiteUrl = "https://www.mirevant.com/";
+  static constexpr const char* kSupportForumUrl = "https://www.mirevant.com/forum/";
+
+  void CreateMainMenu();
+  // The trend graph's menu goes into the menu bar before "Help".
+  void AttachTrendMenu(QMenu* menu);
+  void CheckMenuItem(const char* name, bool checked) override;
+  void CloseMainWindow() override;
+  void TrayIcon_Add(const std::string& tip) override;
+  void TrayIcon_Delete() override;
+  // The side-panel label clicks by label name; false for a name without a click.
+  bool SideLabelClick(const QString& name);
+  void ShowKernelEditor();
+  // Connects the ranging-kernel editor: its marks on the map, and the map cleared and replotted with it.
+  void AttachKernelEditor(TfrmRCM* editor);
+
+  // Dialogs of the menu items (display/main_menu_actions.cpp): one routine each.
+  void ShowMapsDialog();
+  void ShowVectorMapConfig();
+  // The configuration dialog at a tab sheet: "tsOverlay", "tsHardware", "tsProcess", "tsSymbols", "tsLocal".
+  void ShowConfigPage(const char* tabSheet);
+  void ConfigIgnoreUncorrelatedChanged();
+  void Replay1Click();
+  void TRACReport2Click();
+  void ShowAboutBox();
+  void ShowUpgradeForm();
+  void ShowStartDelayDialog();
+  void OpenLink(const char* url);
+  void Redraw1Click();
+  void Enablehints1Click();
+  void SetSimulMenuChecked(bool checked) override { CheckMenuItem("Simul1", checked); }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QColorDialog* colDialog_ = nullptr;
+  QWidget* pressedLabel_ = nullptr;
+  QObject* hintBlocker_ = nullptr;  // swallows tool tips while hints are off
+  // ----- end of main menu
 
  public:
   // ---------------------------------------------------------------- life cycle

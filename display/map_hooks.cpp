@@ -1,4 +1,4 @@
-// Steps of the map view that belong to the map loading, the storm-cell drawing and the menus. Until those
+// Steps of the map view that belong to the map loading and the storm-cell drawing. Until those
 // are in place the map shows the window-size base map and no cells.
 #include "display/main_form.h"
 
@@ -8,5 +8,3 @@ bool TForm1::InterceptMMap(bool reload) {
 }
 
 void TForm1::DrawCellIdents(uint32_t now) { (void)now; }
-
-void TForm1::CheckRangeMenuItem() {}

@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kAutoWindowCaption = 30;  // caption and borders the window manager adds
+
 ScreenInfo DesktopScreen(const QMainWindow& window) {
   ScreenInfo s;
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -76,7 +78,7 @@ void TForm1::LayoutMainWindow(bool mapPresent, bool mapOnly) {
   }
   LayoutInput in;
   in.clientHeight = centralWidget() != nullptr && isVisible() ? centralWidget()->height()
-                                                               : GuiHeight - menuBar()->sizeHint().height() - 30;
+                                                               : GuiHeight - menuBar()->sizeHint().height() - kAutoWindowCaption;
   in.GuiWidth = GuiWidth;
   in.GuiHeight = GuiHeight;
   in.EffectiveScreenMode = EffectiveScreenMode;
@@ -127,7 +129,9 @@ void TForm1::LayoutMainWindow(bool mapPresent, bool mapOnly) {
   if (EffectiveScreenMode != -1) {
     setFixedSize(l.windowWidth, l.windowHeight);
   } else {
-    resize(GuiWidth, GuiHeight);
+    // The auto window fills the work area; the window manager's caption comes off its height.
+    resize(GuiWidth, std::max(GuiHeight - kAutoWindowCaption, 1));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().topLeft());
   }
   LayoutSidePanel();
   ShowMapPicture();

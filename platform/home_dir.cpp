@@ -8,6 +8,12 @@ namespace {
 constexpr const char* kConfigKey = "\\Software\\Mirevant\\ZarvaneVesk\\Config";
 }
 
+std::filesystem::path XdgBaseDir(const char* variable, const char* homeRelative) {
+  if (const char* xdg = std::getenv(variable); xdg && *xdg) return xdg;
+  if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / homeRelative;
+  return "/tmp";
+}
+
 std::filesystem::path ResolveHomeDir(const RegistryStore& registry) {
   std::string inst;
   if ((registry.ReadString(RegistryStore::kMachine, kConfigKey, "InstDir", inst) ||
@@ -16,15 +22,7 @@ std::filesystem::path ResolveHomeDir(const RegistryStore& registry) {
     while (inst.size() > 1 && (inst.back() == '/' || inst.back() == '\\')) inst.pop_back();
     return inst;
   }
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::filesystem::path(home) / ".local" / "share";
-  } else {
-    base = "/tmp";
-  }
-  std::filesystem::path dir = base / "zarvanevesk";
+  std::filesystem::path dir = XdgBaseDir("XDG_DATA_HOME", ".local/share") / "zarvanevesk";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   return dir;

@@ -4,6 +4,9 @@
 
 class RegistryStore;
 
+// An XDG base folder: the variable's value when set, else $HOME/homeRelative, else /tmp.
+std::filesystem::path XdgBaseDir(const char* variable, const char* homeRelative);
+
 // The program's home folder: the registry value "InstDir" when it is set, else
 // $XDG_DATA_HOME/zarvanevesk (~/.local/share/zarvanevesk), created on first use.
 std::filesystem::path ResolveHomeDir(const RegistryStore& registry);

@@ -1,5 +1,7 @@
 #include "platform/registry_store.h"
 
+#include "platform/home_dir.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -84,15 +86,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, const void* data, si
 RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)) { Reload(); }
 
 std::filesystem::path RegistryStore::DefaultPath() {
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = std::filesystem::path(home) / ".config";
-  } else {
-    base = "/tmp";
-  }
-  return base / "Mirevant" / "ZarvaneVesk.reg";
+  return XdgBaseDir("XDG_CONFIG_HOME", ".config") / "Mirevant" / "ZarvaneVesk.reg";
 }
 
 bool RegistryStore::Reload() {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/config_file.h"
+#include "core/config_key.h"
 #include "display/main_form.h"
 #include "platform/clock.h"
 #include "platform/instance_lock.h"
@@ -120,6 +121,26 @@ TEST(ProgramLifeCycle, DebugStartLogsTheStartUpAndASignalClosesItCleanly) {
   // The lock went with the process.
   InstanceLock lock;
   EXPECT_TRUE(lock.TryAcquire(dirs.runtime / "ZarvaneVeskInstance.lock"));
+}
+
+TEST(ProgramLifeCycle, HideWhenMinimizedSurvivesAStartAndAStop) {
+  UserDirs dirs;
+  {
+    RegistryStore registry(dirs.config / "Mirevant" / "ZarvaneVesk.reg");
+    ASSERT_TRUE(registry.WriteDword(RegistryStore::kMachine, ConfigKey::kKeyPath, "MinSysTray", 1));
+  }
+  pid_t pid = Start(dirs, {"-debug"});
+  ASSERT_TRUE(WaitForLogLine(dirs, "All subsystems ready to go", kStartBoundMs));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_EQ(WaitExit(pid, kStartBoundMs), 0);
+  auto log = LogTexts(dirs.Log());
+  EXPECT_TRUE(zvtest::InOrder(log, {"Hide Minimized=1 sender=TMenuItem", "All subsystems ready to go",
+                                    "TrayIcon_Delete()", "Shutdown routine complete, terminating."}))
+      << ::testing::PrintToString(log);
+  RegistryStore registry(dirs.config / "Mirevant" / "ZarvaneVesk.reg");
+  uint32_t value = 0;
+  ASSERT_TRUE(registry.ReadDword(RegistryStore::kMachine, ConfigKey::kKeyPath, "MinSysTray", value));
+  EXPECT_EQ(value, 1u);
 }
 
 TEST(ProgramLifeCycle, SecondStartQuitsWithoutTouchingAnythingWhileTheFirstRuns) {

@@ -18,16 +18,20 @@ struct ScreenCase {
 };
 
 TEST(MapScreenMode, ChoosesWindowSizeFromScreenAndSetting) {
+  // Work areas are 40 pixels shorter than the screen (a panel); the window chrome is 50 pixels.
   const ScreenCase cases[] = {
-      // The fixed mode equal to the screen's own class runs in the auto window.
-      {1024, 768, 1, -1, 1024, 768, 1, 0, true},
+      // The fixed mode equal to the screen's own class runs in the auto window, sized to the work area.
+      {1024, 768, 1, -1, 1024, 728, 1, 0, true},
       {1024, 768, 0, 0, 795, 550, 0, -1, false},
-      // Wide screens always get the 1145 x 810 window.
+      {1024, 768, -1, -1, 1024, 728, 1, 0, false},
+      // Wide screens get the 1145 x 810 window where it fits the work area.
       {1920, 1080, -1, 2, 1145, 810, 2, 1, false},
-      {800, 600, -1, -1, 800, 600, 0, -1, false},
+      {1366, 768, -1, -1, 1366, 728, 2, 1, false},
+      {1366, 768, 2, -1, 1366, 728, 2, 1, true},
+      {800, 600, -1, -1, 800, 560, 0, -1, false},
       // A fixed mode wider than the screen falls back to the auto window.
-      {640, 480, 2, -1, 640, 480, 0, -1, true},
-      {600, 480, -1, -1, 600, 480, -1, 0, true},
+      {640, 480, 2, -1, 640, 440, 0, -1, true},
+      {600, 480, -1, -1, 600, 440, -1, 0, true},
       // Unknown modes take the middle size.
       {1280, 1024, 7, 7, 1020, 700, 1, 0, false},
   };

@@ -1,0 +1,100 @@
+// What each menu item opens: one routine per dialog, so that a dialog's owner wires it here in one line.
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QUrl>
+
+#include "display/main_form.h"
+#include "setup/empty_forms.h"
+#include "setup/kernel_editor_form.h"
+
+namespace {
+template <class Form>
+void ShowForm(Form* form) {
+  if (form == nullptr) return;
+  form->show();
+  form->raise();
+  form->activateWindow();
+}
+
+// Tool tips are the hints: while hints are off none is shown on the main window.
+class HintBlocker : public QObject {
+ public:
+  explicit HintBlocker(QWidget* window) : QObject(window), window_(window) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    return w != nullptr && w->window() == window_;
+  }
+
+ private:
+  QWidget* window_;
+};
+}  // namespace
+
+void TForm1::ShowMapsDialog() { ShowForm(Forms ? Forms->frmMaps : nullptr); }
+
+void TForm1::ShowVectorMapConfig() { ShowForm(Forms ? Forms->frmVConfig : nullptr); }
+
+void TForm1::ShowConfigPage(const char* tabSheet) {
+  (void)tabSheet;  // the dialog selects its page here once it has pages
+  ShowForm(Forms ? Forms->frmConfig : nullptr);
+}
+
+// The configuration dialog's "Ignore uncorrelated strikes" box follows the menu while it is shown.
+void TForm1::ConfigIgnoreUncorrelatedChanged() {}
+
+void TForm1::Replay1Click() {
+  // The replay window suspends the live passes and clears the report's cell when it opens.
+  ShowForm(Forms ? Forms->frmRPL : nullptr);
+}
+
+void TForm1::TRACReport2Click() { ShowForm(Forms ? Forms->frmTRACRep : nullptr); }
+
+void TForm1::ShowAboutBox() { ShowForm(Forms ? Forms->frmAbout : nullptr); }
+
+void TForm1::ShowUpgradeForm() { ShowForm(Forms ? Forms->frmUpgrade : nullptr); }
+
+void TForm1::ShowStartDelayDialog() { ShowForm(Forms ? Forms->frmStartDelay : nullptr); }
+
+void TForm1::ShowKernelEditor() {
+  if (frmRCM == nullptr && Forms != nullptr) AttachKernelEditor(Forms->frmRCM);
+  ShowForm(frmRCM);
+  // The kernel marks and tag show at once, not only at the next redraw.
+  if (frmRCM != nullptr && frmRCM->KernelEditorOpen) DrawMapOverlay(MapRangeKm());
+}
+
+void TForm1::AttachKernelEditor(TfrmRCM* editor) {
+  if (editor == nullptr || editor == frmRCM) return;
+  frmRCM = editor;
+  connect(editor, &TfrmRCM::mapClearRequested, this, [this] { ClrMapClick(); });
+  connect(editor, &TfrmRCM::replotRequested, this, [this] { ReplotClick(); });
+  connect(editor, &QObject::destroyed, this, [this, editor] {
+    if (frmRCM == editor) frmRCM = nullptr;
+  });
+}
+
+// The indicator bitmap of the status panel is reloaded from the home folder by its owner.
+void TForm1::Redraw1Click() {}
+
+void TForm1::OpenLink(const char* url) {
+  const QUrl link(QString::fromLatin1(url));
+  if (OpenUrlHook) {
+    OpenUrlHook(link);
+  } else {
+    QDesktopServices::openUrl(link);
+  }
+}
+
+void TForm1::Enablehints1Click() {
+  QAction* a = MenuItem("Enablehints1");
+  const bool on = a != nullptr && a->isChecked();
+  if (a) a->setText(on ? "Disable hints" : "Enable hints");
+  if (hintBlocker_ == nullptr) hintBlocker_ = new HintBlocker(this);
+  if (on) {
+    qApp->removeEventFilter(hintBlocker_);
+  } else {
+    qApp->installEventFilter(hintBlocker_);
+  }
+}

@@ -1,0 +1,103 @@
+#include "display/tray_icon.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QIcon>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygon>
+
+#include "display/main_form.h"
+
+namespace {
+// A bolt on a dark square, for a window that has no icon of its own.
+QIcon BoltIcon() {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(QColor(16, 24, 64));
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(255, 220, 0));
+  p.drawPolygon(QPolygon({QPoint(18, 2), QPoint(7, 18), QPoint(15, 18), QPoint(11, 30), QPoint(25, 12),
+                          QPoint(17, 12), QPoint(21, 2)}));
+  return QIcon(pixmap);
+}
+}  // namespace
+
+TrayIcon::TrayIcon(TForm1& form) : QObject(&form), form_(form) {
+  setObjectName("TrayIcon");
+  if (form.windowIcon().isNull()) form.setWindowIcon(BoltIcon());
+  trayPop = new QMenu(&form);
+  trayPop->setObjectName("trayPop");
+  auto add = [this](const char* name, const char* caption, auto handler) {
+    QAction* a = trayPop->addAction(QString::fromLatin1(caption));
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, handler);
+  };
+  add("Open1", "Restore", [this] { Open1Click(); });
+  trayPop->addSeparator()->setObjectName("N15");
+  add("Configuration1", "Configuration", [this] { form_.ShowConfigPage("tsOverlay"); });
+  add("Dataexport1", "Data export", [] {});
+  trayPop->addSeparator()->setObjectName("N16");
+  add("TRACreport1", "TRAC Report", [this] { form_.TRACReport2Click(); });
+  trayPop->addSeparator()->setObjectName("N14");
+  add("Exit2", "Exit", [this] { form_.close(); });
+}
+
+void TrayIcon::Add(const QString& tip) {
+  if (icon_ == nullptr) {
+    icon_ = new QSystemTrayIcon(form_.windowIcon(), this);
+    icon_->setObjectName("trayIcon");
+    icon_->setContextMenu(trayPop);
+    connect(icon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) { Activated(r); });
+  }
+  icon_->setToolTip(tip.left(kMaxTipLength));
+  icon_->show();
+}
+
+void TrayIcon::Delete() {
+  if (icon_ != nullptr) icon_->hide();
+}
+
+bool TrayIcon::Visible() const { return icon_ != nullptr && icon_->isVisible() && TrayAvailable(); }
+
+QString TrayIcon::ToolTip() const { return icon_ != nullptr ? icon_->toolTip() : QString(); }
+
+void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
+  if (!form_.MinSysTray) return;
+  if (reason == QSystemTrayIcon::DoubleClick) Open1Click();
+  // The right button's menu is the icon's context menu; a single click does nothing.
+}
+
+void TrayIcon::Open1Click() {
+  form_.showNormal();
+  form_.raise();
+  form_.activateWindow();
+}
+
+bool TrayIcon::AppMinimize() {
+  if (!form_.MinSysTray || !Visible()) return false;
+  form_.hide();
+  return true;
+}
+
+// ----- the main window's side of the tray
+
+void TForm1::TrayIcon_Add(const std::string& tip) {
+  if (Tray != nullptr) Tray->Add(QString::fromStdString(tip));
+}
+
+void TForm1::TrayIcon_Delete() {
+  ZarvaneState::TrayIcon_Delete();
+  if (Tray != nullptr) Tray->Delete();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !isMinimized() || Tray == nullptr) return;
+  // Hidden after the state change has been handled, never inside it.
+  QMetaObject::invokeMethod(this, [this] {
+    if (isMinimized()) Tray->AppMinimize();
+  }, Qt::QueuedConnection);
+}

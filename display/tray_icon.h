@@ -1,0 +1,39 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QSystemTrayIcon>
+
+class QMenu;
+class TForm1;
+
+// The tray icon of "Hide when minimized": while it is shown, minimising hides the main window (and its
+// task bar entry) and the icon brings it back. Without a tray to show it the window minimises normally.
+class TrayIcon : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMaxTipLength = 127;
+
+  explicit TrayIcon(TForm1& form);
+
+  QMenu* trayPop = nullptr;
+
+  void Add(const QString& tip);
+  void Delete();
+  // The icon is there and a tray host shows it; only then may the window hide.
+  bool Visible() const;
+  QString ToolTip() const;
+  // The icon's callback: a double click restores, the right button has the menu; the rest is ignored.
+  void Activated(QSystemTrayIcon::ActivationReason reason);
+  // "Restore": brings the window back whatever MinSysTray says.
+  void Open1Click();
+  // The window was minimised: true when it went into the tray.
+  bool AppMinimize();
+
+  // Whether the desktop has a tray; tests replace it.
+  bool (*TrayAvailable)() = &QSystemTrayIcon::isSystemTrayAvailable;
+
+ private:
+  TForm1& form_;
+  QSystemTrayIcon* icon_ = nullptr;
+};
