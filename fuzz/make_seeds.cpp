@@ -1,0 +1,180 @@
+// Writes the fuzz targets' seed corpora with the project's own writers:
+//   zv_fuzz_seeds <folder>   (one sub-folder per target)
+#include <QImage>
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "archive/archive_file.h"
+#include "core/config_file.h"
+#include "core/ranging_kernel.h"
+#include "core/zv24_graph.h"
+#include "drivers/pci/brivex_block.h"
+#include "drivers/usb/kx60_records.h"
+#include "fuzz/fuzz_support.h"
+#include "maputil/map_file.h"
+#include "platform/clock.h"
+#include "platform/registry_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Put(const fs::path& dir, const std::string& name, const std::string& bytes) {
+  fs::create_directories(dir);
+  std::ofstream(dir / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Copy(const fs::path& file) { return zvfuzz::ReadAll(file); }
+
+StrikeRecord Strike(uint32_t t, double bearing, int32_t km, int16_t type, int16_t polarity) {
+  StrikeRecord r{};
+  r.BearingMeasured = r.BearingCorrected = bearing;
+  r.Tstamp = t;
+  r.TstampMs = t * 1000;
+  r.DistanceMeasured = r.DistanceCorrected = km;
+  r.StrikeType = type;
+  r.Polarity = polarity;
+  r.Year = 2026;
+  r.Month = 7;
+  r.Day = 4;
+  return r;
+}
+
+void ArchiveSeeds(const fs::path& out) {
+  fs::path file = zvfuzz::WorkDir() / "20260704.zrv";
+  ArchiveCounters counters{3, 1, 1, 0, 1, 1, 0, 0};
+  CreateArchiveFile(file, NewArchiveHeader(), counters);
+  Put(out, "empty_day", Copy(file));
+  std::string ok;
+  std::string note;
+  ArchiveAppender app;
+  app.Open(file, NewArchiveHeader(), counters, note);
+  std::vector<uint8_t> bytes(64 * 3);
+  EncodeArchiveRecord(Strike(36000, 245.5, 42, 0, 1), bytes.data());
+  EncodeArchiveRecord(Strike(36010, 12.0, 180, 1, 0), bytes.data() + 64);
+  StrikeRecord noise = Strike(36020, -1.0, -1, -1, -1);
+  EncodeArchiveRecord(noise, bytes.data() + 128);
+  app.Append(bytes.data(), bytes.size());
+  app.Close();
+  std::string day = Copy(file);
+  Put(out, "three_records", day);
+  Put(out, "torn_tail", day.substr(0, day.size() - 20));
+  Put(out, "torn_header", day.substr(0, 300));
+}
+
+void ConfigSeed(const fs::path& out) {
+  ConfigRecord cfg{};
+  SetConfigDefaults(cfg, "/home/user/.local/share/zarvanevesk");
+  fs::path file = zvfuzz::WorkDir() / "confdatavk.bin";
+  SaveConfigFile(cfg, file);
+  Put(out, "defaults", Copy(file));
+}
+
+void RegistrySeed(const fs::path& out) {
+  fs::path file = zvfuzz::WorkDir() / "seed.reg";
+  RegistryStore store(file);
+  const char* key = "\\Software\\Mirevant\\ZarvaneVesk\\Config";
+  store.WriteString(RegistryStore::kMachine, key, "InstDir", "/home/user/zarvane");
+  store.WriteString(RegistryStore::kMachine, key, "COM1", "/dev/ttyUSB0");
+  store.WriteDword(RegistryStore::kMachine, key, "DisplayMode", 2);
+  store.WriteBinary(RegistryStore::kMachine, key, "MapCenter", {0x00, 0x10, 0xff, 0x7f});
+  store.WriteDword(RegistryStore::kUser, key, "MinSysTray", 1);
+  Put(out, "settings", Copy(file));
+}
+
+void KernelSeed(const fs::path& out) {
+  RangingKernelFile kernel{};
+  for (int s = 0; s < 8; ++s)
+    for (int b = 0; b < 7; ++b) kernel.kernel[s][b] = (s - b) * 0.5;
+  kernel.KernelRevMajor = 1;
+  std::strcpy(kernel.KernelComment, "seed kernel");
+  fs::path file = zvfuzz::WorkDir() / "seed.krn";
+  WriteKernelFile(file, kernel);
+  Put(out, "kernel", Copy(file));
+}
+
+void GraphSeed(const fs::path& out) {
+  FakeClock clock{LocalTime{2026, 7, 4, 12, 0, 0, 0}};
+  fs::path home = zvfuzz::WorkDir() / "seedhome";
+  fs::create_directories(home / "graph");
+  ZV24Graph graph(clock, "seed", home.c_str(), 3600, false);
+  for (int32_t t = 40000; t < 43000; t += 20) {
+    graph.SetChannelValue(ZV24Graph::kCodeAll, (t / 20) % 37, t);
+    graph.SetChannelValue(ZV24Graph::kCodeClose, (t / 20) % 5, t);
+    graph.SetChannelValue(ZV24Graph::kCodeNoise, (t / 20) % 3, t);
+  }
+  graph.SaveData();
+  Put(out, "day", Copy(graph.DataFilePath()));
+}
+
+void SerialSeeds(const fs::path& out) {
+  Put(out, "strike", "$WIMLI,1,12.5,245\r\n");
+  Put(out, "status", "$WIMST,1,2,3,4,90.5\r\n$GPGGA,120000,5230.1,N,01320.5,E,1,08,0.9,35.2,M,,,,\r\n");
+  Put(out, "gps", "$GPRMC,120000,A,5230.1,N,01320.5,E,12.5,90.0,040726,,\r\n$WIMLI,1,0.5,359.9\r\n");
+}
+
+void UsbSeeds(const fs::path& out) {
+  std::string frame(1, '\x10');  // read size
+  frame += "$KX60 READY\n[";
+  for (int i = 0; i < kKx60FramePayloadBytes; ++i) frame += static_cast<char>((i * 37) & 0x7f);
+  frame += "]\n:STATUS 1\n";
+  Put(out, "frame", frame);
+}
+
+void PciSeed(const fs::path& out) {
+  std::string block(kBrivexBlockSize, '\0');
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((i * 13) & 0xff);
+  Put(out, "block", block);
+  Put(out, "pieces", std::string(1, '\x20') + block + block.substr(0, 700));
+}
+
+void TrackerSeed(const fs::path& out) {
+  std::string s;
+  for (int i = 0; i < 60; ++i) {
+    uint16_t b = static_cast<uint16_t>((220 + (i % 7)) * 65536.0 / 400.0 + 20 * 65536.0 / 400.0);
+    uint16_t d = static_cast<uint16_t>(80 + (i % 5));
+    s += static_cast<char>(b & 0xff);
+    s += static_cast<char>(b >> 8);
+    s += static_cast<char>(d & 0xff);
+    s += static_cast<char>(d >> 8);
+    s += static_cast<char>(3);
+    s += static_cast<char>(i == 0 ? 0x80 : (i % 10 == 0 ? 0x41 : 0x01));
+  }
+  Put(out, "storm", s);
+}
+
+void BitmapSeed(const fs::path& out) {
+  QImage image(16, 12, QImage::Format_RGB32);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 16; ++x) image.setPixel(x, y, qRgb(x * 16, y * 20, 128));
+  fs::path file = zvfuzz::WorkDir() / "seed.bmp";
+  QString error;
+  zrvmap::SaveBitmapFile(QString::fromStdString(file.string()), image, error);
+  Put(out, "map", Copy(file));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: zv_fuzz_seeds <folder>\n");
+    return 2;
+  }
+  fs::path root = argv[1];
+  ArchiveSeeds(root / "fuzz_archive");
+  ConfigSeed(root / "fuzz_config_file");
+  RegistrySeed(root / "fuzz_registry");
+  KernelSeed(root / "fuzz_kernel_file");
+  GraphSeed(root / "fuzz_graph_data");
+  SerialSeeds(root / "fuzz_kx40_link");
+  UsbSeeds(root / "fuzz_kx60_stream");
+  PciSeed(root / "fuzz_brivex_block");
+  TrackerSeed(root / "fuzz_tracker_feed");
+  BitmapSeed(root / "fuzz_zrvmap_bmp");
+  return 0;
+}
