@@ -20,8 +20,12 @@
 #include "platform/registry_store.h"
 #include "platform/single_instance_qt.h"
 #include "platform/termination_signals_qt.h"
+#include "setup/about_form.h"
 #include "setup/empty_forms.h"
 #include "setup/kernel_editor_form.h"
+#include "setup/splash_form.h"
+#include "setup/start_delay_form.h"
+#include "setup/upgrade_form.h"
 
 namespace {
 
@@ -43,17 +47,19 @@ struct OtherForms {
   std::unique_ptr<TfrmConfig> config;
 
   void Create(FormSet& set, TForm1& form1) {
+    // The small dialogs centre on the main window.
+    QWidget* mainWindow = &form1;
     Make(trac, set.frmTRACRep);
     Make(rcm, set.frmRCM, form1);
     Make(kernelInfo, set.frmKernelInfo, *rcm, form1);
     Make(rpl, set.frmRPL);
     Make(replaySetup, set.frmReplaySetup);
     Make(graph, set.frmGraph);
-    Make(about, set.frmAbout);
+    Make(about, set.frmAbout, form1, mainWindow);
     Make(maps, set.frmMaps);
     Make(vconfig, set.frmVConfig);
-    Make(startDelay, set.frmStartDelay);
-    Make(upgrade, set.frmUpgrade);
+    Make(startDelay, set.frmStartDelay, form1, mainWindow);
+    Make(upgrade, set.frmUpgrade, mainWindow);
     Make(config, set.frmConfig);
   }
 

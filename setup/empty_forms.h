@@ -36,14 +36,6 @@ class TfrmGraph : public QDialog {
   explicit TfrmGraph(QWidget* parent = nullptr);
 };
 
-// about box
-class TfrmAbout : public QDialog {
-  Q_OBJECT
-
- public:
-  explicit TfrmAbout(QWidget* parent = nullptr);
-};
-
 // maps dialog
 class TfrmMaps : public QDialog {
   Q_OBJECT
@@ -60,22 +52,6 @@ class TfrmVConfig : public QDialog {
   explicit TfrmVConfig(QWidget* parent = nullptr);
 };
 
-// start-delay dialog
-class TfrmStartDelay : public QDialog {
-  Q_OBJECT
-
- public:
-  explicit TfrmStartDelay(QWidget* parent = nullptr);
-};
-
-// upgrade information form
-class TfrmUpgrade : public QDialog {
-  Q_OBJECT
-
- public:
-  explicit TfrmUpgrade(QWidget* parent = nullptr);
-};
-
 // configuration dialog
 class TfrmConfig : public QDialog {
   Q_OBJECT
@@ -84,10 +60,3 @@ class TfrmConfig : public QDialog {
   explicit TfrmConfig(QWidget* parent = nullptr);
 };
 
-// splash form
-class TfrmSplash : public QDialog {
-  Q_OBJECT
-
- public:
-  explicit TfrmSplash(QWidget* parent = nullptr);
-};

@@ -1,0 +1,90 @@
+#include "setup/about_form.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "core/zarvane_state.h"
+#include "setup/form_helpers.h"
+
+namespace {
+
+QLabel* Text(QWidget* parent, const char* name, const char* text, int x, int y, int w) {
+  auto* label = new QLabel(QString::fromLatin1(text), parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setGeometry(x, y, w, 16);
+  return label;
+}
+
+// The program's emblem: a yellow flash on a night sky.
+QPixmap Emblem(QColor sky) {
+  QPixmap p(48, 48);
+  p.fill(sky);
+  QPainter painter(&p);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(255, 204, 0));
+  const QPoint bolt[] = {{28, 4}, {14, 26}, {23, 26}, {17, 44}, {35, 20}, {25, 20}, {32, 4}};
+  painter.drawPolygon(bolt, 7);
+  return p;
+}
+
+}  // namespace
+
+TfrmAbout::TfrmAbout(ZarvaneState& state, QWidget* owner) : owner_(owner), state_(state) {
+  setObjectName("frmAbout");
+  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowContextHelpButtonHint |
+                 Qt::CustomizeWindowHint);
+  setFixedSize(250, 154);
+  Image1 = new QLabel(this);
+  Image1->setObjectName("Image1");
+  Image1->setGeometry(8, 8, 48, 48);
+  Image1->setPixmap(Emblem(QColor(0, 0, 64)));
+  Image1->hide();
+  Image2 = new QLabel(this);
+  Image2->setObjectName("Image2");
+  Image2->setGeometry(8, 8, 48, 48);
+  Image2->setPixmap(Emblem(QColor(64, 0, 0)));
+  Text(this, "Label1", "Software version", 64, 10, 110);
+  lbSoftRel = Text(this, "lbSoftRel", "0.0", 180, 10, 64);
+  Text(this, "Label2", "Processing core", 64, 30, 110);
+  lbPCoreRev = Text(this, "lbPCoreRev", "0.0", 180, 30, 64);
+  Text(this, "Label3", "Control parameters", 64, 50, 110);
+  lbConPrmRev = Text(this, "lbConPrmRev", "0.0", 180, 50, 64);
+  Text(this, "Label4", "Release type", 64, 70, 110);
+  lbRelType = Text(this, "lbRelType", "Public", 180, 70, 64);
+  lbMirevant = Text(this, "lbMirevant", "<a href=\"site\">www.mirevant.com</a>", 64, 90, 120);
+  lbMirevant->setCursor(Qt::PointingHandCursor);
+  lbMirevant->hide();
+  connect(lbMirevant, &QLabel::linkActivated, this, [this] { lbMirevantClick(); });
+  auto* bevel = new QFrame(this);
+  bevel->setObjectName("Bevel1");
+  bevel->setFrameShape(QFrame::HLine);
+  bevel->setGeometry(4, 110, 242, 2);
+  BitBtn1 = new QPushButton("OK", this);
+  BitBtn1->setObjectName("BitBtn1");
+  BitBtn1->setGeometry(88, 120, 75, 25);
+  BitBtn1->setDefault(true);
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+}
+
+void TfrmAbout::showEvent(QShowEvent* event) {
+  CentreOnOwner(this, owner_);
+  FormShow();
+  QDialog::showEvent(event);
+}
+
+void TfrmAbout::FormShow() {
+  setWindowTitle(QString::fromLatin1(kMakerName) + " ");
+  lbSoftRel->setText(QString::fromStdString(state_.ProgramVersionText));
+  lbRelType->setText("Public");
+  if (Image2) {
+    delete Image2;
+    Image2 = nullptr;
+  }
+  Image1->show();
+  lbRelType->setText("Vesk Edition");
+  lbPCoreRev->setText(QString::fromStdString(state_.ProcessingCoreText));
+  lbConPrmRev->setText(QString::fromStdString(state_.ControlParametersText) + "i");
+}
