@@ -6,8 +6,11 @@
 #include <QUrl>
 
 #include "display/main_form.h"
+#include "setup/about_form.h"
 #include "setup/empty_forms.h"
 #include "setup/kernel_editor_form.h"
+#include "setup/start_delay_form.h"
+#include "setup/upgrade_form.h"
 
 namespace {
 template <class Form>

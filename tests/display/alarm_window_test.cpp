@@ -10,24 +10,11 @@
 #include "platform/port_io.h"
 #include "platform/registry_store.h"
 #include "platform/sound_player.h"
+#include "tests/alarms/sound_fixture.h"
 #include "tests/support/test_env.h"
 #include "tests/support/thread_wait.h"
 
 namespace {
-
-std::string Wav(uint32_t frames) {
-  std::string w = "RIFF";
-  auto le = [&](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) w.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  le(36 + frames * 2, 4);
-  w += "WAVEfmt ";
-  le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(16000, 4), le(2, 2), le(16, 2);
-  w += "data";
-  le(frames * 2, 4);
-  w.append(frames * 2, '\x10');
-  return w;
-}
 
 bool PumpUntil(const std::function<bool()>& done) {
   return zvtest::WaitUntil([&] {
@@ -45,7 +32,7 @@ TEST(AlarmWindow, PendingCloseAlarmSoundsThreeTimesFromTheMainTick) {
   form.StartUp();
   FakeSoundPlayer player;
   form.Sound().SetPlayer(&player);
-  zvtest::WriteFileBytes(home / "close.wav", Wav(800));
+  zvtest::WriteFileBytes(home / "close.wav", zvtest::MakeWav(800));
   uint32_t ms = 0;
   ASSERT_TRUE(form.LoadWavToMem(2, (home / "close.wav").string(), ms));
   form.CFG.AlarmLoops = 3;

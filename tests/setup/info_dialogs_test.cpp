@@ -1,6 +1,7 @@
 // The about box, the start-delay dialog and the upgrade form, offscreen, driven through their controls.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <QUrl>
 
 #include "core/zarvane_state.h"
+#include "display/form_set.h"
 #include "display/main_form.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
@@ -133,6 +135,37 @@ TEST(Upgrade, ShowsBulletedFeaturesAndOpensItsThreeLinks) {
   EXPECT_EQ(opened, (std::vector<QString>{"/zarvane/", "/resellers/", "/contact/"}));
   QTest::mouseClick(upgrade.BitBtn1, Qt::LeftButton);
   EXPECT_FALSE(upgrade.isVisible());
+}
+
+// The main menu's items open these forms as the entry creates them.
+TEST(InfoDialogs, MenuItemsOpenTheAboutBoxTheUpgradeFormAndTheStartDelayDialog) {
+  auto home = zvtest::MakeTempDir("infomenu");
+  FakeClock clock{LocalTime{2026, 7, 14, 15, 0, 0, 0}};
+  RegistryStore registry{home / "zv.reg"};
+  TForm1 form{clock, registry};
+  form.DelayStart = 30;
+  TfrmAbout about(form, &form);
+  TfrmUpgrade upgrade(&form);
+  TfrmStartDelay startDelay(form, &form);
+  FormSet forms;
+  forms.Form1 = &form;
+  forms.frmAbout = &about;
+  forms.frmUpgrade = &upgrade;
+  forms.frmStartDelay = &startDelay;
+  form.Forms = &forms;
+  struct Case {
+    const char* item;
+    QWidget* opens;
+  } cases[] = {{"About1", &about}, {"Mirevantwebsite1", &upgrade}, {"Startupdelay1", &startDelay}};
+  for (const Case& c : cases) {
+    auto* action = form.findChild<QAction*>(c.item);
+    ASSERT_NE(action, nullptr) << c.item;
+    EXPECT_FALSE(c.opens->isVisible());
+    action->trigger();
+    EXPECT_TRUE(c.opens->isVisible()) << c.item;
+  }
+  EXPECT_EQ(startDelay.edDelay->text(), "30");
+  EXPECT_EQ(about.lbRelType->text(), "Vesk Edition");
 }
 
 }  // namespace

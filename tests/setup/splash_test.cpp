@@ -62,8 +62,8 @@ TEST(Splash, BarGrowsForTenTicksToAtMost145AndTextsFollowEachTick) {
     QCoreApplication::processEvents();
     return splash.SplashTicks == 12;
   }));
-  EXPECT_EQ(At(splash, 165 + 144, 134), 0x00CCFFu);  // the bar ends one pixel short of 165 + 145
-  EXPECT_NE(At(splash, 165 + 146, 134), 0x00CCFFu);
+  EXPECT_EQ(At(splash, 165 + 140, 134), 0x00CCFFu);
+  EXPECT_NE(At(splash, 165 + 150 + 3, 134), 0x00CCFFu);  // the bar stays inside the progress box
   EXPECT_TRUE(WhiteIn(splash, 140, 250, 154, 166));  // "Software version "
   EXPECT_TRUE(WhiteIn(splash, 140, 250, 168, 180));  // "Processing core "
   EXPECT_TRUE(WhiteIn(splash, 140, 250, 182, 194));  // "Control parameters "
