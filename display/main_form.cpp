@@ -90,13 +90,15 @@ void TForm1::SetMenuItem(const char* name, int visible, int enabled, int checked
 
 void TForm1::DoWindowStep(WindowStep step) {
   switch (step) {
+    case WindowStep::LoadTrayIconImage:
+      Tray->LoadIconImage();
+      break;
     case WindowStep::InstallRestoreHook:
       restoreHookInstalled_ = true;
       break;
     case WindowStep::UnhookRestoreHook:
       restoreHookInstalled_ = false;
       break;
-    case WindowStep::LoadTrayIconImage:
     case WindowStep::FrameBaseTextSize:
     case WindowStep::ClearGraphRect:
     case WindowStep::ClearCanvasLock:

@@ -81,7 +81,7 @@ void TForm1::CreateMainMenu() {
   }, false);
   item(Zarvex1, "Lightningdensityplot1", "Lightning density plot", "Ctrl+A", nothing, false);
   checkable(item(Zarvex1, "Ignoreuncorrelatedstrikes1", "Ignore uncorrelated strikes", "Ctrl+I",
-                 [this] { Uncorrelated1Click(); }, false),
+                 [this] { Uncorrelated1Click(), ConfigIgnoreUncorrelatedChanged(); }, false),
             CFG.IgnoreUncorrelated != 0);
   Separator(Zarvex1, "N6");
   item(Zarvex1, "ClrMap", "&Clear strikes", nullptr, [this] { ClrMapClick(); });
@@ -185,7 +185,8 @@ void TForm1::CreateMainMenu() {
                            corner == '2');
     legendGroup->addAction(a);
   }
-  checkable(item(popMap, "Uncorrelated1", "Ignore uncorrelated strikes", "Ctrl+I", [this] { Uncorrelated1Click(); }),
+  checkable(item(popMap, "Uncorrelated1", "Ignore uncorrelated strikes", "Ctrl+I",
+                 [this] { Uncorrelated1Click(), ConfigIgnoreUncorrelatedChanged(); }),
             CFG.IgnoreUncorrelated != 0);
   item(popMap, "Densityplot1", "Toggle lightning density plot", "Ctrl+A", nothing, false);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QImage>
 #include <QUrl>
 
 #include "display/main_form.h"
@@ -78,8 +79,13 @@ void TForm1::AttachKernelEditor(TfrmRCM* editor) {
   });
 }
 
-// The indicator bitmap of the status panel is reloaded from the home folder by its owner.
-void TForm1::Redraw1Click() {}
+// The lamp strip's picture from "indicators.bmp" in the home folder; a missing or bad file keeps the old one.
+void TForm1::Redraw1Click() {
+  QImage image;
+  if (!image.load(QString::fromStdString(HomeFile("indicators.bmp").string()))) return;
+  Frames.indicators.bitmap = image.convertToFormat(QImage::Format_RGB32);
+  CopyToWindow(Frames.indicators.bitmap, Frames.indicators.x, Frames.indicators.y);
+}
 
 void TForm1::OpenLink(const char* url) {
   const QUrl link(QString::fromLatin1(url));

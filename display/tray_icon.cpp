@@ -27,7 +27,6 @@ QIcon BoltIcon() {
 
 TrayIcon::TrayIcon(TForm1& form) : QObject(&form), form_(form) {
   setObjectName("TrayIcon");
-  if (form.windowIcon().isNull()) form.setWindowIcon(BoltIcon());
   trayPop = new QMenu(&form);
   trayPop->setObjectName("trayPop");
   auto add = [this](const char* name, const char* caption, auto handler) {
@@ -45,7 +44,12 @@ TrayIcon::TrayIcon(TForm1& form) : QObject(&form), form_(form) {
   add("Exit2", "Exit", [this] { form_.close(); });
 }
 
+void TrayIcon::LoadIconImage() {
+  if (form_.windowIcon().isNull()) form_.setWindowIcon(BoltIcon());
+}
+
 void TrayIcon::Add(const QString& tip) {
+  LoadIconImage();
   if (icon_ == nullptr) {
     icon_ = new QSystemTrayIcon(form_.windowIcon(), this);
     icon_->setObjectName("trayIcon");

@@ -18,6 +18,8 @@ class TrayIcon : public QObject {
 
   QMenu* trayPop = nullptr;
 
+  // The icon's picture, which is also the window's icon.
+  void LoadIconImage();
   void Add(const QString& tip);
   void Delete();
   // The icon is there and a tray host shows it; only then may the window hide.

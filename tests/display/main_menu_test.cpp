@@ -355,6 +355,18 @@ TEST_F(MainMenu, ShortcutsFireOnceEvenForHiddenItems) {
   EXPECT_EQ(form.boxes.back(), "Settings saved");
 }
 
+TEST_F(MainMenu, RedrawKeyLoadsTheLampPictureFromTheHomeFolder) {
+  QImage picture(40, 20, QImage::Format_RGB32);
+  picture.fill(QColor(0, 0, 255));
+  ASSERT_TRUE(picture.save(QString::fromStdString((home / "indicators.bmp").string()), "BMP"));
+  QTest::keyClick(&form, Qt::Key_F12, Qt::ControlModifier);
+  ASSERT_EQ(form.Frames.indicators.bitmap.size(), QSize(40, 20));
+  EXPECT_EQ(ColourOfRgb(form.Frames.indicators.bitmap.pixel(5, 5)), 0xFF0000u);
+  std::filesystem::remove(home / "indicators.bmp");
+  QTest::keyClick(&form, Qt::Key_F12, Qt::ControlModifier);
+  EXPECT_EQ(form.Frames.indicators.bitmap.size(), QSize(40, 20)) << "a missing file keeps the picture";
+}
+
 TEST_F(MainMenu, WheelZoomsInOnlyForPositiveDeltas) {
   form.ApplyRangeState(RangeStateFor(500));
   Wheel(120);

@@ -1,0 +1,195 @@
+#!/usr/bin/env python3
+"""Screenshot of the running program's main window.
+
+Starts ZarvaneVesk under Xvfb in temporary XDG folders, feeds it a serial detector on a pseudo-terminal
+(strike, noise and status sentences), waits, and saves a PNG of the whole main window.
+
+    scripts/screenshot.sh OUT.png [--size 1280x1024] [--wait 12] [--binary build/bin/ZarvaneVesk]
+                                  [--reg 'Name=dword:00000001'] [--cfg OFFSET:FMT=VALUE] [--arg -debug]
+                                  [--keep]
+
+--reg adds a value to the program's registry key (right side in the registry-export format, e.g.
+dword:00000001 or "text"). --cfg patches the configuration record after it has been created, e.g.
+--cfg 5752:i=-1 (STATIC_SCREENMODE) with a struct format character. Both may be repeated.
+"""
+import argparse
+import os
+import random
+import select
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import tty
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+KEY = r"HKEY_LOCAL_MACHINE\Software\Mirevant\ZarvaneVesk\Config"
+CONFIG_NAME = "confdatavk.bin"
+# Offsets in the configuration record of the serial detector's settings.
+COM_PORT, DETECTOR_TYPE, AUTO_CONNECT = 248, 284, 296
+
+
+def wait_for(predicate, seconds):
+    end = time.time() + seconds
+    while time.time() < end:
+        if predicate():
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def write_registry(path, values):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    lines = ["Windows Registry Editor Version 5.00", "", "[" + KEY + "]"]
+    lines += ['"%s"=%s' % (name, raw) for name, raw in values]
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def stop(process, seconds=30):
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class SerialDetector:
+    """The detector's side of a pseudo-terminal: a storm to the south-west, a few strays, noise."""
+
+    def __init__(self):
+        self.master, self.slave = os.openpty()
+        tty.setraw(self.slave)
+        self.path = os.ttyname(self.slave)
+        self.running = True
+        self.thread = threading.Thread(target=self.run, daemon=True)
+
+    def sentence(self, body):
+        checksum = 0
+        for c in body:
+            checksum ^= ord(c)
+        return ("$%s*%02X\r\n" % (body, checksum)).encode()
+
+    def run(self):
+        rng = random.Random(7)
+        n = 0
+        while self.running:
+            if rng.random() < 0.8:
+                bearing, miles = rng.gauss(225, 12), rng.gauss(110, 18)
+            else:
+                bearing, miles = rng.uniform(0, 360), rng.uniform(20, 280)
+            out = self.sentence("WIMLI,%d,%.1f,%.1f" % (int(miles), max(miles, 1.0), bearing % 360))
+            if n % 7 == 0:
+                out += self.sentence("WIMLN")
+            if n % 5 == 0:
+                out += self.sentence("WIMST,0,0,0,0,%.1f" % (n * 3 % 360))
+            try:
+                os.write(self.master, out)
+                while True:  # whatever the program sends (its settings) is read and dropped
+                    ready, _, _ = select.select([self.master], [], [], 0)
+                    if not ready:
+                        break
+                    os.read(self.master, 4096)
+            except OSError:
+                pass
+            n += 1
+            time.sleep(0.15)
+
+    def close(self):
+        self.running = False
+        self.thread.join(1)
+        os.close(self.master)
+        os.close(self.slave)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("output")
+    parser.add_argument("--size", default="1280x1024")
+    parser.add_argument("--wait", type=float, default=12.0, help="seconds of strikes before the picture")
+    parser.add_argument("--binary", default=os.path.join(ROOT, "build", "bin", "ZarvaneVesk"))
+    parser.add_argument("--reg", action="append", default=[])
+    parser.add_argument("--cfg", action="append", default=[])
+    parser.add_argument("--arg", action="append", default=[], help="extra command-line argument")
+    parser.add_argument("--keep", action="store_true", help="keep the temporary folders")
+    a = parser.parse_args()
+
+    if not os.access(a.binary, os.X_OK):
+        sys.exit("no program at %s (make build)" % a.binary)
+    tmp = tempfile.mkdtemp(prefix="zv-shot-")
+    env = dict(os.environ)
+    for name in ("config", "data", "runtime"):
+        os.makedirs(os.path.join(tmp, name), mode=0o700)
+    env.update(XDG_CONFIG_HOME=os.path.join(tmp, "config"), XDG_DATA_HOME=os.path.join(tmp, "data"),
+               XDG_RUNTIME_DIR=os.path.join(tmp, "runtime"), HOME=tmp)
+    env.pop("QT_QPA_PLATFORM", None)
+    home = os.path.join(tmp, "data", "zarvanevesk")
+    registry = os.path.join(tmp, "config", "Mirevant", "ZarvaneVesk.reg")
+    detector = SerialDetector()
+    values = [("COM1", '"%s"' % detector.path)]
+    for item in a.reg:
+        name, _, raw = item.partition("=")
+        values.append((name, raw))
+    write_registry(registry, values)
+
+    # A first start writes the default configuration; then it is pointed at the serial detector.
+    # "-debug" counts only as the whole command line behind the program.
+    first = subprocess.Popen([a.binary, "-debug"], env=dict(env, QT_QPA_PLATFORM="offscreen"),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    log = os.path.join(home, "error.log")
+    ready = lambda: os.path.exists(log) and "All subsystems ready to go" in open(log, errors="replace").read()
+    if not wait_for(ready, 60):
+        stop(first)
+        sys.exit("the program did not start")
+    stop(first)
+    config = os.path.join(home, CONFIG_NAME)
+    with open(config, "r+b") as f:
+        record = bytearray(f.read())
+        struct.pack_into("<I", record, COM_PORT, 1)
+        struct.pack_into("<I", record, DETECTOR_TYPE, 2)
+        struct.pack_into("<B", record, AUTO_CONNECT, 1)
+        for item in a.cfg:
+            where, _, value = item.partition("=")
+            offset, _, fmt = where.partition(":")
+            number = float(value) if fmt in "fd" else int(value, 0)
+            struct.pack_into("<" + fmt, record, int(offset), number)
+        f.seek(0)
+        f.write(record)
+
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", a.size + "x24", "-nolisten", "tcp"],
+                            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    display = ":" + os.read(read_fd, 16).decode().strip()
+    os.close(read_fd)
+    env["DISPLAY"] = display
+    program = None
+    try:
+        detector.thread.start()
+        program = subprocess.Popen([a.binary, "-nosplash"] + a.arg, env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        time.sleep(a.wait)
+        if program.poll() is not None:
+            sys.exit("the program ended early (exit %s)" % program.returncode)
+        shot = subprocess.run(["import", "-display", display, "-window", "Zarvane Vesk", a.output])
+        if shot.returncode != 0:
+            subprocess.run(["import", "-display", display, "-window", "root", a.output], check=True)
+        print(a.output)
+    finally:
+        if program is not None:
+            stop(program)
+        detector.close()
+        stop(xvfb)
+        if a.keep:
+            print("folders kept in", tmp)
+        else:
+            subprocess.run(["rm", "-rf", tmp])
+
+
+if __name__ == "__main__":
+    main()
