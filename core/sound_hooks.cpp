@@ -76,7 +76,7 @@ void ZarvaneState::StopSoundThreads() {
 }
 
 void ZarvaneState::StartBeep(uint16_t note, bool noise, bool direct) {
-  if (!sound_ || !sound_->BeepThread || sound_->Stopping()) return;
+  if (ShuttingDown || !sound_ || !sound_->BeepThread || sound_->Stopping()) return;
   // The note is signed: a setting of 65535 is note -1.
   if (!sound_->RequestBeep(static_cast<int16_t>(note), noise, direct)) WriteLog("-- Beep thread lock");
 }

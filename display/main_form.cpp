@@ -32,6 +32,8 @@ TForm1::~TForm1() {
   tmTimer->stop();
   if (precisionTimer_) precisionTimer_->stop();
   if (!FormDestroyed() && SubExecThread) SubExecThread->Terminate();
+  // The sound threads call into the window (their GUI calls): they end before it goes.
+  if (!FormDestroyed()) StopSoundThreads();
 }
 
 int TForm1::MessageBoxHook(const std::string& text, const std::string& caption, int flags) {

@@ -148,6 +148,7 @@ PlayResult AlsaSoundPlayer::PlayImage(const std::vector<uint8_t>& image, PlayFla
   const sf_count_t chunkFrames = std::max<sf_count_t>(info.samplerate / 20, 1);
   std::vector<int16_t> chunk(static_cast<size_t>(chunkFrames * info.channels));
   PlayResult result = PlayResult::Played;
+  int64_t played = 0;
   for (;;) {
     if (Stopping(stop)) {
       result = PlayResult::Stopped;
@@ -172,6 +173,7 @@ PlayResult AlsaSoundPlayer::PlayImage(const std::vector<uint8_t>& image, PlayFla
         continue;
       }
       got -= n;
+      played += n;
       at += n * info.channels;
     }
     if (result != PlayResult::Played) break;
@@ -184,6 +186,7 @@ PlayResult AlsaSoundPlayer::PlayImage(const std::vector<uint8_t>& image, PlayFla
     snd_pcm_drop(pcm);
   }
   snd_pcm_close(pcm);
+  lastFrames_ = played;
   return result;
 }
 

@@ -50,6 +50,8 @@ class AlsaSoundPlayer final : public SoundPlayer {
  public:
   explicit AlsaSoundPlayer(std::string device = "default") : device_(std::move(device)) {}
   const std::string& Device() const { return device_; }
+  // Frames handed to the device by the last playback.
+  int64_t LastFramesPlayed() const { return lastFrames_; }
 
  protected:
   PlayResult PlayImage(const std::vector<uint8_t>& image, PlayFlags flags, const std::atomic<bool>& stop,
@@ -57,6 +59,7 @@ class AlsaSoundPlayer final : public SoundPlayer {
 
  private:
   std::string device_;
+  std::atomic<int64_t> lastFrames_{0};
 };
 
 // A player for tests: records each request and, while held, keeps the caller inside Play until it is

@@ -12,7 +12,9 @@ TEST(SoundPlayer, NullDevicePlaysToTheEnd) {
   std::atomic<bool> stop{false};
   std::string error;
   EXPECT_EQ(player.Play(Image(zvtest::MakeWav(24000, 8000, 2)), {}, stop, error), PlayResult::Played) << error;
+  EXPECT_EQ(player.LastFramesPlayed(), 24000);
   EXPECT_EQ(player.Play(Image(zvtest::MakeWav(100, 44100, 1, 8)), {}, stop, error), PlayResult::Played) << error;
+  EXPECT_EQ(player.LastFramesPlayed(), 100);
 }
 
 TEST(SoundPlayer, StopFlagCutsALongSoundShort) {
@@ -20,6 +22,7 @@ TEST(SoundPlayer, StopFlagCutsALongSoundShort) {
   std::atomic<bool> stop{true};
   std::string error;
   EXPECT_EQ(player.Play(Image(zvtest::MakeWav(8000 * 60)), {}, stop, error), PlayResult::Stopped);
+  EXPECT_LT(player.LastFramesPlayed(), 8000 * 60);
 }
 
 TEST(SoundPlayer, RefusesWhatItCannotPlay) {

@@ -28,14 +28,24 @@ TEST(AlarmWindow, PendingCloseAlarmSoundsThreeTimesFromTheMainTick) {
   FakeClock clock{LocalTime{2026, 7, 14, 15, 0, 0, 0}};
   RegistryStore registry{home / "zv.reg"};
   registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "InstDir", home.string());
+  std::string wav = zvtest::MakeWav(800);
+  zvtest::WriteFileBytes(home / "close.wav", wav);
+  {
+    // A configuration that names the close alarm's sound.
+    ZarvaneState saved{clock, registry};
+    saved.InitHomeDir();
+    saved.SetConfigDefaults();
+    SetFieldText(saved.CFG.WavFile[2], (home / "close.wav").string());
+    saved.CFG.AlarmLoops = 3;
+    ASSERT_TRUE(saved.SaveConfigFile());
+  }
   TForm1 form{clock, registry};
   form.StartUp();
   FakeSoundPlayer player;
   form.Sound().SetPlayer(&player);
-  zvtest::WriteFileBytes(home / "close.wav", zvtest::MakeWav(800));
-  uint32_t ms = 0;
-  ASSERT_TRUE(form.LoadWavToMem(2, (home / "close.wav").string(), ms));
-  form.CFG.AlarmLoops = 3;
+  SoundImage loaded = form.Sound().WavSound[2];
+  ASSERT_NE(loaded, nullptr) << "start-up loads the configured slots";
+  EXPECT_EQ(loaded->size(), wav.size());
   form.CloseAlarmPending = true;
   clock.AdvanceSeconds(form.CFG.AlarmPause);
   form.MainTick();
@@ -43,6 +53,8 @@ TEST(AlarmWindow, PendingCloseAlarmSoundsThreeTimesFromTheMainTick) {
   ASSERT_TRUE(PumpUntil([&] { return form.Sound().AlarmThreadsAlive() == 0; }));
   EXPECT_EQ(player.Requests().size(), 3u);
   form.FormDestroy();
+  EXPECT_EQ(form.Sound().WavSound[2], nullptr) << "shutdown frees the slots";
+  EXPECT_EQ(loaded->size(), wav.size()) << "a holder of the image keeps it whole";
 }
 
 TEST(AlarmWindow, SpeakerBeepOfAStrikeSoundsOnTheGuiThreadAndShutdownEndsTheBeepThread) {
