@@ -145,6 +145,29 @@ TEST(AlarmSound, BeepAskedForWhileThePreviousPlaysIsDroppedAndLogged) {
   EXPECT_EQ(h.Count("-- Beep thread lock"), 1);
 }
 
+TEST(AlarmSound, ParamsStoredDuringABeepAreTakenWholeByTheNextOne) {
+  SoundHarness h;
+  std::string strike = zvtest::MakeWav(200);
+  std::string noise = zvtest::MakeWav(300);
+  h.Load(0, h.WriteFile("strike.wav", strike));
+  h.Load(1, h.WriteFile("noise.wav", noise));
+  h.state->CreateBeepThread();
+  TBeep& beep = *h.state->Sound().BeepThread;
+  h.player.Hold(true);
+  ASSERT_TRUE(beep.TryBeep(50, 0, false));
+  ASSERT_TRUE(WaitUntil([&] { return h.player.Playing() == 1; }));
+  // The sound test's request while the strike beep still sounds: stored, not mixed into the running beep.
+  beep.SetParams(1, 1, false);
+  EXPECT_FALSE(beep.Suspended());
+  h.player.Hold(false);
+  ASSERT_TRUE(WaitUntil([&] { return beep.Suspended(); }));
+  beep.Resume();
+  ASSERT_TRUE(WaitUntil([&] { return h.player.Requests().size() == 2 && beep.Suspended(); }));
+  auto r = h.player.Requests();
+  EXPECT_EQ(r[0].bytes, strike.size());
+  EXPECT_EQ(r[1].bytes, noise.size());
+}
+
 TEST(AlarmSound, BeepWhileAnAlarmHoldsTheSoundIsSkipped) {
   SoundHarness h;
   h.Load(0, h.WriteFile("strike.wav", zvtest::MakeWav(200)));
