@@ -165,16 +165,25 @@ def main():
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", a.size + "x24", "-nolisten", "tcp"],
                             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
-    display = ":" + os.read(read_fd, 16).decode().strip()
+    # Xvfb writes the number and then a newline; closing early would make its second write fail.
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_fd, 16)
+        if not chunk:
+            break
+        number += chunk
     os.close(read_fd)
+    display = ":" + number.decode().strip()
     env["DISPLAY"] = display
     program = None
     try:
         detector.thread.start()
-        program = subprocess.Popen([a.binary, "-nosplash"] + a.arg, env=env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+        errors = open(os.path.join(tmp, "program.err"), "w+")
+        program = subprocess.Popen([a.binary, "-nosplash"] + a.arg, env=env, stdout=errors, stderr=errors)
         time.sleep(a.wait)
         if program.poll() is not None:
+            errors.seek(0)
+            sys.stderr.write(errors.read()[-4000:])
             sys.exit("the program ended early (exit %s)" % program.returncode)
         shot = subprocess.run(["import", "-display", display, "-window", "Zarvane Vesk", a.output])
         if shot.returncode != 0:
