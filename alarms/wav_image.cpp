@@ -32,8 +32,8 @@ WavImageVerdict CheckWavImage(const uint8_t* data, size_t size) {
       if (body + kMinFormatBytes > size) return WavImageVerdict::Truncated;
       uint16_t channels = Le16(data + body + 2);
       uint32_t rate = Le32(data + body + 4);
-      uint16_t bits = Le16(data + body + 14);
-      if (channels == 0 || rate == 0 || bits == 0) return WavImageVerdict::BadFormat;
+      // The bits per sample may be 0 for compressed formats; the decoder judges those.
+      if (channels == 0 || rate == 0) return WavImageVerdict::BadFormat;
       format = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!format) return WavImageVerdict::NoFormat;
