@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <functional>
+#include <set>
 
 #include "core/config_file.h"
 #include "display/canvas.h"
@@ -270,6 +271,10 @@ TEST_F(MainMenu, ClickingItemsChangesStateAndCheckMarks) {
          EXPECT_TRUE(form.HeadingIndicatorOn);
          EXPECT_FALSE(Item("HindState")->isChecked());
        }},
+      {{"Settings1", "KX40sets", "Noisebeeps1"}, [&] { form.CFG.SerialNoiseBeep = 0; }, [&] {
+         EXPECT_EQ(form.CFG.SerialNoiseBeep, 1u);
+         EXPECT_TRUE(Item("Noisebeeps1")->isChecked());
+       }},
       {{"Settings1", "KX40sets", "TripReset"}, [&] { form.TripDistance = 12.5; },
        [&] { EXPECT_EQ(form.TripDistance, 0.0); }},
   };
@@ -312,6 +317,28 @@ TEST_F(MainMenu, ReplotAcrossMidnightUsesTheDateOfEachRecord) {
   form.ClrMapClick();
   Click({"Zarvex1", "Replot"});
   EXPECT_EQ(form.StrikeRingTail, 1);
+}
+
+// The redraw the dialogs call: the background, and the overlay only when asked.
+TEST_F(MainMenu, RefreshMapRedrawsTheBackgroundWithOrWithoutTheOverlay) {
+  form.CFG.DrawRangeRings = 0;
+  form.CFG.DrawRingLabels = form.CFG.DrawRingLabelsSouth = form.CFG.DrawCenterCross = form.CFG.StrikeLegend = 0;
+  form.CFG.DrawAzimuthLines = 1;
+  form.CFG.AzimuthColour = 0x00C0C0;
+  Store(300);
+  form.drawStrikes(true);
+  auto colours = [&] {
+    std::set<uint32_t> seen;
+    const QImage& p = form.imgMap->picture;
+    for (int y = 0; y < p.height(); y += 2)
+      for (int x = 0; x < p.width(); x += 2) seen.insert(ColourOfRgb(p.pixel(x, y)));
+    return seen;
+  };
+  ASSERT_GT(colours().size(), 2u) << "strike and azimuth lines on black";
+  form.RefreshMap(false);
+  EXPECT_EQ(colours(), std::set<uint32_t>{0x000000u});
+  form.RefreshMap(true);
+  EXPECT_EQ(colours(), (std::set<uint32_t>{0x000000u, 0x00C0C0u}));
 }
 
 TEST_F(MainMenu, RestartQuestionYesClosesTheWindow) {
