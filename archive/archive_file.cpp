@@ -141,6 +141,7 @@ bool ArchiveReader::Open(const std::filesystem::path& path) {
   records_ = trailing_ = next_ = 0;
   chunkPos_ = chunkLen_ = 0;
   readFailed_ = false;
+  shortHeader_ = false;
   if (!file_.OpenRead(path)) return false;
   int64_t size = file_.Size();
   uint8_t prefix[kArchiveRecordsOffset] = {};
@@ -149,6 +150,7 @@ bool ArchiveReader::Open(const std::filesystem::path& path) {
     readFailed_ = true;
     return false;
   }
+  shortHeader_ = size < kArchiveHeaderSize;
   header_ = DecodeArchiveHeader(prefix);
   counters_ = DecodeArchiveCounters(prefix + kArchiveHeaderSize);
   if (size > kArchiveRecordsOffset) {
@@ -180,8 +182,8 @@ bool ArchiveReader::Next(StrikeRecord& r) {
   return true;
 }
 
-bool ArchiveAppender::Open(const std::filesystem::path& path, const ArchiveHeader& header,
-                           const ArchiveCounters& counters, std::string& repairNote) {
+bool ArchiveAppender::Open(const std::filesystem::path& path, const ArchiveCounters& counters,
+                           std::string& repairNote) {
   repairNote.clear();
   end_ = 0;
   if (!file_.OpenReadWrite(path)) return false;
@@ -191,8 +193,9 @@ bool ArchiveAppender::Open(const std::filesystem::path& path, const ArchiveHeade
     return false;
   }
   if (size < kArchiveRecordsOffset) {
+    // The header image in memory came from this short file: it gets a fresh one.
     uint8_t prefix[kArchiveRecordsOffset];
-    EncodePrefix(header, counters, prefix);
+    EncodePrefix(NewArchiveHeader(), counters, prefix);
     if (!file_.WriteAt(0, prefix, sizeof prefix) || !file_.Truncate(kArchiveRecordsOffset) || !file_.Sync()) {
       file_.Close();
       return false;
@@ -214,15 +217,29 @@ bool ArchiveAppender::Open(const std::filesystem::path& path, const ArchiveHeade
   return true;
 }
 
-bool ArchiveAppender::Append(const uint8_t* data, size_t size) {
-  if (!file_.IsOpen()) return false;
-  if (size == 0) return true;
-  if (file_.WriteAt(end_, data, size) && file_.Sync()) {
+bool ArchiveAppender::Append(const uint8_t* data, size_t size, bool sync, size_t& landedRecords) {
+  landedRecords = 0;
+  if (!file_.IsOpen() || broken_) return false;
+  if (size == 0) return !sync || file_.Sync();
+  if (file_.WriteAt(end_, data, size) && (!sync || file_.Sync())) {
     end_ += static_cast<int64_t>(size);
+    landedRecords = size / kArchiveRecordSize;
     return true;
   }
   // Leave no part of a failed batch behind; the records stay unsaved in the ring.
-  file_.Truncate(end_);
+  if (file_.Truncate(end_)) return false;
+  // The cut back failed too: whatever reached the file stays. Whole records that are there, byte for
+  // byte, count as written; this handle appends no more (the next open cuts off a partial record).
+  broken_ = true;
+  std::vector<uint8_t> back(size);
+  int64_t got = file_.ReadAt(end_, back.data(), size);
+  if (got <= 0) return false;
+  size_t same = 0;
+  while (same + kArchiveRecordSize <= static_cast<size_t>(got) &&
+         std::memcmp(back.data() + same, data + same, kArchiveRecordSize) == 0)
+    same += kArchiveRecordSize;
+  landedRecords = same / kArchiveRecordSize;
+  end_ += static_cast<int64_t>(same);
   return false;
 }
 

@@ -95,6 +95,7 @@ class ArchiveReader {
   // Whole records in the file; a trailing part of fewer than 64 bytes does not count.
   int64_t RecordCount() const { return records_; }
   int64_t TrailingBytes() const { return trailing_; }
+  bool ShorterThanHeader() const { return shortHeader_; }
   // The next whole record, decoded; false at the end or on a read error.
   bool Next(StrikeRecord& r);
   bool ReadFailed() const { return readFailed_; }
@@ -110,23 +111,27 @@ class ArchiveReader {
   size_t chunkPos_ = 0;
   size_t chunkLen_ = 0;
   bool readFailed_ = false;
+  bool shortHeader_ = false;
 };
 
 // Appends batches of records at the end of an existing day file.
 class ArchiveAppender {
  public:
-  // Opens the file. A file cut short inside its header gets header and counters written back; a file
+  // Opens the file. A file cut short inside its header gets a fresh header and the counters; a file
   // that ends in part of a record (a crash during a write) is cut back to its last whole record so
   // that new records stay at 532 + 64 x k. repairNote then says what was done, for the log.
-  bool Open(const std::filesystem::path& path, const ArchiveHeader& header, const ArchiveCounters& counters,
-            std::string& repairNote);
+  bool Open(const std::filesystem::path& path, const ArchiveCounters& counters, std::string& repairNote);
   int64_t End() const { return end_; }
-  // Writes the batch at the end and syncs it. On failure the file is cut back to where the batch
-  // started and false is returned.
-  bool Append(const uint8_t* data, size_t size);
+  // Writes the batch at the end and, when sync is set, pushes it to the disk (also an empty batch, so
+  // that records appended unsynced before become durable). On failure the file is cut back to where
+  // the batch started and false is returned. landedRecords tells how many whole records of the batch
+  // are in the file all the same (read back and compared): a cut back that fails leaves them there,
+  // and they must count as saved or a retry would write them twice.
+  bool Append(const uint8_t* data, size_t size, bool sync, size_t& landedRecords);
   bool Close();
 
  private:
   FileHandle file_;
   int64_t end_ = 0;
+  bool broken_ = false;  // a failed cut back left bytes behind end_: no more appends through this handle
 };

@@ -25,7 +25,7 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 
 bool OpenForAppend(ZarvaneState& s, ArchiveAppender& file) {
   std::string note;
-  if (!file.Open(s.ArchivePath(), s.ArchiveHeaderImage, s.ArchiveCountersImage, note)) return false;
+  if (!file.Open(s.ArchivePath(), s.ArchiveCountersImage, note)) return false;
   if (!note.empty()) s.WriteLog("SaveStrikes() " + s.ArchiveName + ": " + note);
   return true;
 }
@@ -150,7 +150,9 @@ bool ZarvaneState::LoadStrikeData(int32_t& lastBearing, int32_t& lastDistance) {
   UnsavedStrikes = false;
   ArchiveReader reader;
   if (!reader.Open(ArchivePath())) return false;
-  ArchiveHeaderImage = reader.Header();
+  // A file cut short inside its header (a crash right after creation) gets a fresh header, never the
+  // zeros read from it.
+  ArchiveHeaderImage = reader.ShorterThanHeader() ? NewArchiveHeader() : reader.Header();
   ArchiveCountersImage = reader.Counters();
   int64_t rejected = 0, repaired = 0;
   StrikeRecord r;
@@ -211,12 +213,66 @@ bool ZarvaneState::RecordIsOfLaterDay(const StrikeRecord& r) const {
   return std::tie(r.Year, r.Month, r.Day) > std::make_tuple(ArchiveYear, ArchiveMonth, ArchiveDay);
 }
 
+void ZarvaneState::ShowSaveNotice(const std::string& text) {
+  if (!text.empty()) std::fprintf(stderr, "ZarvaneVesk: %s\n", text.c_str());
+}
+
+void ZarvaneState::ArchiveSaveFailed(const std::string& why) {
+  if (archiveFailureShown_) return;
+  archiveFailureShown_ = true;
+  std::string text = "Strikes could not be saved to " + ArchivePath().string() + " (" + why +
+                     "); they are kept in memory and saved when the disk allows";
+  WriteLog(text);
+  ShowSaveNotice(text);
+}
+
+void ZarvaneState::ArchiveSaveSucceeded() {
+  if (!archiveFailureShown_) return;
+  archiveFailureShown_ = false;
+  WriteLog("Strikes are saved to " + ArchiveName + " again");
+  ShowSaveNotice("");
+}
+
+void ZarvaneState::NoteRingStore() {
+  // The record just stored at the head took the slot of the oldest unsaved one: that one is lost, and
+  // the oldest unsaved record is now the next slot.
+  if (saveCursorLapped_) {
+    ++LostBeforeSave;
+    SaveCursor = NextSlot(StrikeRingHead);
+    saveCursorLapped_ = false;
+  }
+}
+
+void ZarvaneState::NoteRingAdvance() {
+  // The slot the head now points at is overwritten by the next store; unsaved, it is the oldest of a
+  // whole ring of unsaved records.
+  if (StrikeRingHead < 0 || static_cast<size_t>(StrikeRingHead) >= StrikeRing.size()) return;
+  const StrikeRecord& next = StrikeRing[static_cast<size_t>(StrikeRingHead)];
+  saveCursorLapped_ = StrikeRingHead == SaveCursor && !next.Saved && !IsEmptyStrikeRecord(StrikeRingHead);
+}
+
 bool ZarvaneState::SaveStrikes() {
   SaveStrikesCount = 0;
   if (ArchiveLockedByReplay) {
     WriteLog("SaveStrikes() Archive locked by replay, cannot continue...");
     return false;
   }
+  return AppendRingRecords(false);
+}
+
+bool ZarvaneState::AppendPassStrikes() {
+  if (ArchiveLockedByReplay || ShuttingDown || StrikeRing.empty()) return false;
+  int32_t last = static_cast<int32_t>(StrikeRing.size()) - 1;
+  // Nothing stored since the last append (the common pass): no file is touched.
+  if (!saveCursorLapped_ && SaveCursor == (StrikeRingHead >= 0 && StrikeRingHead <= last ? StrikeRingHead : 0))
+    return true;
+  return AppendRingRecords(true);
+}
+
+bool ZarvaneState::AppendRingRecords(bool quiet) {
+  auto log = [&](const std::string& text) {
+    if (!quiet) WriteLog(text);
+  };
   if (ArchiveName.empty()) {
     LocalTime t = clock.Now();
     SetArchiveDay(t.year, t.month, t.day);
@@ -224,22 +280,33 @@ bool ZarvaneState::SaveStrikes() {
   const int32_t last = static_cast<int32_t>(StrikeRing.size()) - 1;
   const int32_t head = StrikeRingHead >= 0 && StrikeRingHead <= last ? StrikeRingHead : 0;
   int32_t index = SaveCursor >= 0 && SaveCursor <= last ? SaveCursor : StrikeRingTail;
-  // SaveCursor names the first slot not yet handled, so the walk runs up to the head. Just before the
+  // SaveCursor names the oldest slot not yet handled, so the walk runs up to the head. Just before the
   // head wraps, the slot at the head holds the record stored last: it is taken too, or it would be
   // overwritten at the end of the next lap before any save could reach it.
   bool takeHeadSlot = head == last && !StrikeRing[static_cast<size_t>(head)].Saved && !IsEmptyStrikeRecord(head);
   int64_t steps = (static_cast<int64_t>(head) - index + last + 1) % (last + 1);
-  if (takeHeadSlot) ++steps;
-  if (!PathIsFile(ArchivePath())) {
-    WriteLog("SaveStrikes() FileExists(" + ArchiveName + ") returned false!");
-    if (!EnsureDayFile(false)) return false;
+  // Saves failed for a whole lap: every slot from the oldest (at the head) round to the newest waits.
+  if (saveCursorLapped_ && index == head) steps = last + 1;
+  else if (takeHeadSlot) ++steps;
+  if (LostBeforeSave > lostReported_) {
+    WriteLog("SaveStrikes() " + std::to_string(LostBeforeSave - lostReported_) +
+             " records were overwritten in the ring before they could be saved");
+    lostReported_ = LostBeforeSave;
   }
-  WriteLog("SaveStrikes() HOME_DIR=" + HOME_DIR);
-  WriteLog("SaveStrikes() filename=" + ArchiveName);
-  WriteLog("SaveStrikes() fnpath=" + ArchivePath().string());
+  if (!PathIsFile(ArchivePath())) {
+    log("SaveStrikes() FileExists(" + ArchiveName + ") returned false!");
+    if (!EnsureDayFile(false)) {
+      ArchiveSaveFailed("the day file cannot be created");
+      return false;
+    }
+  }
+  log("SaveStrikes() HOME_DIR=" + HOME_DIR);
+  log("SaveStrikes() filename=" + ArchiveName);
+  log("SaveStrikes() fnpath=" + ArchivePath().string());
   ArchiveAppender file;
   if (!OpenForAppend(*this, file)) {
     WriteLog("ERROR Couldn't open " + ArchiveName);
+    ArchiveSaveFailed("the day file cannot be opened");
     return false;
   }
 
@@ -249,9 +316,16 @@ bool ZarvaneState::SaveStrikes() {
   uint32_t bytesAtBatch = ArchiveByteCount;
   int32_t batchStart = index;
   bool steppedBack = false;
-  auto commit = [&]() {
-    if (!file.Append(batch.data(), batch.size())) return false;
-    for (int32_t slot : pending) StrikeRing[static_cast<size_t>(slot)].Saved = 1;
+  // Each batch is synced unless quiet; a day switch inside the walk always syncs the finished file.
+  auto commit = [&](bool sync) {
+    size_t landed = 0;
+    bool ok = file.Append(batch.data(), batch.size(), sync, landed);
+    for (size_t k = 0; k < landed && k < pending.size(); ++k)
+      StrikeRing[static_cast<size_t>(pending[k])].Saved = 1;
+    if (!ok) {
+      pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(std::min(landed, pending.size())));
+      return false;
+    }
     batch.clear();
     pending.clear();
     tstampAtBatch = LastSavedTstamp;
@@ -260,32 +334,38 @@ bool ZarvaneState::SaveStrikes() {
   };
   auto fail = [&]() {
     SaveCursor = pending.empty() ? batchStart : pending.front();
+    NoteRingAdvance();
     LastSavedTstamp = tstampAtBatch;
     ArchiveByteCount = bytesAtBatch;
     WriteLog("SaveStrikes() ERROR writing " + ArchiveName + ", " + std::to_string(pending.size()) +
              " records stay unsaved");
     file.Close();
+    ArchiveSaveFailed("writing failed");
     return false;
   };
 
+  saveCursorLapped_ = false;
   while (steps > 0) {
     StrikeRecord& r = StrikeRing[static_cast<size_t>(index)];
     if (r.Saved) {
-      WriteLog("SaveStrikeData() Strike already saved");
+      log("SaveStrikeData() Strike already saved");
     } else if (IsEmptyStrikeRecord(index)) {
-      WriteLog("SaveStrikeData() Dummy record encountered, ignoring...");
+      log("SaveStrikeData() Dummy record encountered, ignoring...");
       r.Saved = 1;
     } else if (RecordIsOfLaterDay(r)) {
+      // The quiet step leaves the day switch to the periodic save.
+      if (quiet) break;
       char line[160];
       std::snprintf(line, sizeof line, "Close trigger:%u prevTstamp %u, %i, %hu, %hu, %hu save= %s", r.Tstamp,
                     LastSavedTstamp, r.DistanceMeasured, r.Day, r.Month, r.Year, r.Saved ? "true" : "false");
       WriteLog(line);
-      if (!commit()) return fail();
+      if (!commit(true)) return fail();
       WriteLog("Closing " + ArchiveName);
       file.Close();
       if (!SwitchArchiveDay(r.Year, r.Month, r.Day) || !OpenForAppend(*this, file)) {
         WriteLog("ERROR Couldn't open " + ArchiveName);
         SaveCursor = index;
+        ArchiveSaveFailed("the new day file cannot be opened");
         return false;
       }
       WriteLog("Opening " + ArchiveName);
@@ -298,8 +378,8 @@ bool ZarvaneState::SaveStrikes() {
       // A clock stepped back (or the autumn hour repeated) keeps today's file.
       if (r.Tstamp < LastSavedTstamp && !steppedBack) {
         steppedBack = true;
-        WriteLog("SaveStrikeData() time stamp " + std::to_string(r.Tstamp) + " before " +
-                 std::to_string(LastSavedTstamp) + " on the same day, kept in " + ArchiveName);
+        log("SaveStrikeData() time stamp " + std::to_string(r.Tstamp) + " before " +
+            std::to_string(LastSavedTstamp) + " on the same day, kept in " + ArchiveName);
       }
       if (CFG.ArchiveNoises() == '0' && r.BearingMeasured == -1.0) {
         r.Saved = 1;  // not archived by choice
@@ -315,8 +395,10 @@ bool ZarvaneState::SaveStrikes() {
     index = index >= last ? 0 : index + 1;
     --steps;
   }
-  if (!commit()) return fail();
+  if (!commit(!quiet)) return fail();
   SaveCursor = index;
+  ArchiveSaveSucceeded();
+  if (quiet) return true;
   bool clip = AutoClip && file.End() > static_cast<int64_t>(ArchiveClipLimit);
   file.Close();
   if (clip) BackupArchiveFile(false);

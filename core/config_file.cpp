@@ -1,9 +1,10 @@
 #include "core/config_file.h"
 
 #include <cstdio>
-#include <fstream>
+#include <algorithm>
+#include <cstring>
 
-#include "platform/registry_store.h"
+#include "platform/file_ops.h"
 
 void SetConfigDefaults(ConfigRecord& c, const std::string& homeDir) {
   c.CloseColour = 0x0000FF;
@@ -149,28 +150,77 @@ void SetConfigDefaults(ConfigRecord& c, const std::string& homeDir) {
   c.DensityLegendEnabled = 1;
 }
 
-bool LoadConfigFile(ConfigRecord& cfg, const std::filesystem::path& file, const LogFunction& log) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  ConfigRecord temp{};
-  in.read(reinterpret_cast<char*>(&temp), sizeof temp);
-  std::streamsize got = in.gcount();
+namespace {
+enum class FileCheck { Valid, Missing, Refused, Unreadable };
+
+// What the file holds: a valid record (in temp), nothing, a refused record, or unreadable bytes.
+FileCheck CheckConfigFile(const std::filesystem::path& file, ConfigRecord& temp, std::string& bytes) {
+  switch (ReadWholeFile(file, bytes)) {
+    case ReadResult::Missing:
+      return FileCheck::Missing;
+    case ReadResult::Failed:
+      return FileCheck::Unreadable;
+    case ReadResult::Ok:
+      break;
+  }
+  temp = ConfigRecord{};
+  std::memcpy(&temp, bytes.data(), std::min(bytes.size(), sizeof temp));
   // A record is the whole file: one byte more or less is a damaged file.
-  bool exact = got == static_cast<std::streamsize>(sizeof temp) && in.peek() == std::char_traits<char>::eof();
+  return temp.ConfigStamp == kConfigStamp && bytes.size() == sizeof temp ? FileCheck::Valid : FileCheck::Refused;
+}
+
+// A refused file is kept, never overwritten: it may be a newer version's file or one repairable by hand.
+bool KeepRefusedFile(const std::filesystem::path& file, const LogFunction& log) {
+  std::filesystem::path aside = MoveAsideAsBad(file);
+  if (aside.empty()) {
+    log("Configuration file could not be moved aside, it is not overwritten: " + file.string());
+    return false;
+  }
+  log("Configuration file kept as " + aside.string());
+  return true;
+}
+}  // namespace
+
+bool LoadConfigFile(ConfigRecord& cfg, const std::filesystem::path& file, const LogFunction& log) {
+  ConfigRecord temp{};
+  std::string bytes;
+  switch (CheckConfigFile(file, temp, bytes)) {
+    case FileCheck::Missing:
+      return false;
+    case FileCheck::Unreadable:
+      log("Configuration file could not be read: " + file.string());
+      return false;
+    case FileCheck::Valid:
+      cfg = temp;
+      return true;
+    case FileCheck::Refused:
+      break;
+  }
   if (temp.ConfigStamp != kConfigStamp) {
     log("Configuration file CRC invalid");
     log("FILE CRC:" + std::to_string(temp.ConfigStamp));
     log("INTERNAL CRC:" + std::to_string(kConfigStamp));
-    return false;
+  } else {
+    log("Configuration file size invalid: " + std::to_string(bytes.size()) + " bytes");
   }
-  if (!exact) {
-    log("Configuration file size invalid: " + std::to_string(got) + " bytes");
-    return false;
-  }
-  cfg = temp;
-  return true;
+  KeepRefusedFile(file, log);
+  return false;
 }
 
-bool SaveConfigFile(const ConfigRecord& cfg, const std::filesystem::path& file) {
+bool SaveConfigFile(const ConfigRecord& cfg, const std::filesystem::path& file, const LogFunction& log) {
+  ConfigRecord temp{};
+  std::string bytes;
+  switch (CheckConfigFile(file, temp, bytes)) {
+    case FileCheck::Unreadable:
+      // Cannot tell what it holds: it is left alone.
+      log("Configuration file could not be read, not overwritten: " + file.string());
+      return false;
+    case FileCheck::Refused:
+      if (!KeepRefusedFile(file, log)) return false;
+      break;
+    case FileCheck::Missing:
+    case FileCheck::Valid:
+      break;
+  }
   return WriteFileAtomically(file, &cfg, sizeof cfg);
 }

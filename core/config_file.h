@@ -11,9 +11,11 @@ using LogFunction = std::function<void(const std::string&)>;
 void SetConfigDefaults(ConfigRecord& cfg, const std::string& homeDir);
 
 // Takes the file over only when it is exactly one record with the right stamp; otherwise cfg is untouched.
-// A wrong stamp writes its three log lines.
+// A wrong stamp writes its three log lines; a refused file is moved aside to "confdatavk.bin.<n>.bad".
 bool LoadConfigFile(ConfigRecord& cfg, const std::filesystem::path& file, const LogFunction& log);
 
 // Writes the record through a temporary file renamed over the old one; false on any failure,
-// and then the old file is still there.
-bool SaveConfigFile(const ConfigRecord& cfg, const std::filesystem::path& file);
+// and then the old file is still there. A refused file still in place is moved aside first, and one
+// that cannot be read or moved aside is not overwritten.
+bool SaveConfigFile(const ConfigRecord& cfg, const std::filesystem::path& file,
+                    const LogFunction& log = [](const std::string&) {});

@@ -156,4 +156,6 @@ void ZarvaneState::SubExecTick() {
   }
   // 10.
   std::setlocale(LC_NUMERIC, "C");
+  // What this pass stored goes to the file now (unsynced, no log line): a kill loses one pass at most.
+  AppendPassStrikes();
 }

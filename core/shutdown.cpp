@@ -45,16 +45,17 @@ void ZarvaneState::FormDestroy() {
     // 5.
     SpeakerOff();
     WriteLog("Hardware speaker disabled");
-    // 6.-8. each save on its own: a failed or throwing save never skips the next one
-    try {
-      SaveStatData();
-    } catch (...) {
-      WriteLog("Exception in SaveStatData");
-    }
+    // 6.-8. each save on its own: a failed or throwing save never skips the next one. The records go
+    // first, then the counters, so a kill between the two never leaves counts of unwritten records.
     try {
       if (UnsavedStrikes) SaveStrikes();
     } catch (...) {
       WriteLog("Exception in SaveStrikes");
+    }
+    try {
+      SaveStatData();
+    } catch (...) {
+      WriteLog("Exception in SaveStatData");
     }
     try {
       SaveConfigFile();

@@ -47,6 +47,7 @@ void ZarvaneState::AllocStrikeBuffer(int32_t lastIndex) {
   StrikeRingSlots = n + 1;
   StrikeRingUsed = 0;
   StrikeRingRetention = kStrikeRingRetention;
+  ForgetRingLap();
 }
 
 void ZarvaneState::FillStamp(StrikeRecord& r) const {
@@ -134,6 +135,7 @@ int32_t ZarvaneState::CountUnsavedInRing() const {
 }
 
 void ZarvaneState::AdvanceStrikeHead() {
+  NoteRingStore();
   if (!StrikeRingWrapped) ++StrikeRingUsed;
   if (StrikeRingHead >= StrikeRingLastIndex) {
     if (UnsavedStrikes) {
@@ -151,6 +153,7 @@ void ZarvaneState::AdvanceStrikeHead() {
     ++StrikeRingHead;
   }
   if (StrikeRingHead == StrikeRingTail) StrikeRingTail = NextSlot(StrikeRingTail);
+  NoteRingAdvance();
 }
 
 int32_t ZarvaneState::LastStrikeIndex() const {

@@ -63,7 +63,7 @@ bool ZarvaneState::SaveConfigFile() {
   CFG.ConfigStamp = kConfigStamp;
   const bool registryOk = SaveRegistrySettings();
   if (UploadStateAtStart != 0) CFG.UploadState = 2;
-  bool ok = ::SaveConfigFile(CFG, HomeFile(kConfigFileName));
+  bool ok = ::SaveConfigFile(CFG, HomeFile(kConfigFileName), [this](const std::string& s) { WriteLog(s); });
   if (!ok) WriteLog("SaveConfigFile() failed to write " + HomeFile(kConfigFileName).string());
   return ok && registryOk;
 }

@@ -658,6 +658,12 @@ class ZarvaneState : public RegistrySettings {
   // failed batch is cut back out of the file and the records stay unsaved for the next attempt.
   // Virtual so that tests of the ring can stand in an archive that fails.
   virtual bool SaveStrikes();
+  // The quiet step at the end of every sub-execution pass: appends what was stored since the last
+  // append, without syncing and without log lines, so that a killed process loses at most one pass.
+  // UnsavedStrikes and the periodic save's rhythm stay as they are; that save still syncs the file.
+  bool AppendPassStrikes();
+  // Records overwritten in the ring before any save could write them (a long failing disk).
+  int64_t LostBeforeSave = 0;
   bool IsEmptyStrikeRecord(int32_t index) const;
   // Cuts the day file off into the next free part "<date>_<n>.zrv" and starts it afresh; without force
   // only when it is larger than ArchiveClipLimit.
@@ -677,7 +683,24 @@ class ZarvaneState : public RegistrySettings {
   void CountersFromDayStatistics();
   void DayStatisticsFromCounters();
   bool RecordIsOfLaterDay(const StrikeRecord& r) const;
+  bool AppendRingRecords(bool quiet);
+  // A failed archive save is told once (log, stderr, window title) until a save succeeds again.
+  void ArchiveSaveFailed(const std::string& why);
+  void ArchiveSaveSucceeded();
   bool archiveStarted_ = false;
+  bool archiveFailureShown_ = false;
+  // The ring's head came round to SaveCursor with every slot unsaved: the walk covers the whole ring.
+  bool saveCursorLapped_ = false;
+  int64_t lostReported_ = 0;
+
+ public:
+  // Shows or (with an empty text) clears the notice of a failing archive save. It never blocks: the
+  // save may run inside a store. The base writes stderr; the window adds its title.
+  virtual void ShowSaveNotice(const std::string& text);
+  // Called by the ring around each advance of the head (see saveCursorLapped_).
+  void NoteRingStore();
+  void NoteRingAdvance();
+  void ForgetRingLap() { saveCursorLapped_ = false; }
 
  public:
 

@@ -8,9 +8,40 @@
 #include <unistd.h>
 #include <vector>
 
+#include <dirent.h>
+#include <random>
+
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
 #endif
+
+int FileOps::Open(const char* path, int flags, unsigned mode) { return ::open(path, flags, static_cast<mode_t>(mode)); }
+long FileOps::PRead(int fd, void* data, size_t size, int64_t offset) {
+  return ::pread(fd, data, size, static_cast<off_t>(offset));
+}
+long FileOps::PWrite(int fd, const void* data, size_t size, int64_t offset) {
+  return ::pwrite(fd, data, size, static_cast<off_t>(offset));
+}
+int FileOps::Fsync(int fd) { return ::fsync(fd); }
+int FileOps::Ftruncate(int fd, int64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)); }
+int FileOps::Close(int fd) { return ::close(fd); }
+int FileOps::Rename(const char* from, const char* to, bool noReplace) {
+  if (!noReplace) return ::rename(from, to);
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+int FileOps::Link(const char* from, const char* to) { return ::link(from, to); }
+int FileOps::Unlink(const char* path) { return ::unlink(path); }
+
+namespace {
+FileOps g_systemOps;
+// Replaced only by tests, before the saves they check.
+FileOps* g_activeOps = &g_systemOps;
+}  // namespace
+
+FileOps& ActiveFileOps() { return *g_activeOps; }
+
+ScopedFileOps::ScopedFileOps(FileOps& ops) : previous_(g_activeOps) { g_activeOps = &ops; }
+ScopedFileOps::~ScopedFileOps() { g_activeOps = previous_; }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
@@ -24,7 +55,7 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 bool FileHandle::OpenReadWrite(const std::filesystem::path& path) {
   Close();
   do {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    fd_ = ActiveFileOps().Open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
   } while (fd_ < 0 && errno == EINTR);
   return fd_ >= 0;
 }
@@ -32,7 +63,7 @@ bool FileHandle::OpenReadWrite(const std::filesystem::path& path) {
 bool FileHandle::OpenRead(const std::filesystem::path& path) {
   Close();
   do {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = ActiveFileOps().Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   } while (fd_ < 0 && errno == EINTR);
   return fd_ >= 0;
 }
@@ -40,7 +71,7 @@ bool FileHandle::OpenRead(const std::filesystem::path& path) {
 FileHandle::Create FileHandle::CreateExclusive(const std::filesystem::path& path) {
   Close();
   do {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd_ = ActiveFileOps().Open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ >= 0) return Create::Created;
   return errno == EEXIST ? Create::Exists : Create::Failed;
@@ -57,7 +88,7 @@ int64_t FileHandle::ReadAt(int64_t offset, void* data, size_t size) const {
   auto* p = static_cast<char*>(data);
   size_t done = 0;
   while (done < size) {
-    ssize_t n = ::pread(fd_, p + done, size - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    long n = ActiveFileOps().PRead(fd_, p + done, size - done, offset + static_cast<int64_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
     if (n == 0) break;
@@ -71,7 +102,8 @@ bool FileHandle::WriteAt(int64_t offset, const void* data, size_t size) {
   const auto* p = static_cast<const char*>(data);
   size_t done = 0;
   while (done < size) {
-    ssize_t n = ::pwrite(fd_, p + done, size - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    // A short write goes on from where it stopped; no progress at all is a failure.
+    long n = ActiveFileOps().PWrite(fd_, p + done, size - done, offset + static_cast<int64_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -83,7 +115,7 @@ bool FileHandle::Truncate(int64_t size) {
   if (fd_ < 0 || size < 0) return false;
   int rc;
   do {
-    rc = ::ftruncate(fd_, static_cast<off_t>(size));
+    rc = ActiveFileOps().Ftruncate(fd_, size);
   } while (rc != 0 && errno == EINTR);
   return rc == 0;
 }
@@ -92,14 +124,16 @@ bool FileHandle::Sync() {
   if (fd_ < 0) return false;
   int rc;
   do {
-    rc = ::fsync(fd_);
+    rc = ActiveFileOps().Fsync(fd_);
   } while (rc != 0 && errno == EINTR);
   return rc == 0;
 }
 
+bool FileHandle::SetMode(unsigned mode) { return fd_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(mode)) == 0; }
+
 bool FileHandle::Close() {
   if (fd_ < 0) return true;
-  int rc = ::close(fd_);
+  int rc = ActiveFileOps().Close(fd_);
   fd_ = -1;
   return rc == 0 || errno == EINTR;
 }
@@ -119,7 +153,7 @@ bool MakeDirectory(const std::filesystem::path& path) {
   return errno == EEXIST && PathIsDirectory(path);
 }
 
-bool RemoveFile(const std::filesystem::path& path) { return ::unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::filesystem::path& path) { return ActiveFileOps().Unlink(path.c_str()) == 0; }
 
 bool SameDirectory(const std::filesystem::path& a, const std::filesystem::path& b) {
   struct stat sa {}, sb {};
@@ -177,27 +211,27 @@ MoveResult CopyFileVerified(const std::filesystem::path& from, const std::filesy
   }
   ok = dst.Close() && ok;
   if (!ok) {
-    ::unlink(to.c_str());
+    ActiveFileOps().Unlink(to.c_str());
     return MoveResult::Failed;
   }
   return MoveResult::Moved;
 }
 
 MoveResult DuplicateFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::link(from.c_str(), to.c_str()) == 0) return MoveResult::Moved;
+  if (ActiveFileOps().Link(from.c_str(), to.c_str()) == 0) return MoveResult::Moved;
   if (errno == EEXIST) return MoveResult::TargetExists;
-  if (errno == ENOENT) return MoveResult::Failed;
+  if (errno == ENOENT || errno == ENOSPC || errno == EIO) return MoveResult::Failed;
   return CopyFileVerified(from, to);
 }
 
 MoveResult MoveFileNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return MoveResult::Moved;
+  if (ActiveFileOps().Rename(from.c_str(), to.c_str(), true) == 0) return MoveResult::Moved;
   int err = errno;
   if (err == EEXIST) return MoveResult::TargetExists;
   if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
     // A filesystem without the no-replace rename: a link cannot replace either.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-      ::unlink(from.c_str());
+    if (ActiveFileOps().Link(from.c_str(), to.c_str()) == 0) {
+      ActiveFileOps().Unlink(from.c_str());
       return MoveResult::Moved;
     }
     err = errno;
@@ -208,4 +242,92 @@ MoveResult MoveFileNoReplace(const std::filesystem::path& from, const std::files
   // The verified copy is whole; a source that cannot be deleted only stays behind as a second copy.
   if (copied == MoveResult::Moved) RemoveFile(from);
   return copied;
+}
+
+namespace {
+std::string RandomTail() {
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 rng{std::random_device{}() ^ static_cast<uint64_t>(::getpid())};
+  std::string tail(8, 'x');
+  for (char& c : tail) c = kChars[rng() % (sizeof kChars - 1)];
+  return tail;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);  // best effort: the rename is done either way
+  ::close(fd);
+}
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size) {
+  const std::filesystem::path folder = path.parent_path();
+  // The file we replace keeps its mode (a user may have made the settings private).
+  struct stat old {};
+  mode_t mode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : 0644;
+  FileHandle tmp;
+  std::filesystem::path tmpPath;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    tmpPath = folder / (std::string(kOwnTempPrefix) + path.filename().string() + "-" + RandomTail());
+    FileHandle::Create c = tmp.CreateExclusive(tmpPath);
+    if (c == FileHandle::Create::Created) break;
+    if (c == FileHandle::Create::Failed) return false;
+  }
+  if (!tmp.IsOpen()) return false;
+  bool ok = tmp.SetMode(mode) && tmp.WriteAt(0, data, size) && tmp.Sync();
+  ok = tmp.Close() && ok;
+  if (ok) ok = ActiveFileOps().Rename(tmpPath.c_str(), path.c_str(), false) == 0;
+  if (!ok) {
+    ActiveFileOps().Unlink(tmpPath.c_str());
+    return false;
+  }
+  SyncFolder(folder);
+  return true;
+}
+
+int RemoveOwnTemporaries(const std::filesystem::path& folder) {
+  int removed = 0;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  const size_t prefixLen = std::strlen(kOwnTempPrefix);
+  while (dirent* e = ::readdir(dir)) {
+    if (std::strncmp(e->d_name, kOwnTempPrefix, prefixLen) != 0) continue;
+    std::filesystem::path p = folder / e->d_name;
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlink(p.c_str()) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& out) {
+  out.clear();
+  FileHandle file;
+  if (!file.OpenRead(path)) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+  int64_t size = file.Size();
+  if (size < 0) return ReadResult::Failed;
+  std::string data;
+  char buf[1 << 16];
+  for (int64_t at = 0;;) {
+    int64_t n = file.ReadAt(at, buf, sizeof buf);
+    if (n < 0) return ReadResult::Failed;
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+    at += n;
+  }
+  out = std::move(data);
+  return ReadResult::Ok;
+}
+
+std::filesystem::path MoveAsideAsBad(const std::filesystem::path& path) {
+  for (int n = 1; n < 10000; ++n) {
+    std::filesystem::path target = path;
+    target += "." + std::to_string(n) + ".bad";
+    MoveResult r = MoveFileNoReplace(path, target);
+    if (r == MoveResult::Moved) return target;
+    if (r == MoveResult::Failed) return {};
+  }
+  return {};
 }

@@ -4,7 +4,40 @@
 #include <filesystem>
 #include <string>
 
-// The few file operations the archive needs beyond fopen: checked writes at an offset, exclusive
+// The system calls every save goes through. Tests replace them (ScopedFileOps) to inject a failing
+// write, a short write, a full disk or a failing rename or truncate. Each call returns what the system
+// call returns and sets errno the same way.
+class FileOps {
+ public:
+  virtual ~FileOps() = default;
+  virtual int Open(const char* path, int flags, unsigned mode);
+  virtual long PRead(int fd, void* data, size_t size, int64_t offset);
+  virtual long PWrite(int fd, const void* data, size_t size, int64_t offset);
+  virtual int Fsync(int fd);
+  virtual int Ftruncate(int fd, int64_t size);
+  virtual int Close(int fd);
+  // noReplace: fail with EEXIST instead of replacing an existing target.
+  virtual int Rename(const char* from, const char* to, bool noReplace);
+  virtual int Link(const char* from, const char* to);
+  virtual int Unlink(const char* path);
+};
+
+// The operations in force: the system's, or the ones a test installed.
+FileOps& ActiveFileOps();
+
+// Installs ops for its lifetime (tests only; not thread-safe against saves running meanwhile).
+class ScopedFileOps {
+ public:
+  explicit ScopedFileOps(FileOps& ops);
+  ~ScopedFileOps();
+  ScopedFileOps(const ScopedFileOps&) = delete;
+  ScopedFileOps& operator=(const ScopedFileOps&) = delete;
+
+ private:
+  FileOps* previous_;
+};
+
+// The few file operations the saves need beyond fopen: checked writes at an offset, exclusive
 // creation, truncation, durable flushes and moves that never overwrite an existing file.
 class FileHandle {
  public:
@@ -31,6 +64,7 @@ class FileHandle {
   // Writes all bytes at offset; false when any part could not be written.
   bool WriteAt(int64_t offset, const void* data, size_t size);
   bool Truncate(int64_t size);
+  bool SetMode(unsigned mode);
   // Pushes written data to the device. A file that cannot be synced (a character device) reports false.
   bool Sync();
   // Closes; false when the close reported an error (a delayed write failure).
@@ -62,3 +96,21 @@ MoveResult DuplicateFileNoReplace(const std::filesystem::path& from, const std::
 // Copies into a newly created target, syncs it and compares it with the source byte by byte.
 // On any failure the partial target is removed.
 MoveResult CopyFileVerified(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Writes bytes to path through a temporary file of our own in the same folder, checked, synced and
+// renamed over the old one, which keeps its file mode. A short write is completed; any failure leaves
+// the old file as it was and removes the temporary.
+bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size);
+
+// Temporaries of WriteFileAtomically start with this prefix, which no file of a user or of another
+// program has: "." + "zvtmp-" + the target's name + a random tail.
+constexpr const char* kOwnTempPrefix = ".zvtmp-";
+// Removes what an interrupted save left in folder (only our own temporaries); returns how many.
+int RemoveOwnTemporaries(const std::filesystem::path& folder);
+
+enum class ReadResult { Ok, Missing, Failed };
+// Reads a whole file; Missing when it does not exist, Failed when it exists but cannot be read.
+ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& out);
+
+// Moves a file aside to "<name>.<n>.bad" (n from 1, never over an earlier one); the new path, or empty.
+std::filesystem::path MoveAsideAsBad(const std::filesystem::path& path);

@@ -6,12 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -54,34 +49,125 @@ std::string Quote(const std::string& s) {
   return out;
 }
 
-}  // namespace
+constexpr const char* kVersionLine = "Windows Registry Editor Version 5.00";
 
-bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size) {
-  std::string tmpl = (path.parent_path() / (path.filename().string() + ".XXXXXX")).string();
-  int fd = mkstemp(tmpl.data());
-  if (fd < 0) return false;
-  const char* p = static_cast<const char*>(data);
-  size_t left = size;
-  bool ok = true;
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok) {
-    fchmodat(AT_FDCWD, tmpl.c_str(), 0644, 0);
-    ok = ::rename(tmpl.c_str(), path.c_str()) == 0;
-  }
-  if (!ok) ::unlink(tmpl.c_str());
-  return ok;
+std::string StripCr(const std::string& s) { return !s.empty() && s.back() == '\r' ? s.substr(0, s.size() - 1) : s; }
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
 }
+
+// Text is kept as bytes; in UTF-16 a byte that is not part of valid UTF-8 travels as a lone low
+// surrogate U+DC80..U+DCFF, so that any byte string survives the trip exactly.
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp >= 0xDC80 && cp <= 0xDCFF) {
+    out.push_back(static_cast<char>(cp - 0xDC00));
+  } else if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// UTF-16 code units to bytes; false on a lone surrogate other than an escaped byte.
+bool Utf16ToBytes(const std::vector<uint16_t>& units, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < units.size(); ++i) {
+    uint32_t u = units[i];
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      if (i + 1 >= units.size() || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
+      u = 0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00u);
+    } else if (u >= 0xDC00 && u <= 0xDFFF && !(u >= 0xDC80 && u <= 0xDCFF)) {
+      return false;
+    }
+    AppendUtf8(out, u);
+  }
+  return true;
+}
+
+// Length of the valid UTF-8 sequence at s[i], 0 when the byte does not start one.
+size_t Utf8SequenceAt(const std::string& s, size_t i, uint32_t& cp) {
+  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  cp = n == 1 ? c : n == 2 ? (c & 0x1Fu) : n == 3 ? (c & 0x0Fu) : (c & 0x07u);
+  for (size_t k = 1; k < n; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(i + k) & 0x3Fu);
+  }
+  static constexpr uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+std::vector<uint16_t> BytesToUtf16(const std::string& s) {
+  std::vector<uint16_t> units;
+  for (size_t i = 0; i < s.size();) {
+    uint32_t cp = 0;
+    size_t n = Utf8SequenceAt(s, i, cp);
+    if (n == 0) {
+      units.push_back(static_cast<uint16_t>(0xDC00 + static_cast<unsigned char>(s[i])));
+      ++i;
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      units.push_back(static_cast<uint16_t>(0xD800 + (cp >> 10)));
+      units.push_back(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      units.push_back(static_cast<uint16_t>(cp));
+    }
+    i += n;
+  }
+  return units;
+}
+
+// The file's bytes as UTF-8 text; false when they cannot be decoded.
+bool DecodeFileText(const std::string& bytes, std::string& text) {
+  auto unit = [&](size_t i, bool le) {
+    uint8_t a = static_cast<uint8_t>(bytes[i]), b = static_cast<uint8_t>(bytes[i + 1]);
+    return static_cast<uint16_t>(le ? a | b << 8 : b | a << 8);
+  };
+  if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+    bool le = bytes[0] == '\xFF';
+    if (bytes.size() % 2 != 0) return false;
+    std::vector<uint16_t> units;
+    for (size_t i = 2; i < bytes.size(); i += 2) units.push_back(unit(i, le));
+    if (!Utf16ToBytes(units, text)) return false;
+    return text.find('\0') == std::string::npos;
+  }
+  size_t skip = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  text = bytes.substr(skip);
+  // A text file holds no NUL: this is UTF-16 without its mark, or not text at all.
+  return text.find('\0') == std::string::npos;
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes, const char* prefix) {
+  std::string out = prefix;
+  char buf[4];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(buf, sizeof buf, "%02x", bytes[i]);
+    if (i) out += ",";
+    out += buf;
+  }
+  return out;
+}
+
+}  // namespace
 
 RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)) { Reload(); }
 
@@ -89,73 +175,133 @@ std::filesystem::path RegistryStore::DefaultPath() {
   return XdgBaseDir("XDG_CONFIG_HOME", ".config") / "Mirevant" / "ZarvaneVesk.reg";
 }
 
+void RegistryStore::Notice(std::string text) { notices_.push_back(std::move(text)); }
+
+std::vector<std::string> RegistryStore::TakeNotices() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return std::exchange(notices_, {});
+}
+
+RegistryStore::LoadResult RegistryStore::LoadFile(Document& doc) {
+  doc = Document{};
+  std::string bytes;
+  switch (ReadWholeFile(file_, bytes)) {
+    case ReadResult::Missing:
+      return LoadResult::Ok;
+    case ReadResult::Failed:
+      return LoadResult::Unreadable;
+    case ReadResult::Ok:
+      break;
+  }
+  ParseResult parsed = Parse(bytes, doc);
+  if (parsed == ParseResult::Ok) return LoadResult::Ok;
+  doc = Document{};
+  const char* why = parsed == ParseResult::Undecodable ? "could not be decoded" : "could not be parsed";
+  std::filesystem::path aside = MoveAsideAsBad(file_);
+  if (aside.empty()) {
+    Notice("The settings file " + file_.string() + " " + why + " and could not be moved aside; settings are not saved");
+    return LoadResult::NotMovedAside;
+  }
+  Notice("The settings file " + file_.string() + " " + why + "; it was kept as " + aside.string() +
+         " and the settings start from their defaults");
+  return LoadResult::Ok;
+}
+
 bool RegistryStore::Reload() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  sections_.clear();
-  std::error_code ec;
-  if (!std::filesystem::exists(file_, ec)) return true;
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) return false;
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  sections_ = Parse(text);
-  return true;
+  pending_.clear();
+  LoadResult r = LoadFile(doc_);
+  loadFailed_ = r != LoadResult::Ok;
+  if (r == LoadResult::Unreadable) {
+    Notice("The settings file " + file_.string() + " cannot be read; it is left as it is and settings are not saved");
+  }
+  return !loadFailed_;
 }
 
-std::vector<RegistryStore::Section> RegistryStore::Parse(const std::string& text) {
-  std::vector<Section> sections;
-  std::istringstream in(text);
-  std::string line;
-  std::string pending;
-  auto flush = [&](const std::string& full) {
-    if (full.empty()) return;
-    if (full.front() == '[') {
-      size_t end = full.find(']');
-      sections.push_back(Section{full.substr(1, end == std::string::npos ? std::string::npos : end - 1), {}});
-      return;
-    }
-    if (sections.empty()) return;  // the version line and anything before the first section
-    std::string name;
-    size_t pos = 0;
-    if (full.front() == '@') {
-      name = "@";
-      pos = 1;
-    } else if (!ReadQuoted(full, pos, name)) {
-      return;
-    }
-    if (pos >= full.size() || full[pos] != '=') return;
-    sections.back().lines.emplace_back(name, full.substr(pos + 1));
-  };
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+RegistryStore::ParseResult RegistryStore::Parse(const std::string& bytes, Document& doc) {
+  doc = Document{};
+  std::string text;
+  if (!DecodeFileText(bytes, text)) return ParseResult::Undecodable;
+  std::vector<std::string> rawLines;
+  for (size_t at = 0; at < text.size();) {
+    size_t nl = text.find('\n', at);
+    if (nl == std::string::npos) nl = text.size();
+    rawLines.push_back(text.substr(at, nl - at));
+    at = nl + 1;
+  }
+  bool meaningful = false;
+  auto target = [&]() -> std::vector<Line>& { return doc.sections.empty() ? doc.preamble : doc.sections.back().lines; };
+  for (size_t i = 0; i < rawLines.size(); ++i) {
+    std::string verbatim = rawLines[i];
+    std::string line = StripCr(verbatim);
     // Long hex values continue on the next line after a trailing backslash.
     if (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos) {
-      pending += line.substr(0, line.size() - 1);
+      std::string joined = line.substr(0, line.size() - 1);
+      while (i + 1 < rawLines.size()) {
+        std::string next = StripCr(rawLines[++i]);
+        verbatim += "\n" + rawLines[i];
+        size_t first = next.find_first_not_of(" \t");
+        std::string rest = first == std::string::npos ? std::string() : next.substr(first);
+        bool more = !rest.empty() && rest.back() == '\\';
+        joined += more ? rest.substr(0, rest.size() - 1) : rest;
+        if (!more) break;
+      }
+      line = joined;
+    }
+    std::string t = Trim(line);
+    Line kept{{}, {}, verbatim};
+    if (t.empty() || t.front() == ';' || t == kVersionLine || t == "REGEDIT4") {
+      target().push_back(kept);
       continue;
     }
-    if (!pending.empty()) {
-      size_t first = line.find_first_not_of(" \t");
-      std::string rest = first == std::string::npos ? std::string() : line.substr(first);
-      if (!rest.empty() && rest.back() == '\\') {
-        pending += rest.substr(0, rest.size() - 1);
+    if (t.front() == '[') {
+      size_t end = t.rfind(']');
+      if (end != std::string::npos && end > 0) {
+        doc.sections.push_back(Section{t.substr(1, end - 1), verbatim, {}});
         continue;
       }
-      line = pending + rest;
-      pending.clear();
+      meaningful = true;
+      target().push_back(kept);  // no closing bracket: not a key, kept as it stands
+      continue;
     }
-    size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == ';') continue;
-    flush(line.substr(first));
+    meaningful = true;
+    std::string name;
+    size_t pos = 0;
+    if (t.front() == '@') {
+      name = "@";
+      pos = 1;
+    } else if (!ReadQuoted(t, pos, name) || name.empty()) {
+      target().push_back(kept);
+      continue;
+    }
+    if (pos >= t.size() || t[pos] != '=' || doc.sections.empty()) {
+      target().push_back(kept);
+      continue;
+    }
+    target().push_back(Line{name, t.substr(pos + 1), verbatim});
   }
-  if (!pending.empty()) flush(pending);
-  return sections;
+  // Text with content but not one key in it is not a settings file.
+  if (meaningful && doc.sections.empty()) return ParseResult::Unparsable;
+  return ParseResult::Ok;
 }
 
-std::string RegistryStore::Format(const std::vector<Section>& sections) {
-  std::string out = "Windows Registry Editor Version 5.00\n";
-  for (const Section& s : sections) {
-    out += "\n[" + s.header + "]\n";
-    for (const auto& [name, raw] : s.lines) {
-      out += (name == "@" ? std::string("@") : Quote(name)) + "=" + raw + "\n";
+std::string RegistryStore::Format(const Document& doc) {
+  std::string out;
+  if (doc.preamble.empty()) out = std::string(kVersionLine) + "\n";
+  for (const Line& l : doc.preamble) out += l.verbatim + "\n";
+  for (const Section& s : doc.sections) {
+    if (s.headerLine.empty()) {
+      if (out.size() < 2 || out.compare(out.size() - 2, 2, "\n\n") != 0) out += "\n";
+      out += "[" + s.header + "]\n";
+    } else {
+      out += s.headerLine + "\n";
+    }
+    for (const Line& l : s.lines) {
+      if (!l.verbatim.empty() || l.name.empty()) {
+        out += l.verbatim + "\n";
+      } else {
+        out += (l.name == "@" ? std::string("@") : Quote(l.name)) + "=" + l.raw + "\n";
+      }
     }
   }
   return out;
@@ -202,12 +348,15 @@ std::optional<RegistryStore::Value> RegistryStore::DecodeValue(const std::string
       return v;
     }
     if (kind == "hex(2)") {
-      // UTF-16LE text with its terminator; only the low bytes of ASCII survive, as ANSI reads would.
-      v.type = Type::String;
+      // UTF-16LE text up to its terminator, decoded whole (the writer's form for text with line breaks).
+      std::vector<uint16_t> units;
       for (size_t k = 0; k + 1 < bytes.size(); k += 2) {
-        if (bytes[k] == 0 && bytes[k + 1] == 0) break;
-        v.text.push_back(static_cast<char>(bytes[k]));
+        uint16_t u = static_cast<uint16_t>(bytes[k] | bytes[k + 1] << 8);
+        if (u == 0) break;
+        units.push_back(u);
       }
+      if (!Utf16ToBytes(units, v.text)) return std::nullopt;
+      v.type = Type::String;
       return v;
     }
     return std::nullopt;
@@ -217,30 +366,32 @@ std::optional<RegistryStore::Value> RegistryStore::DecodeValue(const std::string
 
 std::string RegistryStore::EncodeValue(const Value& v) {
   switch (v.type) {
-    case Type::String:
-      return Quote(v.text);
+    case Type::String: {
+      // A line break cannot stand in a quoted value: such text goes as UTF-16LE in the hex(2) form.
+      if (v.text.find_first_of("\r\n") == std::string::npos) return Quote(v.text);
+      std::vector<uint8_t> bytes;
+      for (uint16_t u : BytesToUtf16(v.text)) {
+        bytes.push_back(static_cast<uint8_t>(u & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(u >> 8));
+      }
+      bytes.push_back(0);
+      bytes.push_back(0);
+      return Hex(bytes, "hex(2):");
+    }
     case Type::Dword: {
       char buf[16];
       std::snprintf(buf, sizeof buf, "dword:%08x", v.dword);
       return buf;
     }
-    case Type::Binary: {
-      std::string out = "hex:";
-      char buf[4];
-      for (size_t i = 0; i < v.bytes.size(); ++i) {
-        std::snprintf(buf, sizeof buf, "%02x", v.bytes[i]);
-        if (i) out += ",";
-        out += buf;
-      }
-      return out;
-    }
+    case Type::Binary:
+      return Hex(v.bytes, "hex:");
   }
   return {};
 }
 
 RegistryStore::Section* RegistryStore::FindSection(const std::string& header) {
   std::string want = Lower(header);
-  for (Section& s : sections_)
+  for (Section& s : doc_.sections)
     if (Lower(s.header) == want) return &s;
   return nullptr;
 }
@@ -260,8 +411,9 @@ std::optional<RegistryStore::Value> RegistryStore::Read(const std::string& hive,
   const Section* s = FindSection(SectionHeader(hive, key));
   if (!s) return std::nullopt;
   std::string want = Lower(name);
-  for (const auto& [n, raw] : s->lines)
-    if (Lower(n) == want) return DecodeValue(raw);
+  // The last line of a name counts, as when the file is imported.
+  for (auto it = s->lines.rbegin(); it != s->lines.rend(); ++it)
+    if (!it->name.empty() && Lower(it->name) == want) return DecodeValue(it->raw);
   return std::nullopt;
 }
 
@@ -289,27 +441,44 @@ bool RegistryStore::ReadBinary(const std::string& hive, const std::string& key, 
   return true;
 }
 
+void RegistryStore::Apply(Document& doc, const PendingWrite& w) {
+  std::string want = Lower(w.header);
+  Section* s = nullptr;
+  for (Section& sec : doc.sections)
+    if (Lower(sec.header) == want) s = &sec;
+  if (!s) {
+    if (!w.raw) return;
+    doc.sections.push_back(Section{w.header, {}, {}});
+    s = &doc.sections.back();
+  }
+  std::string name = Lower(w.name);
+  auto same = [&](const Line& l) { return !l.name.empty() && Lower(l.name) == name; };
+  if (!w.raw) {
+    std::erase_if(s->lines, same);
+    return;
+  }
+  Line* found = nullptr;
+  for (Line& l : s->lines)
+    if (same(l)) found = &l;
+  if (found) {
+    if (found->raw == *w.raw) return;  // unchanged: the line stays byte for byte
+    bool crlf = !found->verbatim.empty() && found->verbatim.back() == '\r';
+    found->raw = *w.raw;
+    found->verbatim = crlf ? (found->name == "@" ? std::string("@") : Quote(found->name)) + "=" + found->raw + "\r" : "";
+    return;
+  }
+  // A new value goes behind the last value of its key, before trailing blank lines.
+  size_t at = s->lines.size();
+  while (at > 0 && s->lines[at - 1].name.empty() && Trim(s->lines[at - 1].verbatim).empty()) --at;
+  s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), Line{w.name, *w.raw, {}});
+}
+
 bool RegistryStore::Write(const std::string& hive, const std::string& key, const std::string& name,
                           const Value& v) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  std::string header = SectionHeader(hive, key);
-  Section* s = FindSection(header);
-  if (!s) {
-    sections_.push_back(Section{header, {}});
-    s = &sections_.back();
-  }
-  std::string raw = EncodeValue(v);
-  std::string want = Lower(name);
-  bool found = false;
-  for (auto& [n, r] : s->lines) {
-    if (Lower(n) == want) {
-      r = raw;
-      found = true;
-      break;
-    }
-  }
-  if (!found) s->lines.emplace_back(name, raw);
-  dirty_ = true;
+  PendingWrite w{SectionHeader(hive, key), name, EncodeValue(v)};
+  Apply(doc_, w);
+  pending_.push_back(std::move(w));
   if (batchDepth_ > 0) return true;
   return SaveLocked();
 }
@@ -340,22 +509,39 @@ bool RegistryStore::WriteBinary(const std::string& hive, const std::string& key,
 
 bool RegistryStore::Remove(const std::string& hive, const std::string& key, const std::string& name) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  Section* s = FindSection(SectionHeader(hive, key));
-  if (!s) return true;
-  std::string want = Lower(name);
-  std::erase_if(s->lines, [&](const auto& line) { return Lower(line.first) == want; });
-  dirty_ = true;
+  PendingWrite w{SectionHeader(hive, key), name, std::nullopt};
+  Apply(doc_, w);
+  pending_.push_back(std::move(w));
   if (batchDepth_ > 0) return true;
   return SaveLocked();
 }
 
 bool RegistryStore::SaveLocked() {
+  if (pending_.empty()) return lastSaveOk_ = true;
+  lastSaveOk_ = false;
+  if (loadFailed_) {
+    Notice("Settings not saved: " + file_.string() + " could not be read at start and is left as it is");
+    return false;
+  }
+  // Merge: what the file holds now, with this save's writes and removals on top.
+  Document merged;
+  LoadResult r = LoadFile(merged);
+  if (r != LoadResult::Ok) {
+    if (r == LoadResult::Unreadable) Notice("Settings not saved: " + file_.string() + " cannot be read");
+    return false;
+  }
+  for (const PendingWrite& w : pending_) Apply(merged, w);
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
-  std::string text = Format(sections_);
-  lastSaveOk_ = WriteFileAtomically(file_, text.data(), text.size());
-  if (lastSaveOk_) dirty_ = false;
-  return lastSaveOk_;
+  std::string text = Format(merged);
+  if (!WriteFileAtomically(file_, text.data(), text.size())) {
+    Notice("Settings not saved: " + file_.string() + " could not be written");
+    return false;
+  }
+  doc_ = std::move(merged);
+  pending_.clear();
+  lastSaveOk_ = true;
+  return true;
 }
 
 RegistryStore::Batch::Batch(RegistryStore& store) : store_(store) {
@@ -364,6 +550,6 @@ RegistryStore::Batch::Batch(RegistryStore& store) : store_(store) {
 }
 
 RegistryStore::Batch::~Batch() {
-  if (--store_.batchDepth_ == 0 && store_.dirty_) store_.SaveLocked();
+  if (--store_.batchDepth_ == 0 && !store_.pending_.empty()) store_.SaveLocked();
   store_.mutex_.unlock();
 }

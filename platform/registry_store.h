@@ -10,8 +10,9 @@
 // The program's settings key, kept in one text file in the registry-export format:
 //   [HKEY_LOCAL_MACHINE\Software\Mirevant\ZarvaneVesk\Config]
 //   "Name"="text"   "Name"=dword:0000000a   "Name"=hex:00,01,...
-// Reading never creates the file. Every write rewrites it atomically and keeps every value it did not
-// change, including sections of other programs.
+// Reading never creates the file. A save merges, as a live registry would: it reads the file again,
+// applies only the writes and removals made since the last save, and rewrites it atomically, so every
+// other value (edited by hand meanwhile, or of other programs) keeps what the file holds.
 class RegistryStore {
  public:
   enum class Type { String, Dword, Binary };
@@ -67,28 +68,58 @@ class RegistryStore {
     RegistryStore& store_;
   };
 
-  // Parsing and formatting, public for tests and fuzzing.
-  struct Section {
-    std::string header;  // text between the brackets
-    std::vector<std::pair<std::string, std::string>> lines;  // (value name or "", raw text of the value)
+  // Problems met with the file since the last call (moved aside, unreadable, save skipped), each once,
+  // for the log and the user.
+  std::vector<std::string> TakeNotices();
+  // The file existed at start but could not be read: no save may replace what it holds.
+  bool LoadFailed() const { return loadFailed_; }
+
+  // The file as lines. Every line the reader does not understand (comments, blank lines, a "[" without
+  // its "]", garbage) is kept verbatim in its place, as are unchanged value lines.
+  struct Line {
+    std::string name;      // value name ("@" for the default value); empty for a line kept verbatim
+    std::string raw;       // the value text after "=", continuation lines joined
+    std::string verbatim;  // the line(s) exactly as read, without the final "\n"; empty once changed
   };
-  static std::vector<Section> Parse(const std::string& text);
-  static std::string Format(const std::vector<Section>& sections);
+  struct Section {
+    std::string header;      // text between the brackets
+    std::string headerLine;  // the header line as read; empty for a new section
+    std::vector<Line> lines;
+  };
+  struct Document {
+    std::vector<Line> preamble;  // the version line and anything before the first section
+    std::vector<Section> sections;
+  };
+  enum class ParseResult { Ok, Undecodable, Unparsable };
+  // Decodes UTF-8 (with or without a byte-order mark) or UTF-16 with a byte-order mark, then parses.
+  static ParseResult Parse(const std::string& bytes, Document& doc);
+  static std::string Format(const Document& doc);
   static std::optional<Value> DecodeValue(const std::string& raw);
   static std::string EncodeValue(const Value& v);
 
  private:
+  struct PendingWrite {
+    std::string header;
+    std::string name;
+    std::optional<std::string> raw;  // none: remove the value
+  };
+  static void Apply(Document& doc, const PendingWrite& w);
   bool SaveLocked();
+  void Notice(std::string text);
+  // Reads and parses the file; a file that cannot be decoded or parsed is moved aside first.
+  enum class LoadResult { Ok, Unreadable, NotMovedAside };
+  LoadResult LoadFile(Document& doc);
   Section* FindSection(const std::string& header);
   const Section* FindSection(const std::string& header) const;
 
   std::filesystem::path file_;
   mutable std::recursive_mutex mutex_;
-  std::vector<Section> sections_;
+  Document doc_;
+  std::vector<PendingWrite> pending_;
+  std::vector<std::string> notices_;
   int batchDepth_ = 0;
-  bool dirty_ = false;
   bool lastSaveOk_ = true;
+  bool loadFailed_ = false;
 };
 
-// Writes bytes to path through a temporary file in the same folder, checked and renamed over the old one.
-bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size);
+#include "platform/file_ops.h"  // WriteFileAtomically, which every rewrite of a settings file uses

@@ -94,24 +94,25 @@ TEST(ArchiveFileAppend, RepairsTornFilesAndUndoesFailedBatches) {
 
   ArchiveAppender a;
   std::string note;
-  ASSERT_TRUE(a.Open(path, NewArchiveHeader(), ArchiveCounters{}, note));
+  ASSERT_TRUE(a.Open(path, ArchiveCounters{}, note));
   EXPECT_NE(note.find("partial record of 17 bytes"), std::string::npos) << note;
   EXPECT_EQ(a.End(), 532 + 128);
   std::string batch(64 * 3, 'b');
+  size_t landed = 0;
   {
     zvtest::ScopedFileSizeLimit full(532 + 128 + 64 + 30);  // room for one and a half records
-    EXPECT_FALSE(a.Append(reinterpret_cast<const uint8_t*>(batch.data()), batch.size()));
+    EXPECT_FALSE(a.Append(reinterpret_cast<const uint8_t*>(batch.data()), batch.size(), true, landed));
   }
   EXPECT_EQ(a.End(), 532 + 128);
   EXPECT_EQ(std::filesystem::file_size(path), 532u + 128u);
-  ASSERT_TRUE(a.Append(reinterpret_cast<const uint8_t*>(batch.data()), batch.size()));
+  ASSERT_TRUE(a.Append(reinterpret_cast<const uint8_t*>(batch.data()), batch.size(), true, landed));
   ASSERT_TRUE(a.Close());
   EXPECT_EQ(zvtest::ReadFileBytes(path), bytes.substr(0, 532 + 128) + batch);
 
   // A header cut short by a crash during creation is written back whole.
   zvtest::WriteFileBytes(path, bytes.substr(0, 100));
   ArchiveCounters c{9, 0, 0, 0, 0, 0, 0, 0};
-  ASSERT_TRUE(a.Open(path, NewArchiveHeader(), c, note));
+  ASSERT_TRUE(a.Open(path, c, note));
   EXPECT_NE(note.find("header"), std::string::npos);
   a.Close();
   ArchiveReader reader;

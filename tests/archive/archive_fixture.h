@@ -19,7 +19,9 @@ class ArchiveState : public ZarvaneState {
   ArchiveState(const Clock& c, RegistryStore& r) : ZarvaneState(c, r) {}
   void IndicatorsRenderBearing(int32_t bearing, int32_t distance) override { indicator.push_back({bearing, distance}); }
   void SRGRender() override { ++renders; }
+  void ShowSaveNotice(const std::string& text) override { notices.push_back(text); }
   std::vector<std::pair<int32_t, int32_t>> indicator;
+  std::vector<std::string> notices;
   int renders = 0;
 };
 

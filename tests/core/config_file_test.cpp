@@ -4,6 +4,7 @@
 
 #include "core/config_file.h"
 #include "tests/core/state_fixture.h"
+#include "tests/support/fault_file_ops.h"
 
 namespace {
 
@@ -78,12 +79,39 @@ TEST(ConfigFile, WrongStampOrSizeLeavesTheDefaults) {
     EXPECT_EQ(std::memcmp(&before, &f.state->CFG, sizeof before), 0) << c.name;
     auto lines = f.LogLines();
     if (c.logsStamp) {
-      ASSERT_EQ(lines.size(), 3u) << c.name;
+      ASSERT_EQ(lines.size(), 4u) << c.name;
       EXPECT_EQ(lines[0], "Configuration file CRC invalid");
       EXPECT_EQ(lines[1], "FILE CRC:" + std::to_string(c.stamp));
       EXPECT_EQ(lines[2], "INTERNAL CRC:480088");
+    } else {
+      ASSERT_EQ(lines.size(), 2u) << c.name;
+      // The line states the size the file really has.
+      EXPECT_EQ(lines[0], "Configuration file size invalid: " + std::to_string(c.size) + " bytes");
     }
+    // The refused file is kept aside before anything can overwrite it, and the save writes a new one.
+    EXPECT_EQ(lines.back(), "Configuration file kept as " + (f.home / "confdatavk.bin.1.bad").string());
+    EXPECT_EQ(ReadFileBytes(f.home / "confdatavk.bin.1.bad"), image) << c.name;
+    ASSERT_TRUE(f.state->SaveConfigFile());
+    EXPECT_EQ(ReadFileBytes(f.home / "confdatavk.bin").size(), 9680u);
+    EXPECT_EQ(ReadFileBytes(f.home / "confdatavk.bin.1.bad"), image) << c.name;
   }
+}
+
+TEST(ConfigFile, RefusedFileThatCouldNotBeMovedAsideIsNeverOverwritten) {
+  StateFixture f;
+  const std::string image(9000, '\x55');
+  WriteFileBytes(f.home / "confdatavk.bin", image);
+  {
+    zvtest::FaultFileOps ops(zvtest::Fault::FailRename, "confdatavk");
+    ScopedFileOps use(ops);
+    EXPECT_FALSE(f.state->LoadConfigFile());
+    f.state->SetConfigDefaults();
+    EXPECT_FALSE(f.state->SaveConfigFile());
+  }
+  EXPECT_EQ(ReadFileBytes(f.home / "confdatavk.bin"), image);
+  // Once the move works, the next save keeps it aside and writes the settings.
+  ASSERT_TRUE(f.state->SaveConfigFile());
+  EXPECT_EQ(ReadFileBytes(f.home / "confdatavk.bin.1.bad"), image);
 }
 
 TEST(ConfigFile, MissingFileIsRefusedWithoutALogLine) {

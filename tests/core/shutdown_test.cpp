@@ -69,7 +69,8 @@ TEST_F(ShutdownTest, AFailingSaveNeverSkipsTheOthers) {
   p.FormDestroy();
   EXPECT_TRUE(ConfigSaved());
   auto log = LogTexts(p.Log());
-  EXPECT_TRUE(InOrder(log, {"SaveStatData() Archive locked by replay, cannot continue...", "Exception in SaveStrikes",
+  // The records go before the counters, so a kill between the two never counts unwritten records.
+  EXPECT_TRUE(InOrder(log, {"Exception in SaveStrikes", "SaveStatData() Archive locked by replay, cannot continue...",
                             "Save on exit complete", "Internal buffer released",
                             "Shutdown routine complete, terminating."}))
       << ::testing::PrintToString(log);

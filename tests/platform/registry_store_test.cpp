@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "tests/support/fault_file_ops.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -114,6 +117,235 @@ TEST(RegistryStore, BatchWritesTheFileOnce) {
   RegistryStore back(file);
   uint32_t d;
   EXPECT_TRUE(back.ReadDword(kHklm, kKey, "B", d));
+}
+
+// ---- damaged and hand-edited files: what is on disk afterwards
+
+std::string Reg(const std::string& body) {
+  return "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\\Mirevant\\ZarvaneVesk\\Config]\n" +
+         body;
+}
+
+int CountFiles(const std::filesystem::path& dir) {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
+TEST(RegistrySettingsFile, UndecodableOrUnparsableFileIsMovedAsideNumberedAndTheUserToldOnce) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"NUL bytes", std::string("\"InstDir\"=\"/opt\"\0\0garbage", 24)},
+      {"UTF-16 of odd length", std::string("\xFF\xFE[\0x", 5)},
+      {"no key at all", "this is not a settings file\n\"InstDir\"=\"/opt/zv\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto dir = zvtest::MakeTempDir();
+    auto file = dir / "x.reg";
+    zvtest::WriteFileBytes(dir / "x.reg.1.bad", "an earlier one");
+    zvtest::WriteFileBytes(file, c.bytes);
+    RegistryStore store(file);
+    auto notices = store.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("x.reg.2.bad"), std::string::npos) << notices[0];
+    EXPECT_TRUE(store.TakeNotices().empty());  // once
+    EXPECT_EQ(zvtest::ReadFileBytes(dir / "x.reg.2.bad"), c.bytes);
+    EXPECT_EQ(zvtest::ReadFileBytes(dir / "x.reg.1.bad"), "an earlier one");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ASSERT_TRUE(store.WriteDword(kHklm, kKey, "A", 1));
+    EXPECT_EQ(zvtest::ReadFileBytes(dir / "x.reg.2.bad"), c.bytes);
+    EXPECT_EQ(CountFiles(dir), 3);
+  }
+}
+
+TEST(RegistrySettingsFile, UnreadableFileStaysAndEverySaveIsSkippedAndReported) {
+  auto dir = zvtest::MakeTempDir();
+  auto file = dir / "x.reg";
+  const std::string original = Reg("\"InstDir\"=\"/opt/zv\"\n");
+  zvtest::WriteFileBytes(file, original);
+  {
+    // Unreadable at start: nothing may replace it for the whole run.
+    std::unique_ptr<RegistryStore> store;
+    {
+      zvtest::FaultFileOps ops(zvtest::Fault::FailRead, "x.reg");
+      ScopedFileOps use(ops);
+      store = std::make_unique<RegistryStore>(file);
+    }
+    EXPECT_EQ(store->TakeNotices().size(), 1u);
+    EXPECT_FALSE(store->WriteDword(kHklm, kKey, "A", 1));
+    EXPECT_FALSE(store->LastSaveOk());
+    EXPECT_FALSE(store->TakeNotices().empty());
+    EXPECT_EQ(zvtest::ReadFileBytes(file), original);
+  }
+  {
+    // Readable at start, unreadable when the save reads it again.
+    RegistryStore store(file);
+    zvtest::FaultFileOps ops(zvtest::Fault::FailRead, "x.reg");
+    ScopedFileOps use(ops);
+    EXPECT_FALSE(store.WriteDword(kHklm, kKey, "A", 1));
+    EXPECT_FALSE(store.TakeNotices().empty());
+  }
+  EXPECT_EQ(zvtest::ReadFileBytes(file), original);
+  EXPECT_EQ(CountFiles(dir), 1);
+}
+
+TEST(RegistrySettingsFile, SaveMergesWithValuesEditedByHandWhileRunning) {
+  auto file = zvtest::MakeTempDir() / "x.reg";
+  zvtest::WriteFileBytes(file, Reg("\"InstDir\"=\"/old\"\n\"Latitude\"=dword:00000001\n\"Gone\"=dword:00000005\n"));
+  RegistryStore store(file);
+  // The user edits the file while the program runs.
+  zvtest::WriteFileBytes(file, Reg("\"InstDir\"=\"/new/home\"\n\"COM1\"=\"/dev/ttyUSB3\"\n"
+                                   "\"Latitude\"=dword:00000001\n\"Gone\"=dword:00000005\n"));
+  {
+    RegistryStore::Batch batch(store);
+    ASSERT_TRUE(store.WriteDword(kHklm, kKey, "Latitude", 2));
+    ASSERT_TRUE(store.Remove(kHklm, kKey, "Gone"));
+  }
+  ASSERT_TRUE(store.LastSaveOk());
+  EXPECT_EQ(zvtest::ReadFileBytes(file),
+            Reg("\"InstDir\"=\"/new/home\"\n\"COM1\"=\"/dev/ttyUSB3\"\n\"Latitude\"=dword:00000002\n"));
+  std::string s;
+  ASSERT_TRUE(store.ReadString(kHklm, kKey, "InstDir", s));
+  EXPECT_EQ(s, "/new/home");
+}
+
+TEST(RegistrySettingsFile, Utf16ExportWithByteOrderMarkIsReadAndWrittenBackAsUtf8) {
+  auto file = zvtest::MakeTempDir() / "x.reg";
+  std::string text = Reg("\"InstDir\"=\"/opt/z\xC3\xA4rv\"\r\n\"DelayStart\"=dword:0000000a\r\n");
+  std::string utf16 = "\xFF\xFE";
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 0xC3) {  // the one non-ASCII letter, U+00E4
+      utf16 += std::string("\xE4\0", 2);
+      ++i;
+      continue;
+    }
+    utf16 += std::string(1, static_cast<char>(c)) + std::string(1, '\0');
+  }
+  zvtest::WriteFileBytes(file, utf16);
+  RegistryStore store(file);
+  EXPECT_TRUE(store.TakeNotices().empty());
+  std::string s;
+  uint32_t d = 0;
+  ASSERT_TRUE(store.ReadString(kHklm, kKey, "InstDir", s));
+  EXPECT_EQ(s, "/opt/z\xC3\xA4rv");
+  ASSERT_TRUE(store.ReadDword(kHklm, kKey, "DelayStart", d));
+  EXPECT_EQ(d, 10u);
+  ASSERT_TRUE(store.WriteDword(kHklm, kKey, "New", 1));
+  std::string written = zvtest::ReadFileBytes(file);
+  EXPECT_EQ(written.find('\0'), std::string::npos);
+  EXPECT_NE(written.find("\"InstDir\"=\"/opt/z\xC3\xA4rv\"\r\n"), std::string::npos);
+  EXPECT_NE(written.find("\"New\"=dword:00000001\n"), std::string::npos);
+}
+
+TEST(RegistrySettingsFile, TextWithLineBreaksRoundTripsExactlyInHexForm) {
+  auto file = zvtest::MakeTempDir() / "x.reg";
+  const std::string values[] = {"two\nlines", "crlf\r\nend\r", "caf\xC3\xA9 \xE2\x9A\xA1\n\xF0\x9F\x8C\xA9",
+                                std::string("latin1 \xE9\xFF\n", 10)};
+  {
+    RegistryStore store(file);
+    RegistryStore::Batch batch(store);
+    for (size_t i = 0; i < std::size(values); ++i) store.WriteString(kHklm, kKey, "V" + std::to_string(i), values[i]);
+  }
+  std::string text = zvtest::ReadFileBytes(file);
+  EXPECT_NE(text.find("\"V0\"=hex(2):74,00,77,00,6f,00,0a,00,6c,00"), std::string::npos) << text;
+  RegistryStore back(file);
+  for (size_t i = 0; i < std::size(values); ++i) {
+    std::string s;
+    ASSERT_TRUE(back.ReadString(kHklm, kKey, "V" + std::to_string(i), s));
+    EXPECT_EQ(s, values[i]);
+  }
+  // A hand-written hex(2) value with text beyond ASCII reads whole, not byte by byte.
+  auto v = RegistryStore::DecodeValue("hex(2):e4,00,ac,20,00,00");
+  ASSERT_TRUE(v.has_value());
+  EXPECT_EQ(v->text, "\xC3\xA4\xE2\x82\xAC");
+}
+
+TEST(RegistrySettingsFile, CommentsUnknownLinesAndCarriageReturnsStayInPlace) {
+  auto file = zvtest::MakeTempDir() / "x.reg";
+  const std::string original = Reg(
+      "; the user's note\n"
+      "\"A\"=dword:00000001\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Broken\n"
+      "\"B\"=dword:00000002\n"
+      "\"Raw\"=\"x\"\r\r\n"
+      "what is this\n"
+      "\n"
+      "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+      ";tail\r\n");
+  zvtest::WriteFileBytes(file, original);
+  RegistryStore store(file);
+  uint32_t d = 0;
+  // The line without its bracket opens no key: B stays under ours.
+  ASSERT_TRUE(store.ReadDword(kHklm, kKey, "B", d));
+  EXPECT_EQ(d, 2u);
+  EXPECT_FALSE(store.KeyExists(kHklm, "\\Software\\Broken"));
+  for (int save = 0; save < 3; ++save) ASSERT_TRUE(store.WriteDword(kHklm, kKey, "A", 1));
+  ASSERT_TRUE(store.WriteDword(kHklm, kKey, "A", 7));
+  std::string expected = original;
+  expected.replace(expected.find("\"A\"=dword:00000001"), 18, "\"A\"=dword:00000007");
+  EXPECT_EQ(zvtest::ReadFileBytes(file), expected);
+}
+
+TEST(RegistrySettingsFile, RewriteKeepsTheFileMode) {
+  auto file = zvtest::MakeTempDir() / "x.reg";
+  RegistryStore store(file);
+  ASSERT_TRUE(store.WriteDword(kHklm, kKey, "A", 1));
+  ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  ASSERT_TRUE(store.WriteDword(kHklm, kKey, "A", 2));
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST(RegistrySettingsFile, EveryFileFaultIsReportedAndTheOldFileKept) {
+  using zvtest::Fault;
+  for (Fault f : {Fault::FailWrite, Fault::ShortWrite, Fault::NoSpace, Fault::FailRename, Fault::FailFsync}) {
+    SCOPED_TRACE(zvtest::FaultName(f));
+    auto dir = zvtest::MakeTempDir();
+    auto file = dir / "x.reg";
+    RegistryStore store(file);
+    ASSERT_TRUE(store.WriteString(kHklm, kKey, "A", "before"));
+    const std::string before = zvtest::ReadFileBytes(file);
+    bool ok;
+    {
+      zvtest::FaultFileOps ops(f, "x.reg");
+      ScopedFileOps use(ops);
+      ok = store.WriteString(kHklm, kKey, "A", std::string(5000, 'y'));
+      EXPECT_GT(ops.hits, 0);
+    }
+    if (f == Fault::ShortWrite) {
+      EXPECT_TRUE(ok);  // completed
+      RegistryStore back(file);
+      std::string s;
+      ASSERT_TRUE(back.ReadString(kHklm, kKey, "A", s));
+      EXPECT_EQ(s, std::string(5000, 'y'));
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_FALSE(store.LastSaveOk());
+      EXPECT_FALSE(store.TakeNotices().empty());
+      EXPECT_EQ(zvtest::ReadFileBytes(file), before);
+      // The failed save is retried by the next one.
+      ASSERT_TRUE(store.WriteDword(kHklm, kKey, "B", 1));
+      RegistryStore back(file);
+      std::string s;
+      ASSERT_TRUE(back.ReadString(kHklm, kKey, "A", s));
+      EXPECT_EQ(s, std::string(5000, 'y'));
+    }
+    EXPECT_EQ(CountFiles(dir), 1);  // no temporary left behind
+  }
+}
+
+TEST(OwnTemporaries, OnlyOurPrefixIsRemoved) {
+  auto dir = zvtest::MakeTempDir();
+  zvtest::WriteFileBytes(dir / ".zvtmp-confdatavk.bin-abcd1234", "left by a crash");
+  zvtest::WriteFileBytes(dir / "confdatavk.bin.Xy12ab", "a user's file that looks like an old temporary");
+  zvtest::WriteFileBytes(dir / "notes.txt", "mine");
+  EXPECT_EQ(RemoveOwnTemporaries(dir), 1);
+  EXPECT_EQ(CountFiles(dir), 2);
+  EXPECT_FALSE(std::filesystem::exists(dir / ".zvtmp-confdatavk.bin-abcd1234"));
 }
 
 }  // namespace
