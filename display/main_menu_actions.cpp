@@ -50,7 +50,8 @@ void TForm1::ShowConfigPage(const char* tabSheet) {
 void TForm1::ConfigIgnoreUncorrelatedChanged() {}
 
 void TForm1::Replay1Click() {
-  // The replay window suspends the live passes and clears the report's cell when it opens.
+  // The live passes run on this thread, so none runs while the replay window opens; the report's last
+  // cell is cleared by the replay when it starts.
   ShowForm(Forms ? Forms->frmRPL : nullptr);
 }
 

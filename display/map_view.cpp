@@ -56,6 +56,7 @@ int32_t TForm1::getScreenRes(const ScreenInfo& screen) {
   GuiHeight = c.GuiHeight;
   ScreenMode = c.ScreenMode;
   if (c.autoStyle) {
+    setMinimumSize(0, 0);  // a fixed size from an earlier layout no longer holds
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
   return c.fontDelta;

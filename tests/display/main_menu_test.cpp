@@ -341,6 +341,18 @@ TEST_F(MainMenu, RefreshMapRedrawsTheBackgroundWithOrWithoutTheOverlay) {
   EXPECT_EQ(colours(), (std::set<uint32_t>{0x000000u, 0x00C0C0u}));
 }
 
+// 1024 x 768 with a 40-pixel panel: the auto window and its whole map stay inside the work area.
+TEST_F(MainMenu, AutoWindowAndItsMapFitTheWorkArea) {
+  form.hide();
+  form.CFG.STATIC_SCREENMODE = -1;
+  form.getScreenRes(ScreenInfo{1024, 768, 1024, 728, 60, 0});
+  EXPECT_EQ(form.GuiHeight, 728);
+  form.LayoutMainWindow(false, false);
+  EXPECT_LE(form.height() + 30, 728);
+  const int mapBottom = form.imgMap->mapTo(&form, QPoint(0, form.imgMap->height())).y();
+  EXPECT_LE(mapBottom, form.height());
+}
+
 TEST_F(MainMenu, RestartQuestionYesClosesTheWindow) {
   form.answer = MenuForm::kIdYes;
   Click({"Settings1", "Screenmode1", "Autosize1"});
@@ -474,7 +486,14 @@ TEST_F(MainMenu, MinimiseHidesIntoTheTrayOnlyWhenATrayShowsTheIcon) {
   EXPECT_FALSE(form.isVisible()) << "a single click does nothing";
   form.Tray->Activated(QSystemTrayIcon::DoubleClick);
   EXPECT_TRUE(form.isVisible());
-  EXPECT_EQ(form.Tray->trayPop->actions().size(), 8);
+  // The icon's right-button menu.
+  QMenu* tray = form.Tray->trayPop;
+  EXPECT_EQ(tray->actions().size(), 8);
+  tray->popup(QPoint(50, 50));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(tray));
+  QAction* configuration = form.findChild<QAction*>("Configuration1");
+  QTest::mouseClick(tray, Qt::LeftButton, {}, tray->actionGeometry(configuration).center());
+  EXPECT_TRUE(config.isVisible());
 }
 
 TEST_F(MainMenu, TrayTipIsCutTo127Characters) {
