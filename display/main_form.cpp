@@ -127,7 +127,7 @@ void TForm1::DoWindowStep(WindowStep step) {
       break;
     }
     case WindowStep::HookAppMinimize:
-      break;  // the tray subject connects the minimise and restore events
+      break;  // minimising reaches the tray through changeEvent (display/tray_icon.cpp)
     case WindowStep::SetCaption:
       setWindowTitle("Zarvane Vesk");
       break;

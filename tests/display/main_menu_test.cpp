@@ -113,8 +113,16 @@ class MainMenu : public testing::Test {
     }
     QApplication::processEvents();
   }
+  // A click as the window system delivers it: to the window, which hands it to the widget under it.
+  void ClickAt(QWidget* w, Qt::MouseButton button, QPoint at) {
+    QTest::mouseClick(form.windowHandle(), button, {}, w->mapTo(&form, at));
+    QApplication::processEvents();
+  }
+  void ClickOn(QWidget* w, Qt::MouseButton button = Qt::LeftButton) {
+    ClickAt(w, button, w->rect().center());
+  }
   // The right button over the map, at a point of the map picture.
-  void RightClickMap(QPoint at) { QTest::mouseClick(form.imgMap, Qt::RightButton, {}, at); }
+  void RightClickMap(QPoint at) { ClickAt(form.imgMap, Qt::RightButton, at); }
   // A wheel turn over the map. The map takes no wheel input, so the window gets it (a synthetic event is
   // not passed on by Qt, hence straight to the window).
   void Wheel(int delta) {
@@ -285,7 +293,7 @@ TEST_F(MainMenu, ClickingItemsChangesStateAndCheckMarks) {
     if (c.before) c.before();
     if (std::string(c.path.front()) == "popMap") RightClickMap(QPoint(100, 100));
     if (std::string(c.path.front()) == "popRange") {
-      QTest::mouseClick(Label("lbMapScaleTag", 40), Qt::RightButton, {}, QPoint(5, 5));
+      ClickOn(Label("lbMapScaleTag", 40), Qt::RightButton);
     }
     Click(c.path);
     c.after();
@@ -422,19 +430,19 @@ TEST_F(MainMenu, MapMenuOpensOnlyStrictlyInsideTheMap) {
   RightClickMap(QPoint(1, 100));
   EXPECT_TRUE(form.popMap->isVisible());
   form.popMap->close();
-  QTest::mouseClick(form.imgMap, Qt::LeftButton, {}, QPoint(100, 100));
+  ClickAt(form.imgMap, Qt::LeftButton, QPoint(100, 100));
   EXPECT_FALSE(form.popMap->isVisible());
 }
 
 TEST_F(MainMenu, SideLabelClicks) {
-  QTest::mouseClick(Label("lbReceiverTag", 60), Qt::LeftButton);
+  ClickOn(Label("lbReceiverTag", 60));
   EXPECT_EQ(form.connects, 1);
-  QTest::mouseClick(Label("lbSquelchTag", 80), Qt::LeftButton);
+  ClickOn(Label("lbSquelchTag", 80));
   EXPECT_TRUE(config.isVisible());
   config.hide();
-  QTest::mouseClick(Label("lbUptimeTag", 100), Qt::LeftButton);
+  ClickOn(Label("lbUptimeTag", 100));
   EXPECT_FALSE(config.isVisible()) << "no effect";
-  QTest::mouseClick(Label("lbSystime", 120), Qt::LeftButton);
+  ClickOn(Label("lbSystime", 120));
   EXPECT_TRUE(config.isVisible());
   EXPECT_EQ(form.connects, 1);
 }
