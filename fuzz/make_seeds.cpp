@@ -2,6 +2,7 @@
 //   zv_fuzz_seeds <folder>   (one sub-folder per target)
 #include <QImage>
 #include <QString>
+#include <sndfile.h>
 
 #include <cstdio>
 #include <cstring>
@@ -158,6 +159,23 @@ void BitmapSeed(const fs::path& out) {
   Put(out, "map", Copy(file));
 }
 
+void WavSeeds(const fs::path& out) {
+  for (int channels : {1, 2}) {
+    fs::path file = zvfuzz::WorkDir() / "seed.wav";
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* snd = sf_open(file.c_str(), SFM_WRITE, &info);
+    if (!snd) continue;
+    std::vector<short> samples(200 * static_cast<size_t>(channels));
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<short>(i * 97);
+    sf_writef_short(snd, samples.data(), 200);
+    sf_close(snd);
+    Put(out, channels == 1 ? "mono" : "stereo", Copy(file));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,5 +194,6 @@ int main(int argc, char** argv) {
   PciSeed(root / "fuzz_brivex_block");
   TrackerSeed(root / "fuzz_tracker_feed");
   BitmapSeed(root / "fuzz_zrvmap_bmp");
+  WavSeeds(root / "fuzz_wav_slot");
   return 0;
 }
