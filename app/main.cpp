@@ -2,8 +2,12 @@
 // the event loop, and the shutdown. The instance lock is held until the very end, after the shutdown
 // saves, so a new instance never reads a half-written configuration or archive.
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -19,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/registry_store.h"
 #include "platform/single_instance_qt.h"
+#include "platform/termination_signals.h"
 #include "platform/termination_signals_qt.h"
 #include "setup/about_form.h"
 #include "setup/empty_forms.h"
@@ -71,19 +76,44 @@ struct OtherForms {
   }
 };
 
+// Sleeps the start-up delay in slices, so that a signal during it ends the wait at once.
+bool WaitStartDelay(uint64_t ms) {
+  constexpr uint64_t kSliceMs = 50;
+  for (uint64_t waited = 0; waited < ms; waited += kSliceMs) {
+    if (TerminationRequested()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kSliceMs, ms - waited)));
+  }
+  return !TerminationRequested();
+}
+
 int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args, SingleInstance& instance) {
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");  // the decimal separator is always '.'
   FormSet forms;
   OtherForms others;
   std::unique_ptr<TForm1> form1;
+  TForm1* running = nullptr;  // set once the start-up is through and the loop serves the window
+  // A signal closes whatever box is open (a start-up box included, which then stops the start-up),
+  // and once the program runs, the main window: the normal shutdown saves.
+  TerminationSignals termination;
+  QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&running](int) {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+      } else {
+        modal->close();
+      }
+      if (QApplication::activeModalWidget() == modal) break;
+    }
+    if (running) running->close();
+  });
   try {
+    // Nothing is read or written yet: a signal now ends the program as if it never started.
+    if (TerminationRequested()) return 0;
     RegistryStore registry(RegistryStore::DefaultPath());
     StartOptions options = ReadStartOptions(args, registry);
     // The lock is already held, so a start during the wait quits at once.
-    if (uint64_t ms = StartDelayMs(options.delayStartSeconds))
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    TerminationSignals termination;
+    if (!WaitStartDelay(StartDelayMs(options.delayStartSeconds))) return 0;
 
     if (!options.noSplash) {
       auto* splash = new TfrmSplash();  // closes and frees itself
@@ -98,18 +128,25 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
     form1->Forms = &forms;
     form1->CommandLine = RebuildCommandLine(args);
     form1->StartUp();
-    others.Create(forms, *form1);
-    form1->AttachKernelEditor(forms.frmRCM);
-    forms.frmSplash = nullptr;  // the splash is its own from here on
+    if (!TerminationRequested()) {
+      others.Create(forms, *form1);
+      forms.frmSplash = nullptr;  // the splash is its own from here on
 
-    TForm1* main = form1.get();
-    QObject::connect(&instance, &SingleInstance::restoreRequested, main,
-                     [main](uint32_t message) { main->RestoreHook(message); });
-    instance.Listen();
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, main, [main](int) { main->close(); });
+      TForm1* main = form1.get();
+      QObject::connect(&instance, &SingleInstance::restoreRequested, main,
+                       [main](uint32_t message) { main->RestoreHook(message); });
+      instance.Listen();
+      running = main;
+      // A signal that came between the check above and here is not lost.
+      if (TerminationRequested()) QTimer::singleShot(0, main, [main] { main->close(); });
 
-    if (options.startMinimized) form1->showMinimized();
-    QApplication::exec();
+      if (options.startMinimized) form1->showMinimized();
+      QApplication::exec();
+      running = nullptr;
+    } else {
+      // Stopped during the start-up: the normal shutdown saves what was loaded.
+      form1->FormClose();
+    }
 
     // The forms go after the loop: the main window's destroy handler saves and frees first.
     form1->FormDestroy();
@@ -125,16 +162,33 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
   return 0;
 }
 
+// No lock could be taken: running unguarded could let two copies write the same files.
+int ReportNoLock(int argc, char** argv, const std::string& why) {
+  std::string text = "Zarvane Vesk cannot start: the single-instance lock cannot be taken (" + why + ").";
+  std::fprintf(stderr, "ZarvaneVesk: %s\n", text.c_str());
+  QApplication app(argc, argv);
+  QMessageBox::critical(nullptr, "Zarvane Vesk", QString::fromStdString(text));
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all: from here on SIGTERM and SIGINT only set a flag and wake the event loop.
+  InstallTerminationPipe();
   std::vector<std::string> args(argv, argv + argc);
   SingleInstance instance;
-  if (!instance.Acquire()) {
-    // Another instance runs: ask it to restore its window and quit without creating one.
-    QCoreApplication core(argc, argv);
-    instance.SendRestore(kRestoreSendMs);
-    return 0;
+  switch (instance.Acquire()) {
+    case LockResult::HeldElsewhere: {
+      // Another instance runs: ask it to restore its window and quit without creating one.
+      QCoreApplication core(argc, argv);
+      instance.SendRestore(kRestoreSendMs);
+      return 0;
+    }
+    case LockResult::Failed:
+      return ReportNoLock(argc, argv, instance.FailureText());
+    case LockResult::Acquired:
+      break;
   }
   int rc = RunFirstInstance(argc, argv, args, instance);
   instance.Release();  // after every shutdown save

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -21,5 +22,5 @@ class LogSink {
   const Clock& clock_;
   std::mutex mutex_;
   std::filesystem::path file_;
-  bool enabled_ = false;
+  std::atomic<bool> enabled_{false};  // switched while other threads log
 };

@@ -58,6 +58,7 @@ void ZarvaneState::StartUp() {
   DoWindowStep(WindowStep::LoadTrayIconImage);
   // 7. "-debug" counts only as the last thing on the line behind the quoted program path
   SetLoggingEnabled(DebugSwitchOn(CommandLine));
+  RemoveLeftTemporaries();
   // 8.
   DoWindowStep(WindowStep::FrameBaseTextSize);
   // 9. float faults yield infinities and NaN instead of traps
@@ -68,6 +69,7 @@ void ZarvaneState::StartUp() {
   DoWindowStep(WindowStep::ClearGraphRect);
   // 11.
   InitSubsystems();
+  if (StartUpStopRequested()) return;
   // 12.
   int w = 0;
   int h = 0;
@@ -210,6 +212,10 @@ void ZarvaneState::InitSubsystems() {
   // 17. every start returns to the toolkit timer
   if (CFG.OptionChars[0] == 0) CFG.OptionChars[0] = '0';
   CFG.MainTimerMode() = '1';
+  // The settings are complete from here: a signal during any box below stops the start-up, and the
+  // shutdown saves what was loaded.
+  ReportStartUpProblems();
+  if (StopStartUp()) return;
   // 18.
   ResetIdentDisplay();
   // 19. a refused resolution still completes the start-up; the posted quit ends the program after it
@@ -218,6 +224,7 @@ void ZarvaneState::InitSubsystems() {
     DoWindowStep(WindowStep::HideWindow);
     MessageBoxHook(kBadResolution, "Error", kErrorBoxOk);
     RequestQuit();
+    if (StopStartUp()) return;
   }
   DoWindowStep(WindowStep::ShowWindow);
   // 20.
@@ -287,6 +294,7 @@ void ZarvaneState::InitSubsystems() {
   ReceiverConnectTried = false;
   // 35.
   if (CFG.AutoConnect) ConnectReceiver();
+  if (StopStartUp()) return;
   // 36.
   DoWindowStep(WindowStep::ResetHints);
   // 37. the start-up goes on after either box
@@ -295,6 +303,7 @@ void ZarvaneState::InitSubsystems() {
       MessageBoxHook(kIsaDriverMissing, "Error", kErrorBoxOk);
     else if (CFG.SoundMode == 1)
       MessageBoxHook(kSpeakerDriverMissing, "Error", kErrorBoxOk);
+    if (StopStartUp()) return;
   }
   // 38.
   PurgeOldStrikes();

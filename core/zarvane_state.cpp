@@ -1,12 +1,16 @@
 #include "core/zarvane_state.h"
 
+#include <cstdio>
+
 #include "alarms/sound_output.h"
 #include "core/config_file.h"
 #include "core/sun_calc.h"
 #include "core/time_helpers.h"
 #include "platform/bounded_thread.h"
 #include "platform/clock.h"
+#include "platform/file_ops.h"
 #include "platform/home_dir.h"
+#include "platform/termination_signals.h"
 #include "platform/serial_port.h"
 #include "platform/registry_store.h"
 
@@ -56,7 +60,11 @@ uint32_t ZarvaneState::StrikeAgeSeconds(uint32_t stamp, int day, int month, int 
 void ZarvaneState::SetConfigDefaults() { ::SetConfigDefaults(CFG, HOME_DIR); }
 
 bool ZarvaneState::LoadConfigFile() {
-  return ::LoadConfigFile(CFG, HomeFile(kConfigFileName), [this](const std::string& s) { WriteLog(s); });
+  return ::LoadConfigFile(CFG, HomeFile(kConfigFileName), [this](const std::string& s) {
+    WriteLog(s);
+    if (s.rfind("Configuration file kept as", 0) == 0 || s.rfind("Configuration file could not", 0) == 0)
+      settingsNotices_.push_back(s);
+  });
 }
 
 bool ZarvaneState::SaveConfigFile() {
@@ -64,8 +72,52 @@ bool ZarvaneState::SaveConfigFile() {
   const bool registryOk = SaveRegistrySettings();
   if (UploadStateAtStart != 0) CFG.UploadState = 2;
   bool ok = ::SaveConfigFile(CFG, HomeFile(kConfigFileName), [this](const std::string& s) { WriteLog(s); });
-  if (!ok) WriteLog("SaveConfigFile() failed to write " + HomeFile(kConfigFileName).string());
+  if (!ok) {
+    std::string text = "SaveConfigFile() failed to write " + HomeFile(kConfigFileName).string();
+    WriteLog(text);
+    std::fprintf(stderr, "ZarvaneVesk: %s\n", text.c_str());
+  }
+  // Past the start-up a settings problem never opens a box (this may run at exit): log and stderr.
+  for (const std::string& notice : registry.TakeNotices()) {
+    WriteLog(notice);
+    std::fprintf(stderr, "ZarvaneVesk: %s\n", notice.c_str());
+  }
   return ok && registryOk;
+}
+
+bool ZarvaneState::StartUpStopRequested() const { return TerminationRequested(); }
+
+bool ZarvaneState::StopStartUp() {
+  if (!StartUpStopRequested()) return false;
+  WriteLog("Start-up stopped by a termination request");
+  return true;
+}
+
+void ZarvaneState::ReportStartUpProblems() {
+  std::vector<std::string> notes = registry.TakeNotices();
+  for (const std::string& n : notes) WriteLog(n);
+  notes.insert(notes.end(), settingsNotices_.begin(), settingsNotices_.end());
+  settingsNotices_.clear();
+  std::string why;
+  if (!HomeDirUsable(HOME_DIR, why)) {
+    std::string text = "The home folder " + HOME_DIR + " cannot be written (" + why +
+                       "): strikes, settings and the log will not be saved.";
+    WriteLog(text);
+    notes.insert(notes.begin(), text);
+  }
+  if (notes.empty()) return;
+  std::string text;
+  for (const std::string& n : notes) text += (text.empty() ? "" : "\n\n") + n;
+  std::fprintf(stderr, "ZarvaneVesk: %s\n", text.c_str());
+  MessageBoxHook(text, "Zarvane Vesk", kMbIconWarning | kMbOk);
+}
+
+void ZarvaneState::RemoveLeftTemporaries() {
+  int removed = 0;
+  const std::filesystem::path home = HOME_DIR;
+  for (const char* sub : {"", "graph", "rkernel", "ctrparam", "temp"}) removed += RemoveOwnTemporaries(home / sub);
+  removed += RemoveOwnTemporaries(registry.Path().parent_path());
+  if (removed > 0) WriteLog("Removed " + std::to_string(removed) + " temporary files left by interrupted saves");
 }
 
 void ZarvaneState::LoadRegistrySettings() { RegistrySettings::LoadRegistrySettings(configKey, UtcBiasHours()); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -50,7 +51,8 @@ class ZarvaneState : public RegistrySettings {
   RegistryStore& registry;
   ConfigKey configKey;
   std::string HOME_DIR;
-  bool LoggingEnabled = false;
+  // Read by every thread that logs, switched by the menu on the GUI thread.
+  std::atomic<bool> LoggingEnabled{false};
   ConfigRecord CFG{};
   const double RegistryMissingFloat = ConfigKey::kMissingFloat;
   const int32_t RegistryMissingInt = ConfigKey::kMissingInt;
@@ -689,11 +691,20 @@ class ZarvaneState : public RegistrySettings {
   void ArchiveSaveSucceeded();
   bool archiveStarted_ = false;
   bool archiveFailureShown_ = false;
+  std::vector<std::string> settingsNotices_;  // problems with the configuration file, for the start-up box
   // The ring's head came round to SaveCursor with every slot unsaved: the walk covers the whole ring.
   bool saveCursorLapped_ = false;
   int64_t lostReported_ = 0;
 
  public:
+  // True once SIGTERM or SIGINT asked the program to end; the start-up stops at its next step.
+  virtual bool StartUpStopRequested() const;
+  // Logs and answers true when the start-up must stop here.
+  bool StopStartUp();
+  // Tells the user once at start-up what is wrong with the home folder or the settings files.
+  void ReportStartUpProblems();
+  // Removes temporaries that interrupted saves left in the program's folders (the lock is held).
+  void RemoveLeftTemporaries();
   // Shows or (with an empty text) clears the notice of a failing archive save. It never blocks: the
   // save may run inside a store. The base writes stderr; the window adds its title.
   virtual void ShowSaveNotice(const std::string& text);

@@ -48,6 +48,11 @@ int TForm1::MessageBoxHook(const std::string& text, const std::string& caption, 
   return pressed == QMessageBox::Yes ? kIdYes : kIdNo;
 }
 
+void TForm1::ShowSaveNotice(const std::string& text) {
+  ZarvaneState::ShowSaveNotice(text);
+  setWindowTitle(text.empty() ? QString("Zarvane Vesk") : QString("Zarvane Vesk - NOT SAVING: ") + QString::fromStdString(text));
+}
+
 void TForm1::CreateMapView() {
   FormImage = new FormCanvas(this);
   FormImage->setObjectName("FormImage");
@@ -129,7 +134,7 @@ void TForm1::DoWindowStep(WindowStep step) {
     case WindowStep::HookAppMinimize:
       break;  // minimising reaches the tray through changeEvent (display/tray_icon.cpp)
     case WindowStep::SetCaption:
-      setWindowTitle("Zarvane Vesk");
+      if (!windowTitle().contains("NOT SAVING")) setWindowTitle("Zarvane Vesk");
       break;
     case WindowStep::HideSnapshotMenus:
       SetMenuItem("Mapsnapshot1", 0, 0, -1);

@@ -36,6 +36,8 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   ~TForm1() override;
 
   int MessageBoxHook(const std::string& text, const std::string& caption, int flags) override;
+  // A failing archive save shows in the window title (never a box: the save may run inside a store).
+  void ShowSaveNotice(const std::string& text) override;
 
   // ----- map view: geometry, strikes, overlay (display/map_view.cpp, strike_plotting.cpp, map_overlay.cpp)
   MapImage* imgMap = nullptr;  // the visible map; its picture is side S

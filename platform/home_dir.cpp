@@ -1,6 +1,10 @@
 #include "platform/home_dir.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/file_ops.h"
 
 #include "platform/registry_store.h"
 
@@ -34,4 +38,27 @@ std::filesystem::path EnsureSubFolder(const std::filesystem::path& home, const s
   std::filesystem::create_directories(dir, ec);
   if (ec && !std::filesystem::is_directory(dir, ec)) return {};
   return dir;
+}
+
+bool HomeDirUsable(const std::filesystem::path& dir, std::string& why) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir, ec)) {
+    why = "the folder does not exist and cannot be created";
+    return false;
+  }
+  // A probe under our temporary prefix: one left by a crash is removed at the next start.
+  std::filesystem::path probe = dir / (std::string(kOwnTempPrefix) + "probe");
+  FileHandle file;
+  if (file.CreateExclusive(probe) == FileHandle::Create::Failed && !file.OpenReadWrite(probe)) {
+    why = std::strerror(errno);
+    return false;
+  }
+  const char byte = 'z';
+  bool ok = file.WriteAt(0, &byte, 1) && file.Sync();
+  int err = errno;
+  ok = file.Close() && ok;
+  RemoveFile(probe);
+  if (!ok) why = std::strerror(err);
+  return ok;
 }

@@ -13,3 +13,6 @@ std::filesystem::path ResolveHomeDir(const RegistryStore& registry);
 
 // HOME_DIR + "/" + name, creating the sub-folder when it is missing. Returns an empty path on failure.
 std::filesystem::path EnsureSubFolder(const std::filesystem::path& home, const std::string& name);
+
+// Whether files can be created and written in dir (created when missing); why says what failed.
+bool HomeDirUsable(const std::filesystem::path& dir, std::string& why);

@@ -6,6 +6,8 @@
 SingleInstance::SingleInstance(std::filesystem::path runtimeDir, QObject* parent)
     : QObject(parent), dir_(std::move(runtimeDir)) {}
 
+SingleInstance::SingleInstance() : QObject(nullptr), dir_(InstanceRuntimeDir(&failure_)) {}
+
 SingleInstance::~SingleInstance() { Release(); }
 
 std::filesystem::path SingleInstance::LockFile() const { return dir_ / (std::string(kLockName) + ".lock"); }
@@ -14,7 +16,27 @@ QString SingleInstance::ServerPath() const {
   return QString::fromStdString((dir_ / kRestoreMessage).string());
 }
 
-bool SingleInstance::Acquire() { return lock_.TryAcquire(LockFile()); }
+LockResult SingleInstance::Acquire() {
+  if (dir_.empty()) {
+    if (failure_.empty()) failure_ = "no private folder for the instance lock";
+    return LockResult::Failed;
+  }
+  LockResult r = lock_.Take(LockFile());
+  if (r == LockResult::Failed) {
+    failure_ = "cannot lock " + LockFile().string();
+    return r;
+  }
+  if (r == LockResult::HeldElsewhere) return r;
+  // A copy started by an earlier version holds only the old lock.
+  if (std::filesystem::path old = LegacyInstanceLockFile(LockFile()); !old.empty()) {
+    if (legacyLock_.TakeExisting(old) == LockResult::HeldElsewhere) {
+      lock_.Release();
+      dir_ = old.parent_path();  // that copy listens for the restore request there
+      return LockResult::HeldElsewhere;
+    }
+  }
+  return LockResult::Acquired;
+}
 
 bool SingleInstance::Listen() {
   if (!lock_.Held()) return false;
@@ -65,5 +87,6 @@ void SingleInstance::StopListening() {
 
 void SingleInstance::Release() {
   StopListening();
+  legacyLock_.Release();
   lock_.Release();
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "platform/instance_lock.h"
 
@@ -17,11 +18,16 @@ class SingleInstance : public QObject {
   static constexpr const char* kLockName = "ZarvaneVeskInstance";
   static constexpr const char* kRestoreMessage = "ZVRestoreMessage";
 
-  explicit SingleInstance(std::filesystem::path runtimeDir = InstanceRuntimeDir(), QObject* parent = nullptr);
+  // An empty runtimeDir means none could be found: Acquire then fails.
+  explicit SingleInstance(std::filesystem::path runtimeDir, QObject* parent = nullptr);
+  SingleInstance();
   ~SingleInstance() override;
 
-  // true when this process is the first instance and now holds the lock.
-  bool Acquire();
+  // Acquired when this process is the first instance and now holds the lock (and an earlier
+  // version's lock where one exists); HeldElsewhere when another copy runs; Failed when no lock can
+  // be taken at all (FailureText says why).
+  LockResult Acquire();
+  const std::string& FailureText() const { return failure_; }
   // Starts answering restore requests (after the start-up delay, when a window exists to restore).
   bool Listen();
   // Asks the running instance to restore its window; false when nobody answered within timeoutMs.
@@ -42,6 +48,8 @@ class SingleInstance : public QObject {
   void OnNewConnection();
 
   std::filesystem::path dir_;
+  std::string failure_;
   InstanceLock lock_;
+  InstanceLock legacyLock_;
   QLocalServer* server_ = nullptr;
 };

@@ -9,9 +9,12 @@
 namespace {
 // Written by the handler only; async-signal-safe by being a plain int.
 std::atomic<int> g_writeFd{-1};
+std::atomic<bool> g_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 void OnTerminationSignal(int sig) {
   int saved = errno;
+  g_requested.store(true);
   int fd = g_writeFd.load();
   if (fd >= 0) {
     unsigned char b = static_cast<unsigned char>(sig);
@@ -52,3 +55,5 @@ int DrainTerminationPipe(int fd) {
   }
   return last;
 }
+
+bool TerminationRequested() { return g_requested.load(); }

@@ -7,3 +7,6 @@
 int InstallTerminationPipe();
 // Reads and discards what the handler wrote; returns the last signal number seen (0 when none).
 int DrainTerminationPipe(int fd);
+// Whether SIGTERM or SIGINT arrived since the pipe was installed; start-up steps check it between
+// their boxes and stop, and a signal before the settings are read ends the program at once.
+bool TerminationRequested();

@@ -166,7 +166,7 @@ TEST(ProgramLifeCycle, SecondStartRestoresTheRunningWindow) {
   // This process plays the first instance; the real program is the second start.
   UserDirs dirs;
   SingleInstance instance(dirs.runtime);
-  ASSERT_TRUE(instance.Acquire());
+  ASSERT_EQ(instance.Acquire(), LockResult::Acquired);
   ASSERT_TRUE(instance.Listen());
   RegistryStore registry(dirs.config / "ZarvaneVesk.reg");
   TForm1 form(SystemClock::Instance(), registry);
