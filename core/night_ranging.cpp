@@ -8,11 +8,8 @@ void ZarvaneState::UpdateNightFactor() { CurrentNightFactor = NightRangingEnable
 double ZarvaneState::ComputeNightFactor() {
   if (!NightRangingEnabled) return 1.0;
   if (!SunCalculator) SunCalculator = std::make_unique<SunCalc>(clock);
-  if (Replaying) {
-    SunCalculator->Compute(VirtualClock, Latitude, Longitude, UTCOffset, ReplayClockText());
-  } else {
-    SunCalculator->Compute(TimeOfDay(false), Latitude, Longitude, UTCOffset, std::string());
-  }
+  // Always the live clock: a replay computes its own factor with a calculator of its own.
+  SunCalculator->Compute(TimeOfDay(false), Latitude, Longitude, UTCOffset, std::string());
   return NightFactorFor(*SunCalculator, NightRangingFactor);
 }
 

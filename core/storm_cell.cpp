@@ -139,7 +139,7 @@ int32_t TStormCell::StrikeTimesSize() const {
 
 uint32_t TStormCell::SecondsOfDay() const { return TimeOfDay(clock_, false); }
 
-uint32_t TStormCell::TrackerNow() const { return host_.Replaying() ? host_.VirtualClock() : SecondsOfDay(); }
+uint32_t TStormCell::TrackerNow() const { return ClockMode == 1 ? host_.VirtualClock() : SecondsOfDay(); }
 
 void TStormCell::SetMapGeometry(int32_t a, int32_t b, int32_t c) {
   MapGeometry[0] = a;

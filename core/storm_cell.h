@@ -132,10 +132,9 @@ class StormCellHost {
   virtual int32_t TRACLifetime() const = 0;  // seconds
   virtual double CouplingAngle() const = 0;
   virtual double CouplingRange() const = 0;
-  // Strikes per minute of the whole display (the replay's rate while a replay runs).
+  // Strikes per minute of the strikes this tracker is fed (each tracker has a host of its own).
   virtual double StrikeRate() const = 0;
-  virtual bool Replaying() const = 0;
-  virtual uint32_t VirtualClock() const = 0;  // seconds of day of the replay
+  virtual uint32_t VirtualClock() const = 0;  // seconds of day of a clock-mode-1 tracker
   virtual std::string HomeDir() const = 0;
   virtual void WriteLog(const std::string& text) = 0;
 };

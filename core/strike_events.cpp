@@ -18,7 +18,7 @@ void ZarvaneState::OnStrikeEvent() {
   // rewrites it before the store), so the events read the class from the record.
   const StrikeRecord& newest = StrikeRing[static_cast<size_t>(LastStrikeIndex())];
   StrikeRateCounter.Count();
-  if (!Replaying) CountStrikeClass();
+  CountStrikeClass();
   LastStrikeDistance = TruncToInt(newest.DistanceCorrected * PlotScale);
   if (static_cast<int64_t>(LastStrikeDistance) <= static_cast<int64_t>(CFG.CloseAlarmRange)) {
     CloseRateCounter.Count();
@@ -33,9 +33,11 @@ void ZarvaneState::OnStrikeEvent() {
 }
 
 void ZarvaneState::CountStrikeClass() {
-  if (Replaying) return;
-  BeepAndPlotNewest(false);
-  UpdateActivityIndicator(0);
+  // A running replay owns the beeps, lamps and the map; the live day still counts every class.
+  if (!Replaying) {
+    BeepAndPlotNewest(false);
+    UpdateActivityIndicator(0);
+  }
   if (CFG.DetectorType == kSerialDetector || IsStrikeRingEmpty()) return;
   int c = StrikeClassOf(StrikeRing[static_cast<size_t>(LastStrikeIndex())]);
   if (c < 0) return;
@@ -76,4 +78,3 @@ void ZarvaneState::OnNoiseEvent(bool fromReplay) {
 
 // Without a window the effects do nothing.
 void ZarvaneState::PlotNewestStrike(int32_t, int32_t, int32_t, int32_t, double) {}
-const StrikeRecord* ZarvaneState::NewestReplayRecord() const { return nullptr; }

@@ -7,13 +7,8 @@ int32_t ZarvaneState::TrackerHostAdapter::TRACLifetime() const { return state_.T
 double ZarvaneState::TrackerHostAdapter::CouplingAngle() const { return state_.CFG.CouplingAngle; }
 double ZarvaneState::TrackerHostAdapter::CouplingRange() const { return state_.CFG.CouplingRange; }
 
-double ZarvaneState::TrackerHostAdapter::StrikeRate() const {
-  if (state_.Replaying) return state_.ReplayStrikeRate();
-  return state_.StrikeRateCounter.Rate();
-}
-
-bool ZarvaneState::TrackerHostAdapter::Replaying() const { return state_.Replaying; }
-uint32_t ZarvaneState::TrackerHostAdapter::VirtualClock() const { return state_.VirtualClock; }
+double ZarvaneState::TrackerHostAdapter::StrikeRate() const { return state_.StrikeRateCounter.Rate(); }
+uint32_t ZarvaneState::TrackerHostAdapter::VirtualClock() const { return state_.TimeOfDay(false); }
 std::string ZarvaneState::TrackerHostAdapter::HomeDir() const { return state_.HOME_DIR; }
 void ZarvaneState::TrackerHostAdapter::WriteLog(const std::string& text) { state_.WriteLog(text); }
 
@@ -21,61 +16,62 @@ void ZarvaneState::CreateTracker() { Tracker = std::make_unique<TStormCell>(0, c
 
 void ZarvaneState::DeleteTracker() { Tracker.reset(); }
 
-namespace {
-// The date as the tracker stores it.
-void TodayOf(const ZarvaneState& state, uint16_t& year, uint16_t& month, uint16_t& day) {
-  int16_t y = 0;
-  int16_t m = 0;
-  int16_t d = 0;
-  state.CurrentDate(y, m, d);
-  year = static_cast<uint16_t>(y);
-  month = static_cast<uint16_t>(m);
-  day = static_cast<uint16_t>(d);
-}
-}  // namespace
-
-void ZarvaneState::ReplayDateOf(uint16_t& year, uint16_t& month, uint16_t& day) const {
-  TodayOf(*this, year, month, day);
-}
-
 uint8_t* ZarvaneState::NewestCorrelationFlag() {
-  if (Replaying) return NewestReplayCorrelationFlag();
   int32_t slot = LastStrikeIndex();
   if (slot < 0 || static_cast<size_t>(slot) >= StrikeCorrelated.size()) return nullptr;
   return &StrikeCorrelated[static_cast<size_t>(slot)];
 }
 
+ZarvaneState::TrackerFeedTarget ZarvaneState::LiveFeedTarget() {
+  TrackerFeedTarget t;
+  t.tracker = Tracker.get();
+  int16_t y = 0, m = 0, d = 0;
+  CurrentDate(y, m, d);
+  t.year = static_cast<uint16_t>(y);
+  t.month = static_cast<uint16_t>(m);
+  t.day = static_cast<uint16_t>(d);
+  t.time = TimeOfDay(false);
+  t.flag = NewestCorrelationFlag();
+  return t;
+}
+
+void ZarvaneState::AssignStrikeToCell(const TrackerFeedTarget& target, double bearing, int polarity, int strikeType,
+                                      double& distance) {
+  FeedStrike(target, bearing, polarity, strikeType, distance, true);
+}
+
+void ZarvaneState::AssignStrikeToExistingCell(const TrackerFeedTarget& target, double bearing, int polarity,
+                                              int strikeType, double& distance) {
+  FeedStrike(target, bearing, polarity, strikeType, distance, false);
+}
+
 void ZarvaneState::AssignStrikeToCell(TStormCell* tracker, double bearing, int polarity, int strikeType,
                                       double& distance) {
-  FeedStrike(tracker, bearing, polarity, strikeType, distance, true);
+  TrackerFeedTarget t = LiveFeedTarget();
+  t.tracker = tracker;
+  FeedStrike(t, bearing, polarity, strikeType, distance, true);
 }
 
 void ZarvaneState::AssignStrikeToExistingCell(TStormCell* tracker, double bearing, int polarity, int strikeType,
                                               double& distance) {
-  FeedStrike(tracker, bearing, polarity, strikeType, distance, false);
+  TrackerFeedTarget t = LiveFeedTarget();
+  t.tracker = tracker;
+  FeedStrike(t, bearing, polarity, strikeType, distance, false);
 }
 
-void ZarvaneState::FeedStrike(TStormCell* tracker, double bearing, int polarity, int strikeType, double& distance,
-                              bool mayOpenCell) {
+void ZarvaneState::FeedStrike(const TrackerFeedTarget& target, double bearing, int polarity, int strikeType,
+                              double& distance, bool mayOpenCell) {
   const double boost = GRng2XBoost ? 8000.0 : 4000.0;
   distance = distance + boost * CFG.RangingCorrection;
   if (distance < 1.0) distance = 1.0;
 
-  uint16_t year = 0;
-  uint16_t month = 0;
-  uint16_t day = 0;
-  uint32_t time = 0;
-  if (Replaying) {
-    ReplayDateOf(year, month, day);
-    time = VirtualClock;
-  } else {
-    TodayOf(*this, year, month, day);
-    time = TimeOfDay(false);
-  }
+  TStormCell* tracker = target.tracker;
+  const uint32_t time = target.time;
+  const uint16_t year = target.year, month = target.month, day = target.day;
   // -1 for a strike without a class (the tracker counts it apart) and for any damaged code.
   const int32_t strikeClass = polarity == -1 ? -1 : StrikeClassOf(strikeType, polarity);
 
-  uint8_t* flag = NewestCorrelationFlag();
+  uint8_t* flag = target.flag;
   if (flag != nullptr) *flag = 0;
   if (tracker == nullptr) return;
 

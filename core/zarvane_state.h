@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "core/map_geometry.h"
 #include "core/random_source.h"
+#include "core/replay_view.h"
 #include "core/rate_counter.h"
 #include "core/status_panel.h"
 #include "core/registry_settings.h"
@@ -570,11 +571,11 @@ class ZarvaneState : public RegistrySettings {
   // Corrected normalised range of a strike by the kernel cell of its bearing sector and range band.
   double RangingKernelLookup(bool rotated, double range, double bearing);
   double RotateBearing(double bearing) const;
-  // The replay window's clock text without the replay mark; empty while no replay runs.
-  virtual std::string ReplayClockText() const { return {}; }
+  // The running replay's clock text with its mark; empty while no replay runs.
+  std::string ReplayClockText() const;
 
   // ---------------------------------------------------------------- storm-cell tracker feed
-  // What the trackers read from this state, at each use.
+  // What the live tracker reads from this state, at each use. A replay's tracker has a host of its own.
   class TrackerHostAdapter final : public StormCellHost {
    public:
     explicit TrackerHostAdapter(ZarvaneState& state) : state_(state) {}
@@ -584,7 +585,6 @@ class ZarvaneState : public RegistrySettings {
     double CouplingAngle() const override;
     double CouplingRange() const override;
     double StrikeRate() const override;
-    bool Replaying() const override;
     uint32_t VirtualClock() const override;
     std::string HomeDir() const override;
     void WriteLog(const std::string& text) override;
@@ -599,23 +599,37 @@ class ZarvaneState : public RegistrySettings {
   void CreateTracker();
   void DeleteTracker();
 
-  // Hand one located strike to a tracker; distance (km) is corrected in place and the newest ring
-  // slot is marked correlated or not. The full feed may open a cell and merges cells afterwards.
-  void AssignStrikeToCell(TStormCell* tracker, double bearing, int polarity, int strikeType, double& distance);
+  // Where one strike goes: its tracker, the time and date its cell takes, and the correlation flag of
+  // its ring slot. Live and replayed strikes each name their own, whatever Replaying says.
+  struct TrackerFeedTarget {
+    TStormCell* tracker = nullptr;
+    uint32_t time = 0;  // seconds of day
+    uint16_t year = 0, month = 0, day = 0;
+    uint8_t* flag = nullptr;  // null: no slot to mark
+  };
+  // The live tracker at today's date and time, flagging the newest slot of the live ring.
+  TrackerFeedTarget LiveFeedTarget();
+
+  // Hand one located strike to a tracker; distance (km) is corrected in place and the target's slot is
+  // marked correlated or not. The full feed may open a cell and merges cells afterwards.
+  void AssignStrikeToCell(const TrackerFeedTarget& target, double bearing, int polarity, int strikeType,
+                          double& distance);
   // The attach-only feed: only an existing active cell takes the strike.
+  void AssignStrikeToExistingCell(const TrackerFeedTarget& target, double bearing, int polarity, int strikeType,
+                                  double& distance);
+  // The live feed into the given tracker.
+  void AssignStrikeToCell(TStormCell* tracker, double bearing, int polarity, int strikeType, double& distance);
   void AssignStrikeToExistingCell(TStormCell* tracker, double bearing, int polarity, int strikeType,
                                   double& distance);
-  // The correlation flag of the newest strike: the replay ring's while a replay runs, else the live
-  // ring's; null when there is none.
+  // The correlation flag of the live ring's newest strike; null when there is none.
   uint8_t* NewestCorrelationFlag();
 
-  // Replay values the feed reads while a replay runs; the replay fills them in.
-  virtual uint8_t* NewestReplayCorrelationFlag() { return nullptr; }
-  virtual void ReplayDateOf(uint16_t& year, uint16_t& month, uint16_t& day) const;
-  virtual uint32_t ReplayStrikeRate() const { return 0; }
+  // The running replay (set together with Replaying); the map, the clock label, the cell drawing and
+  // the rate graph read it. Null while no replay runs.
+  ReplayView* ActiveReplay = nullptr;
 
  private:
-  void FeedStrike(TStormCell* tracker, double bearing, int polarity, int strikeType, double& distance,
+  void FeedStrike(const TrackerFeedTarget& target, double bearing, int polarity, int strikeType, double& distance,
                   bool mayOpenCell);
 
  public:
@@ -808,10 +822,7 @@ class ZarvaneState : public RegistrySettings {
   virtual void DrawStrikeAgeLegend() {}
   virtual void DrawMapOverlay(uint32_t range) { (void)range; }
   // A slot of the replay's ring while a replay runs (the strike plot draws from it then); none otherwise.
-  virtual const StrikeRecord* ReplayRecordAt(int32_t slot) const {
-    (void)slot;
-    return nullptr;
-  }
+  const StrikeRecord* ReplayRecordAt(int32_t slot) const;
 
  private:
   LogSink log_;

@@ -20,7 +20,6 @@ struct FakeTrackerHost : StormCellHost {
   double couplingAngle = 0.0;
   double couplingRange = 0.0;
   double strikeRate = 0.0;
-  bool replaying = false;
   uint32_t virtualClock = 0;
   std::string homeDir;
   std::vector<std::string> log;
@@ -31,7 +30,6 @@ struct FakeTrackerHost : StormCellHost {
   double CouplingAngle() const override { return couplingAngle; }
   double CouplingRange() const override { return couplingRange; }
   double StrikeRate() const override { return strikeRate; }
-  bool Replaying() const override { return replaying; }
   uint32_t VirtualClock() const override { return virtualClock; }
   std::string HomeDir() const override { return homeDir; }
   void WriteLog(const std::string& text) override { log.push_back(text); }

@@ -161,7 +161,7 @@ TEST_F(StrikeEventsTest, DuringAReplayLiveStrikesAreCountedQuietly) {
   Strike(30, 45.0, 0, 1);
   EXPECT_EQ(state_.DayStrikeCount, 1u);
   EXPECT_EQ(state_.DayCloseCount, 1u);
-  EXPECT_EQ(state_.DayClassCounts[3], 0u);
+  EXPECT_EQ(state_.DayClassCounts[3], 1u);  // classed as on any other day
   EXPECT_TRUE(state_.beeps.empty());
   EXPECT_TRUE(state_.lamps.empty());
   EXPECT_TRUE(state_.indicator.empty());

@@ -196,11 +196,11 @@ TEST(NightFactor, StateUsesTheSettingsAndStaysOneWhenOff) {
   f.clock.SetTime(12, 0, 0);
   s.UpdateNightFactor();
   EXPECT_EQ(s.NightFactor(), 1.0);
-  // A replay uses its own clock and date.
+  // The live factor follows the wall clock during a replay; the replay computes its own.
   s.Replaying = true;
   s.VirtualClock = 1 * 3600;
   s.UpdateNightFactor();
-  EXPECT_EQ(s.NightFactor(), 2.0);
+  EXPECT_EQ(s.NightFactor(), 1.0);
 }
 
 TEST(NightFactor, NonFiniteSunTimesFallBackToTheFixedDay) {

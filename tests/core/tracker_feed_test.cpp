@@ -14,16 +14,9 @@
 
 namespace {
 
-// A main state whose replay hooks a test can set.
 class FeedState : public ZarvaneState {
  public:
   using ZarvaneState::ZarvaneState;
-  uint8_t* NewestReplayCorrelationFlag() override { return &replayFlag; }
-  void ReplayDateOf(uint16_t& y, uint16_t& m, uint16_t& d) const override {
-    y = 2025;
-    m = 12;
-    d = 31;
-  }
   uint8_t replayFlag = 1;
 };
 
@@ -192,20 +185,38 @@ TEST_F(TrackerFeedTest, FullTableLogsOncePerStrikeAndKeepsTheDistance) {
   EXPECT_LT(ActiveCells(), 400);  // the merge after the strike ran
 }
 
-TEST_F(TrackerFeedTest, ReplayFeedUsesTheReplayClockDateAndFlag) {
+TEST_F(TrackerFeedTest, ReplayAndLiveStrikesEachGoToTheirOwnTrackerClockAndFlag) {
   TStormCell replayTracker(1, clock, state.TrackerHost);
-  state.Replaying = true;
+  state.Replaying = true;  // the flag no longer decides where a strike goes
   state.VirtualClock = 3600;
   state.replayFlag = 1;
   ASSERT_TRUE(state.StoreStrike(80, 100.0, 0, 1));
+  ZarvaneState::TrackerFeedTarget target;
+  target.tracker = &replayTracker;
+  target.time = 3600;
+  target.year = 2025;
+  target.month = 12;
+  target.day = 31;
+  target.flag = &state.replayFlag;
   double d = 80;
-  state.AssignStrikeToCell(&replayTracker, 100.0, 1, 0, d);
+  state.AssignStrikeToCell(target, 100.0, 1, 0, d);
   EXPECT_EQ(state.replayFlag, 0);
   EXPECT_EQ(NewestFlag(), 1);  // the live ring is left alone
   EXPECT_EQ(replayTracker.Cells[0].DetectTime, 3600u);
   EXPECT_EQ(replayTracker.Cells[0].DetectDate[0], 2025);
   EXPECT_EQ(replayTracker.Cells[0].DetectDate[2], 31);
   EXPECT_FALSE(state.Tracker->AnyCellActive());
+
+  // A live strike arriving during the replay: the live tracker, the wall clock, today, the live ring.
+  ASSERT_TRUE(state.StoreStrike(120, 200.0, 0, 1));
+  d = 120;
+  state.FeedStormTracker(200.0, 1, 0, d, false);
+  ASSERT_TRUE(state.Tracker->AnyCellActive());
+  EXPECT_EQ(state.Tracker->Cells[0].DetectTime, 12u * 3600);
+  EXPECT_EQ(state.Tracker->Cells[0].DetectDate[0], 2026);
+  EXPECT_EQ(NewestFlag(), 0);
+  EXPECT_EQ(state.replayFlag, 0);
+  EXPECT_EQ(replayTracker.Cells[0].DetectTime, 3600u);
 }
 
 TEST_F(TrackerFeedTest, HostReadsTheSettingsAtEachUse) {
@@ -224,8 +235,8 @@ TEST_F(TrackerFeedTest, HostReadsTheSettingsAtEachUse) {
   state.StrikeRateCounter.Count();
   state.StrikeRateCounter.Count();
   EXPECT_DOUBLE_EQ(host.StrikeRate(), static_cast<double>(state.StrikeRateCounter.Rate()));
-  state.Replaying = true;
-  EXPECT_DOUBLE_EQ(host.StrikeRate(), 0.0);
+  state.Replaying = true;  // the live tracker keeps the live rate during a replay
+  EXPECT_DOUBLE_EQ(host.StrikeRate(), static_cast<double>(state.StrikeRateCounter.Rate()));
 
   // "Save DYN" writes the block into the home folder's "ctrparam".
   std::filesystem::create_directories(home / "ctrparam");
