@@ -25,6 +25,9 @@
 #include "platform/single_instance_qt.h"
 #include "platform/termination_signals.h"
 #include "platform/termination_signals_qt.h"
+#include "replay/activity_graph_form.h"
+#include "replay/replay_form.h"
+#include "replay/replay_setup_form.h"
 #include "setup/about_form.h"
 #include "setup/empty_forms.h"
 #include "setup/kernel_editor_form.h"
@@ -57,9 +60,9 @@ struct OtherForms {
     Make(trac, set.frmTRACRep);
     Make(rcm, set.frmRCM, form1);
     Make(kernelInfo, set.frmKernelInfo, *rcm, form1);
-    Make(rpl, set.frmRPL);
-    Make(replaySetup, set.frmReplaySetup);
-    Make(graph, set.frmGraph);
+    Make(rpl, set.frmRPL, form1);
+    Make(replaySetup, set.frmReplaySetup, form1);
+    Make(graph, set.frmGraph, form1);
     Make(about, set.frmAbout, form1, mainWindow);
     Make(maps, set.frmMaps);
     Make(vconfig, set.frmVConfig);

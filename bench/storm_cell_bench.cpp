@@ -15,7 +15,6 @@ struct BenchHost : StormCellHost {
   double CouplingAngle() const override { return 0.0; }
   double CouplingRange() const override { return 0.0; }
   double StrikeRate() const override { return 120.0; }
-  bool Replaying() const override { return false; }
   uint32_t VirtualClock() const override { return 0; }
   std::string HomeDir() const override { return {}; }
   void WriteLog(const std::string&) override {}

@@ -19,6 +19,11 @@ class ReplayView {
   // Slots from the oldest record to the newest, in order; false when the ring is empty.
   virtual bool FirstSlot(int32_t& slot) const = 0;
   virtual bool NextSlot(int32_t& slot) const = 0;
+  // A redraw draws only the records from DrawStartSlot on when incremental, else the whole ring over a
+  // fresh background; RedrawDone makes the next one incremental.
+  virtual bool RedrawIncremental() const = 0;
+  virtual int32_t DrawStartSlot() const = 0;
+  virtual void RedrawDone() = 0;
   // The replay's date and time of day, joined; " R" appended with mark.
   virtual std::string ClockText(bool mark) const = 0;
   virtual uint32_t SecondsOfDay() const = 0;

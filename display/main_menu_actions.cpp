@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "display/main_form.h"
+#include "replay/replay_form.h"
 #include "setup/about_form.h"
 #include "setup/empty_forms.h"
 #include "setup/kernel_editor_form.h"

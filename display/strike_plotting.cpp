@@ -68,8 +68,9 @@ void TForm1::drawStrikes(bool suspendSubExec) {
   if (imgMap == nullptr || imgMap->picture.isNull()) return;
   const uint32_t now = TimeOfDay(false);
 
-  // The replay draws its own ring through PlotStrike; a live redraw would only overwrite it.
-  if (!Replaying) {
+  if (Replaying && ActiveReplay != nullptr) {
+    DrawReplayStrikes(*ActiveReplay);
+  } else {
     BlitBackground();
     if (!IsStrikeRingEmpty() && !CFG.IgnoreAllStrikes) DrawLiveStrikes(now);
     DrawCellIdents(now);

@@ -18,7 +18,6 @@ class Host final : public StormCellHost {
   double CouplingAngle() const override { return 10.0; }
   double CouplingRange() const override { return 50.0; }
   double StrikeRate() const override { return 20.0; }
-  bool Replaying() const override { return true; }
   uint32_t VirtualClock() const override { return 0; }
   std::string HomeDir() const override { return zvfuzz::WorkDir().string(); }
   void WriteLog(const std::string&) override {}

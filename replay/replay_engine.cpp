@@ -12,13 +12,12 @@
 #include "core/zarvane_state.h"
 #include "core/zv24_graph.h"
 #include "platform/file_ops.h"
+#include "replay/archive_activity.h"
 #include "replay/replay_archive.h"
 
 namespace {
 
 constexpr uint32_t kDaySeconds = 86400;
-// A day file larger than this is not read into memory (clipped files stay far below it).
-constexpr int64_t kMaxReplayFileBytes = int64_t{512} * 1024 * 1024;
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -116,17 +115,12 @@ void ReplayEngine::DeleteTempArchive() {
 
 ReplayInitResult ReplayEngine::OpenReplayFile(const std::string& path) {
   fileBytes_.clear();
-  FileHandle file;
-  if (!file.OpenRead(path)) return ReplayInitResult::OpenError;
-  const int64_t size = file.Size();
-  if (size < 0 || size > kMaxReplayFileBytes) return ReplayInitResult::OpenError;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (size > 0 && file.ReadAt(0, bytes.data(), bytes.size()) != size) return ReplayInitResult::OpenError;
+  std::vector<uint8_t> bytes;
+  if (!ReadArchiveBytes(path, bytes)) return ReplayInitResult::OpenError;
   switch (ClassifyReplayArchive(bytes.data(), bytes.size())) {
     case ReplayArchiveKind::NotArchive:
       return ReplayInitResult::OpenError;
     case ReplayArchiveKind::NoRecords:
-      fileBytes_ = std::move(bytes);
       return ReplayInitResult::NoData;
     case ReplayArchiveKind::Archive:
       break;
@@ -311,6 +305,12 @@ uint32_t ReplayEngine::NormaliseSpeed(uint32_t factor) {
 uint32_t ReplayEngine::TickPeriodUs(uint32_t factor) {
   factor = NormaliseSpeed(factor);
   return factor <= 64 ? 1000000 / factor : 15625;
+}
+
+int ReplayEngine::NextTimerIntervalMs(uint32_t periodUs, uint32_t& carriedUs) {
+  const uint64_t total = uint64_t{periodUs} + carriedUs % 1000;
+  carriedUs = static_cast<uint32_t>(total % 1000);
+  return std::max(static_cast<int>(total / 1000), 1);
 }
 
 void ReplayEngine::SetSpeed(int step) {

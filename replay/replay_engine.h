@@ -124,6 +124,9 @@ class ReplayEngine final : public ReplayView, public StatisticsSource {
   static uint32_t NormaliseSpeed(uint32_t factor);
   // The Linux tick period of a speed factor in microseconds (see SetSpeed).
   static uint32_t TickPeriodUs(uint32_t factor);
+  // Whole milliseconds for the next tick of a period, carrying the fraction over to later ticks so that
+  // the mean interval is the period.
+  static int NextTimerIntervalMs(uint32_t periodUs, uint32_t& carriedUs);
 
   // ----- ReplayView
   const StrikeRecord* RecordAt(int32_t slot) const override;
@@ -131,6 +134,9 @@ class ReplayEngine final : public ReplayView, public StatisticsSource {
   uint8_t CorrelatedAt(int32_t slot) const override;
   bool FirstSlot(int32_t& slot) const override;
   bool NextSlot(int32_t& slot) const override;
+  bool RedrawIncremental() const override { return ReplayRedrawIncremental; }
+  int32_t DrawStartSlot() const override { return Ring.DrawStart(); }
+  void RedrawDone() override { ReplayRedrawIncremental = true; }
   std::string ClockText(bool mark) const override;
   uint32_t SecondsOfDay() const override { return VirtualClock; }
   TStormCell* Tracker() override { return ReplayTracker.get(); }

@@ -12,30 +12,6 @@ class TfrmTRACRep : public QDialog {
   explicit TfrmTRACRep(QWidget* parent = nullptr);
 };
 
-// replay window
-class TfrmRPL : public QDialog {
-  Q_OBJECT
-
- public:
-  explicit TfrmRPL(QWidget* parent = nullptr);
-};
-
-// replay set-up dialog
-class TfrmReplaySetup : public QDialog {
-  Q_OBJECT
-
- public:
-  explicit TfrmReplaySetup(QWidget* parent = nullptr);
-};
-
-// archive activity graph
-class TfrmGraph : public QDialog {
-  Q_OBJECT
-
- public:
-  explicit TfrmGraph(QWidget* parent = nullptr);
-};
-
 // maps dialog
 class TfrmMaps : public QDialog {
   Q_OBJECT

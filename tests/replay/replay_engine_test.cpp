@@ -114,6 +114,12 @@ TEST_F(ReplayTest, SpeedStepsLabelsTickPeriodsAndStoredSpeeds) {
     const double step = f <= 64 ? 1.0 : f / 128.0;
     EXPECT_DOUBLE_EQ(step * 1e6 / ReplayEngine::TickPeriodUs(f), shown) << f;
   }
+  // The window's millisecond timer keeps the mean period: 15.625 ms is 125 ms over eight ticks.
+  uint32_t carried = 0;
+  int total = 0;
+  for (int i = 0; i < 8; ++i) total += ReplayEngine::NextTimerIntervalMs(15625, carried);
+  EXPECT_EQ(total, 125);
+  EXPECT_EQ(ReplayEngine::NextTimerIntervalMs(1000000, carried), 1000);
   // Stored speeds that are no step come back as one.
   struct Case {
     uint32_t stored, factor;

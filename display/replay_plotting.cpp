@@ -1,0 +1,43 @@
+// The map while a replay runs: the replay's ring, aged by the replay's clock.
+#include "core/strike_plot.h"
+#include "core/strike_record.h"
+#include "display/canvas.h"
+#include "display/main_form.h"
+#include "display/map_image.h"
+
+void TForm1::DrawReplayStrikes(ReplayView& replay) {
+  int32_t slot = 0;
+  const bool incremental = replay.RedrawIncremental();
+  if (!replay.FirstSlot(slot)) {
+    if (!incremental) {
+      BlitBackground();
+      if (!MapScaleBusy) DrawMapOverlay(MapRangeKm());
+    }
+    replay.RedrawDone();
+    return;
+  }
+  DrawStrikesBusy = true;
+  if (!incremental) {
+    BlitBackground();
+  } else if (replay.RecordAt(replay.DrawStartSlot()) != nullptr) {
+    slot = replay.DrawStartSlot();
+  }
+  const uint32_t now = replay.SecondsOfDay();
+  if (!CFG.IgnoreAllStrikes) {
+    Canvas c(imgMap->picture);
+    for (bool more = true; more; more = replay.NextSlot(slot)) {
+      const StrikeRecord* r = replay.RecordAt(slot);
+      if (r == nullptr) break;
+      if (r->BearingMeasured == -1.0) continue;
+      const uint32_t age = now >= r->Tstamp ? now - r->Tstamp : now + 86400 - r->Tstamp;  // wraps at midnight
+      const StrikePlotChoice choice = ChooseStrikePlot(*r, age, replay.CorrelatedAt(slot) != 0, CFG, *this);
+      if (!choice.plot) continue;
+      PlotStrikeOn(c, r->DistanceCorrected, choice.bucket, slot, choice.recentMarker, r->BearingCorrected);
+    }
+  }
+  // The replay's cells go with each full redraw.
+  if (!incremental && !MapScaleBusy && !ShuttingDown) DrawCellIdents(now);
+  DrawStrikesBusy = false;
+  replay.RedrawDone();
+  if (!incremental && !MapScaleBusy) DrawMapOverlay(MapRangeKm());
+}

@@ -1,0 +1,257 @@
+#include "replay/replay_form.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+
+#include "display/form_set.h"
+#include "display/main_form.h"
+#include "replay/activity_graph_form.h"
+#include "replay/replay_setup_form.h"
+
+namespace {
+
+QToolButton* MakeButton(QWidget* parent, const char* name, const char* text, const char* hint, int x) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(QString::fromUtf8(text));
+  b->setToolTip(QString::fromLatin1(hint));
+  b->setGeometry(x, 2, 18, 16);
+  return b;
+}
+
+}  // namespace
+
+TfrmRPL::TfrmRPL(TForm1& form1, QWidget* parent)
+    : QDialog(parent), form1_(form1), engine_(std::make_unique<ReplayEngine>(form1)) {
+  setObjectName("frmRPL");
+  setWindowTitle("Archive replay");
+  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(194, 31);
+  sbLess = MakeButton(this, "sbLess", "<", "Setup", 0);
+  sbBack1 = MakeButton(this, "sbBack1", "|<", "Reset to starttime", 18);
+  sbPause = MakeButton(this, "sbPause", "||", "Pause", 36);
+  sbStop = MakeButton(this, "sbStop", "[]", "Stop playing", 54);
+  sbPlay = MakeButton(this, "sbPlay", ">", "Play", 72);
+  sbIncSpeed = MakeButton(this, "sbIncSpeed", "+", "Increase replay speed", 90);
+  sbDecSpeed = MakeButton(this, "sbDecSpeed", "-", "Decrease replay speed", 108);
+  lbRPLSpeed = new QLabel("Speed 1x", this);
+  lbRPLSpeed->setObjectName("lbRPLSpeed");
+  lbRPLSpeed->setGeometry(128, 2, 48, 16);
+  sbMore = MakeButton(this, "sbMore", ">", "Open setup dialog", 176);
+  sbClose = MakeButton(this, "sbClose", "x", "Exit replay", 176);
+  sbStrikeSnd = MakeButton(this, "sbStrikeSnd", "...", "Open archive", 0);
+  sbStrikeSnd->move(0, 18);
+  sbStrikeSnd->resize(18, 12);
+  lbFile = new QLabel("File", this);
+  lbFile->setObjectName("lbFile");
+  lbFile->setGeometry(20, 18, 150, 12);
+  sbGfx = MakeButton(this, "sbGfx", "~", "Archive activity graph", 176);
+  sbGfx->move(176, 18);
+  sbGfx->resize(18, 12);
+  sbLess->hide();
+  sbClose->hide();
+  Tmr = new QTimer(this);
+  Tmr->setTimerType(Qt::PreciseTimer);
+  Tmr->setSingleShot(true);  // each tick sets the next interval
+
+  connect(sbLess, &QToolButton::clicked, this, [this] { Setup1Click(); });
+  connect(sbMore, &QToolButton::clicked, this, [this] { Setup1Click(); });
+  connect(sbBack1, &QToolButton::clicked, this, [this] { sbBack1Click(); });
+  connect(sbStop, &QToolButton::clicked, this, [this] { sbStopClick(); });
+  connect(sbPlay, &QToolButton::clicked, this, [this] { sbPlayClick(); });
+  connect(sbIncSpeed, &QToolButton::clicked, this, [this] { sbIncSpeedClick(); });
+  connect(sbDecSpeed, &QToolButton::clicked, this, [this] { sbDecSpeedClick(); });
+  connect(sbClose, &QToolButton::clicked, this, [this] { Exit1Click(); });
+  connect(sbStrikeSnd, &QToolButton::clicked, this, [this] { sbStrikeSndClick(); });
+  connect(sbGfx, &QToolButton::clicked, this, [this] { sbGfxClick(); });
+  connect(Tmr, &QTimer::timeout, this, [this] { TmrTimer(); });
+
+  engine_->ViewChanged = [this] { SyncFromEngine(); };
+  engine_->CloseActivityGraph = [this] { CloseActivityGraph(); };
+  engine_->ReleaseLoopButtons = [this] {
+    if (form1_.Forms && form1_.Forms->frmReplaySetup) form1_.Forms->frmReplaySetup->ReleaseLoopButtons();
+  };
+  ChooseArchiveHook = [this] { return RunFileDialog(); };
+}
+
+TfrmRPL::~TfrmRPL() {
+  engine_->ViewChanged = nullptr;
+  engine_->CloseActivityGraph = nullptr;
+  engine_->ReleaseLoopButtons = nullptr;
+  // The program's shutdown has ended by now; a replay still open is ended without a word.
+  if (engine_->ReplayInitialized) {
+    form1_.WriteLog("RPL Destructor");
+    engine_->Stop();
+    engine_->RPLUninitialize(true);
+  }
+}
+
+void TfrmRPL::SyncFromEngine() {
+  const ReplayEngine& e = *engine_;
+  setWindowTitle(QString::fromStdString(e.CaptionText));
+  lbRPLSpeed->setText(QString::fromStdString(e.SpeedText));
+  lbFile->setText(QString::fromStdString(e.FileText));
+  lbFile->setStyleSheet(e.FileColour == 0x0000FF ? "color: red;" : "color: black;");
+  if (e.TimerOn && !Tmr->isActive()) {
+    carriedUs_ = 0;
+    Tmr->start(ReplayEngine::NextTimerIntervalMs(e.TimerPeriodUs, carriedUs_));
+  } else if (!e.TimerOn && Tmr->isActive()) {
+    Tmr->stop();
+  }
+}
+
+void TfrmRPL::TmrTimer() {
+  engine_->TmrTimer();
+  if (engine_->TimerOn && !Tmr->isActive()) {
+    Tmr->start(ReplayEngine::NextTimerIntervalMs(engine_->TimerPeriodUs, carriedUs_));
+  }
+}
+
+void TfrmRPL::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TfrmRPL::FormShow() {
+  closing_ = false;
+  move(form1_.x() + form1_.width() - width() - 5, form1_.y() + 40);
+  sbLess->hide();
+  sbMore->show();
+  ReplayEngine& e = *engine_;
+  e.ReplayArchiveName.clear();
+  e.ReplayArchivePath.clear();
+  e.FileText = "No archive";
+  e.FileColour = 0x000000;
+  if (!e.ReplayInitialized) e.ResetState();
+  e.CreateGraph();
+  SyncFromEngine();
+}
+
+void TfrmRPL::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QDialog::closeEvent(event);
+}
+
+void TfrmRPL::FormClose() {
+  if (closing_) return;
+  closing_ = true;
+  form1_.WriteLog("RPL/Closing...");
+  engine_->Stop();
+  CloseSetupDialog();
+  engine_->RPLUninitialize(true);
+  // The main window back on live data, with the day's peak as it stood before the replay.
+  form1_.UpdateNightFactor();
+  form1_.drawStrikes(false);
+  form1_.UpdateRateLabels(true);
+  form1_.FeedRateGraph();
+  form1_.UpdateClassDistribution();
+  form1_.UpdateRates();
+}
+
+void TfrmRPL::sbPlayClick() {
+  if (!engine_->ButtonsAllowed()) return;
+  CloseSetupDialog();
+  engine_->Run();
+}
+
+void TfrmRPL::sbStopClick() {
+  if (engine_->ButtonsAllowed()) engine_->Stop();
+}
+
+void TfrmRPL::sbBack1Click() {
+  if (!engine_->ButtonsAllowed()) return;
+  if (engine_->Reset() == ReplayInitResult::OpenError) {
+    form1_.MessageBoxHook("Invalid file", "Replay", ZarvaneState::kMbOk | ZarvaneState::kMbIconError);
+  }
+}
+
+void TfrmRPL::sbIncSpeedClick() { engine_->SetSpeed(+1); }
+void TfrmRPL::sbDecSpeedClick() { engine_->SetSpeed(-1); }
+
+void TfrmRPL::Setup1Click() {
+  if (!engine_->ReplayStopped) engine_->Stop();
+  TfrmReplaySetup* setup = form1_.Forms ? form1_.Forms->frmReplaySetup : nullptr;
+  if (setup == nullptr) return;
+  if (setup->isVisible()) {
+    setup->close();
+    sbLess->hide();
+    sbMore->show();
+  } else {
+    setup->show();
+    sbLess->show();
+    sbMore->hide();
+  }
+}
+
+void TfrmRPL::Exit1Click() {
+  engine_->Stop();
+  CloseSetupDialog();
+  close();
+}
+
+void TfrmRPL::sbGfxClick() {
+  TfrmGraph* graph = form1_.Forms ? form1_.Forms->frmGraph : nullptr;
+  if (graph == nullptr) return;
+  if (!engine_->ReplayArchivePath.empty() && !graph->isVisible()) {
+    graph->show();
+    graph->BuildArchiveGraph(engine_->ReplayArchivePath, false);
+  } else {
+    graph->close();
+  }
+}
+
+void TfrmRPL::PreviewArchive(const std::string& fileName) {
+  const std::string ext = std::filesystem::path(fileName).extension().string();
+  if (ext.size() != 4 || QString::fromStdString(ext).compare(".zrv", Qt::CaseInsensitive) != 0) return;
+  form1_.WriteLog("Trigger graph");
+  if (form1_.Forms && form1_.Forms->frmGraph) form1_.Forms->frmGraph->BuildArchiveGraph(fileName, false);
+}
+
+std::string TfrmRPL::RunFileDialog() {
+  QFileDialog dialog(this, "Load Zarvane archive", QString::fromStdString(form1_.HOME_DIR),
+                     "Zarvane archive file  (*.zrv) (*.ZRV *.zrv)");
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  connect(&dialog, &QFileDialog::currentChanged, this,
+          [this](const QString& path) { PreviewArchive(path.toStdString()); });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toStdString();
+}
+
+void TfrmRPL::sbStrikeSndClick() {
+  engine_->Stop();
+  TfrmGraph* graph = form1_.Forms ? form1_.Forms->frmGraph : nullptr;
+  if (graph) {
+    graph->show();
+    graph->BuildArchiveGraph("0", true);
+  }
+  const std::string path = ChooseArchiveHook ? ChooseArchiveHook() : std::string();
+  if (!path.empty()) {
+    switch (engine_->OpenArchive(path)) {
+      case ReplayInitResult::OpenError:
+        form1_.MessageBoxHook("Invalid file", "Replay", ZarvaneState::kMbOk | ZarvaneState::kMbIconError);
+        break;
+      case ReplayInitResult::NoData:
+        form1_.MessageBoxHook("No data found in archive", "Replay", ZarvaneState::kMbOk | ZarvaneState::kMbIconInformation);
+        break;
+      case ReplayInitResult::CopyError:
+      case ReplayInitResult::Ok:
+        break;
+    }
+  }
+  CloseActivityGraph();
+}
+
+void TfrmRPL::CloseSetupDialog() {
+  TfrmReplaySetup* setup = form1_.Forms ? form1_.Forms->frmReplaySetup : nullptr;
+  if (setup && setup->isVisible()) setup->close();
+}
+
+void TfrmRPL::CloseActivityGraph() {
+  TfrmGraph* graph = form1_.Forms ? form1_.Forms->frmGraph : nullptr;
+  if (graph && graph->isVisible()) graph->close();
+}

@@ -1,0 +1,74 @@
+#pragma once
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "replay/replay_engine.h"
+
+class QLabel;
+class QTimer;
+class QToolButton;
+class TForm1;
+
+// The replay window "Archive replay": open an archive, play, stop, back, speed, the set-up dialog and
+// the activity graph. It holds the replay engine and its timer; the main window reads the engine while
+// a replay runs.
+class TfrmRPL : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfrmRPL(TForm1& form1, QWidget* parent = nullptr);
+  ~TfrmRPL() override;
+
+  ReplayEngine& Engine() { return *engine_; }
+
+  // The archive chooser; previews each selected file through PreviewArchive. Returns the chosen path,
+  // empty when cancelled. Tests replace it.
+  std::function<std::string()> ChooseArchiveHook;
+
+  void FormShow();
+  void FormClose();
+  void sbPlayClick();
+  void sbStopClick();
+  void sbBack1Click();
+  void sbIncSpeedClick();
+  void sbDecSpeedClick();
+  void Setup1Click();
+  void Exit1Click();
+  void sbGfxClick();
+  void sbStrikeSndClick();
+  void PreviewArchive(const std::string& fileName);
+  // One tick of the replay timer; the timer calls it, and tests call it in place of waiting.
+  void TmrTimer();
+
+  QToolButton* sbLess = nullptr;
+  QToolButton* sbBack1 = nullptr;
+  QToolButton* sbPause = nullptr;
+  QToolButton* sbStop = nullptr;
+  QToolButton* sbPlay = nullptr;
+  QToolButton* sbIncSpeed = nullptr;
+  QToolButton* sbDecSpeed = nullptr;
+  QLabel* lbRPLSpeed = nullptr;
+  QToolButton* sbMore = nullptr;
+  QToolButton* sbClose = nullptr;
+  QToolButton* sbStrikeSnd = nullptr;
+  QLabel* lbFile = nullptr;
+  QToolButton* sbGfx = nullptr;
+  QTimer* Tmr = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void SyncFromEngine();
+  std::string RunFileDialog();
+  void CloseSetupDialog();
+  void CloseActivityGraph();
+
+  TForm1& form1_;
+  std::unique_ptr<ReplayEngine> engine_;
+  uint32_t carriedUs_ = 0;
+  bool closing_ = false;
+};

@@ -1,0 +1,201 @@
+#include "replay/replay_setup_form.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolButton>
+#include <cstdio>
+
+#include "core/sun_calc.h"
+#include "display/form_set.h"
+#include "display/main_form.h"
+#include "replay/replay_engine.h"
+#include "replay/replay_form.h"
+
+namespace {
+constexpr uint32_t kHalfHour = 1800;
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int x, int y) {
+  auto* l = new QLabel(QString::fromLatin1(text), parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setGeometry(x, y, 80, 16);
+  return l;
+}
+}  // namespace
+
+TfrmReplaySetup::TfrmReplaySetup(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1) {
+  setObjectName("frmReplaySetup");
+  setWindowTitle("Replay setup");
+  setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(193, 160);
+  MakeLabel(this, "Label1", "Replay start ", 8, 8);
+  MakeLabel(this, "Label2", "Replay stop", 8, 30);
+  lbStart = MakeLabel(this, "lbStart", "--:--", 80, 8);
+  lbStop = MakeLabel(this, "lbStop", "--:--", 80, 30);
+  udStart = new QSpinBox(this);
+  udStart->setObjectName("udStart");
+  udStart->setRange(0, 46);
+  udStart->setGeometry(140, 6, 45, 20);
+  udStop = new QSpinBox(this);
+  udStop->setObjectName("udStop");
+  udStop->setRange(0, 48);
+  udStop->setValue(48);
+  udStop->setGeometry(140, 28, 45, 20);
+  cbLoop = new QCheckBox("Loop replay", this);
+  cbLoop->setObjectName("cbLoop");
+  cbLoop->setGeometry(8, 54, 120, 18);
+  auto* group = new QGroupBox("Loop todays archive", this);
+  group->setObjectName("gbLoopIdx");
+  group->setGeometry(4, 76, 185, 50);
+  sbLoop30 = new QToolButton(group);
+  sbLoop30->setObjectName("sbLoop30");
+  sbLoop30->setText("Last 30 min");
+  sbLoop30->setCheckable(true);
+  sbLoop30->setGeometry(6, 20, 84, 22);
+  sbLoop60 = new QToolButton(group);
+  sbLoop60->setObjectName("sbLoop60");
+  sbLoop60->setText("Last 60 min");
+  sbLoop60->setCheckable(true);
+  sbLoop60->setGeometry(94, 20, 84, 22);
+  cbUseDST = new QCheckBox("DST override", this);
+  cbUseDST->setObjectName("cbUseDST");
+  cbUseDST->setGeometry(8, 134, 120, 18);
+
+  connect(udStart, qOverload<int>(&QSpinBox::valueChanged), this, [this](int p) { udStartChanged(p); });
+  connect(udStop, qOverload<int>(&QSpinBox::valueChanged), this, [this](int p) { udStopChanged(p); });
+  connect(cbLoop, &QCheckBox::clicked, this, [this](bool checked) {
+    form1_.CFG.ReplayLoop = checked ? 1 : 0;
+    form1_.CFG.ReplayLoopSpan = 2;
+  });
+  connect(sbLoop30, &QToolButton::clicked, this, [this] { StartLoop(1800, 0); });
+  connect(sbLoop60, &QToolButton::clicked, this, [this] { StartLoop(3600, 1); });
+  connect(cbUseDST, &QCheckBox::clicked, this, [this] { cbUseDSTClick(); });
+}
+
+ReplayEngine* TfrmReplaySetup::Engine() const {
+  if (form1_.Forms == nullptr || form1_.Forms->frmRPL == nullptr) return nullptr;
+  return &form1_.Forms->frmRPL->Engine();
+}
+
+std::string TfrmReplaySetup::ReplayTimeLabel(uint32_t t) {
+  if (t >= 86400) t = 86399;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u:%02u:%02u", t / 3600, t % 3600 / 60, t % 60);
+  return text;
+}
+
+void TfrmReplaySetup::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TfrmReplaySetup::FormShow() {
+  SetupChanged = false;
+  ReplayEngine* e = Engine();
+  if (form1_.Forms && form1_.Forms->frmRPL) {
+    const QWidget* rpl = form1_.Forms->frmRPL;
+    move(rpl->x(), rpl->y() + rpl->frameGeometry().height() + 5);
+  }
+  loading_ = true;
+  const bool ranged = e && e->ArchiveLoaded() && !e->ReplayArchiveError && !e->ReplayLiveArchive;
+  udStart->setEnabled(ranged);
+  udStop->setEnabled(ranged);
+  cbLoop->setEnabled(ranged);
+  if (ranged) {
+    udStart->setValue(static_cast<int>(e->ReplayStartTime / kHalfHour));
+    udStop->setValue(static_cast<int>(e->ReplayStopTime / kHalfHour));
+    lbStart->setText(QString::fromStdString(ReplayTimeLabel(e->ReplayStartTime)));
+    lbStop->setText(QString::fromStdString(ReplayTimeLabel(e->ReplayStopTime)));
+  } else {
+    udStart->setValue(0);
+    udStop->setValue(47);
+    lbStart->setText(QString::fromStdString(ReplayTimeLabel(0)));
+    lbStop->setText(QString::fromStdString(ReplayTimeLabel(86340)));
+  }
+  lastStart_ = udStart->value();
+  lastStop_ = udStop->value();
+  if (e) {
+    e->SetupStartPos = lastStart_;
+    e->SetupStopPos = lastStop_;
+  }
+  cbLoop->setChecked(form1_.CFG.ReplayLoop != 0);
+  form1_.CFG.ReplayLoopSpan = 2;
+  ReleaseLoopButtons();
+  cbUseDST->setChecked(e && e->ReplaySun && e->ReplaySun->DstApplied);
+  loading_ = false;
+}
+
+void TfrmReplaySetup::udStartChanged(int p) {
+  if (loading_) return;
+  // The start stays at least one step before the stop.
+  if (p > lastStart_ && p > udStop->value() - 1) {
+    QSignalBlocker block(udStart);
+    udStart->setValue(lastStart_);
+    return;
+  }
+  if (p < lastStart_) SetupChanged = true;
+  lastStart_ = p;
+  ReplayEngine* e = Engine();
+  if (!e) return;
+  e->Stop();
+  e->SetupStartPos = p;
+  e->ReplayStartTime = e->VirtualClock = static_cast<uint32_t>(p) * kHalfHour;
+  lbStart->setText(QString::fromStdString(ReplayTimeLabel(e->ReplayStartTime)));
+}
+
+void TfrmReplaySetup::udStopChanged(int p) {
+  if (loading_) return;
+  if (p < lastStop_ && p < udStart->value() + 1) {
+    QSignalBlocker block(udStop);
+    udStop->setValue(lastStop_);
+    return;
+  }
+  lastStop_ = p;
+  ReplayEngine* e = Engine();
+  if (!e) return;
+  e->Stop();
+  e->SetupStopPos = p;
+  e->ReplayStopTime = static_cast<uint32_t>(p) * kHalfHour;
+  lbStop->setText(QString::fromStdString(ReplayTimeLabel(e->ReplayStopTime)));
+}
+
+void TfrmReplaySetup::StartLoop(uint32_t span, uint32_t spanCode) {
+  cbLoop->setChecked(true);
+  form1_.CFG.ReplayLoop = 1;
+  form1_.CFG.ReplayLoopSpan = spanCode;
+  if (ReplayEngine* e = Engine()) e->SetLoop(span);
+  SetupChanged = true;
+}
+
+void TfrmReplaySetup::ReleaseLoopButtons() {
+  sbLoop30->setChecked(false);
+  sbLoop60->setChecked(false);
+}
+
+void TfrmReplaySetup::cbUseDSTClick() {
+  ReplayEngine* e = Engine();
+  if (!e) return;
+  if (!e->ReplaySun) e->ReplaySun = std::make_unique<SunCalc>(form1_.clock);
+  // Only the replay's own sun takes the override; it goes when the replay ends.
+  e->ReplaySun->SetDstOverride(cbUseDST->isChecked() && !e->ReplaySun->DstApplied ? 1 : 0);
+  e->UpdateNightFactor();
+}
+
+void TfrmReplaySetup::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QDialog::closeEvent(event);
+}
+
+void TfrmReplaySetup::FormClose() {
+  if (form1_.Forms && form1_.Forms->frmRPL) {
+    form1_.Forms->frmRPL->sbLess->hide();
+    form1_.Forms->frmRPL->sbMore->show();
+  }
+  ReplayEngine* e = Engine();
+  if (!e || !e->ArchiveLoaded()) return;
+  if (form1_.CFG.ReplayLoopSpan == 2) e->Reset();
+  if (e->FileOpen()) e->Restart(SetupChanged);
+}
