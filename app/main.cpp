@@ -79,6 +79,18 @@ struct OtherForms {
   }
 };
 
+// Closes the boxes open on the screen, innermost first; their exec() then returns.
+void CloseModalBoxes() {
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+    if (QApplication::activeModalWidget() == modal) break;
+  }
+}
+
 // Sleeps the start-up delay in slices, so that a signal during it ends the wait at once.
 bool WaitStartDelay(uint64_t ms) {
   constexpr uint64_t kSliceMs = 50;
@@ -100,14 +112,7 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
   // and once the program runs, the main window: the normal shutdown saves.
   TerminationSignals termination;
   QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&running](int) {
-    while (QWidget* modal = QApplication::activeModalWidget()) {
-      if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-        dialog->reject();
-      } else {
-        modal->close();
-      }
-      if (QApplication::activeModalWidget() == modal) break;
-    }
+    CloseModalBoxes();
     if (running) running->close();
   });
   try {
@@ -147,7 +152,10 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
       QApplication::exec();
       running = nullptr;
     } else {
-      // Stopped during the start-up: the normal shutdown saves what was loaded.
+      // Stopped during the start-up: the normal shutdown saves what was loaded. The splash never
+      // got the loop that closes it.
+      delete forms.frmSplash;
+      forms.frmSplash = nullptr;
       form1->FormClose();
     }
 
@@ -170,7 +178,9 @@ int ReportNoLock(int argc, char** argv, const std::string& why) {
   std::string text = "Zarvane Vesk cannot start: the single-instance lock cannot be taken (" + why + ").";
   std::fprintf(stderr, "ZarvaneVesk: %s\n", text.c_str());
   QApplication app(argc, argv);
-  QMessageBox::critical(nullptr, "Zarvane Vesk", QString::fromStdString(text));
+  TerminationSignals termination;
+  QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [](int) { CloseModalBoxes(); });
+  if (!TerminationRequested()) QMessageBox::critical(nullptr, "Zarvane Vesk", QString::fromStdString(text));
   return 2;
 }
 

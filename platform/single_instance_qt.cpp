@@ -6,7 +6,7 @@
 SingleInstance::SingleInstance(std::filesystem::path runtimeDir, QObject* parent)
     : QObject(parent), dir_(std::move(runtimeDir)) {}
 
-SingleInstance::SingleInstance() : QObject(nullptr), dir_(InstanceRuntimeDir(&failure_)) {}
+SingleInstance::SingleInstance() : QObject(nullptr) { dir_ = InstanceRuntimeDir(&failure_); }
 
 SingleInstance::~SingleInstance() { Release(); }
 

@@ -17,81 +17,12 @@
 #include "platform/single_instance_qt.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/test_env.h"
+#include "tests/app/program_runner.h"
 
 namespace {
 
 using zvtest::LogTexts;
-
-const char* const kBinary = ZV_TEST_BIN_DIR "/ZarvaneVesk";
-constexpr int kStartBoundMs = 60000;  // a sanitizer build under load starts slowly
-
-// One user's folders for a started program.
-struct UserDirs {
-  std::filesystem::path root = zvtest::MakeTempDir("user");
-  std::filesystem::path config = root / "config";
-  std::filesystem::path data = root / "data";
-  std::filesystem::path runtime = root / "runtime";
-  UserDirs() {
-    for (const auto& d : {config, data, runtime}) std::filesystem::create_directories(d);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-  }
-  std::filesystem::path Home() const { return data / "zarvanevesk"; }
-  std::string Log() const { return zvtest::ReadFileBytes(Home() / "error.log"); }
-};
-
-// Forks and runs the program with the given environment changes. Everything the child needs is built
-// before the fork: only async-signal-safe calls may follow it in a threaded process.
-pid_t Spawn(const std::map<std::string, std::string>& env, const std::vector<std::string>& args) {
-  std::vector<std::string> envText;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    if (!env.count(entry.substr(0, entry.find('=')))) envText.push_back(entry);
-  }
-  for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (auto& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argText{kBinary};
-  argText.insert(argText.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argText) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    execve(kBinary, argv.data(), envp.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-pid_t Start(const UserDirs& dirs, const std::vector<std::string>& args) {
-  return Spawn({{"QT_QPA_PLATFORM", "offscreen"},
-                {"XDG_CONFIG_HOME", dirs.config.string()},
-                {"XDG_DATA_HOME", dirs.data.string()},
-                {"XDG_RUNTIME_DIR", dirs.runtime.string()},
-                {"HOME", dirs.root.string()}},
-               args);
-}
-
-// Polls for the child's end; -1 when it still runs after boundMs.
-int WaitExit(pid_t pid, int boundMs, bool serveEvents = false) {
-  for (int waited = 0; waited <= boundMs; waited += 10) {
-    int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (serveEvents) QCoreApplication::processEvents();
-    usleep(10000);
-  }
-  return -1;
-}
-
-bool WaitForLogLine(const UserDirs& dirs, const std::string& text, int boundMs) {
-  for (int waited = 0; waited <= boundMs; waited += 20) {
-    if (dirs.Log().find(text) != std::string::npos) return true;
-    usleep(20000);
-  }
-  return false;
-}
+using namespace zvtest::program;
 
 TEST(ProgramLifeCycle, DebugStartLogsTheStartUpAndASignalClosesItCleanly) {
   UserDirs dirs;

@@ -10,43 +10,11 @@
 
 #include "platform/serial_port.h"
 #include "tests/core/state_fixture.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace {
 
-// A pseudo-terminal pair: the test plays the detector on the master side, the program opens the slave.
-class FakeDetector {
- public:
-  FakeDetector() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master_, 0);
-    grantpt(master_);
-    unlockpt(master_);
-    path_ = ptsname(master_);
-    termios tio{};
-    tcgetattr(master_, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(master_, TCSANOW, &tio);
-  }
-  ~FakeDetector() { close(master_); }
-  const std::string& Path() const { return path_; }
-  void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
-  // What the program wrote to the detector so far.
-  std::string Received() {
-    std::string out;
-    char buf[256];
-    pollfd p{master_, POLLIN, 0};
-    while (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
-      ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
-  }
-
- private:
-  int master_ = -1;
-  std::string path_;
-};
+using FakeDetector = zvtest::PseudoTerminal;
 
 struct SerialFixture : zvtest::StateFixture {
   FakeDetector detector;
