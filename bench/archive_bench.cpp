@@ -58,4 +58,30 @@ void BM_ArchiveLoadDayFileIntoRing(benchmark::State& state) {
 }
 BENCHMARK(BM_ArchiveLoadDayFileIntoRing)->Arg(200000)->Unit(benchmark::kMillisecond);
 
+// The quiet append at the end of a sub-execution pass: open the day file, append the pass's strikes
+// without a sync, close. Argument: strikes stored during the pass.
+void BM_ArchivePassAppend(benchmark::State& state) {
+  const int perPass = static_cast<int>(state.range(0));
+  std::filesystem::path home = std::filesystem::temp_directory_path() /
+                               ("zv-pass-bench-" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(home);
+  FakeClock clock(LocalTime{2026, 7, 4, 12, 0, 0, 0});
+  RegistryStore registry(home / "zv.reg");
+  ZarvaneState s(clock, registry);
+  s.HOME_DIR = home.string();
+  s.CFG.ArchiveNoises() = '1';
+  s.AllocStrikeBuffer(262143);
+  if (!s.PrepareArchive(true)) state.SkipWithError("no day file");
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < perPass; ++i) s.StoreStrike(20 + i % 200, 1.0 + i % 359, 0, 1);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(s.AppendPassStrikes());
+  }
+  state.SetItemsProcessed(state.iterations() * perPass);
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
+}
+BENCHMARK(BM_ArchivePassAppend)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
