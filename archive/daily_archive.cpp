@@ -197,6 +197,7 @@ bool ZarvaneState::SaveStatData() {
   CountersFromDayStatistics();
   if (!WriteArchiveCounters(ArchivePath(), ArchiveCountersImage, &ArchiveHeaderImage)) {
     WriteLog("SaveStatData() could not write the counters of " + ArchiveName);
+    ArchiveSaveFailed("the day's counters could not be written");
     return false;
   }
   return true;
@@ -220,8 +221,8 @@ void ZarvaneState::ShowSaveNotice(const std::string& text) {
 void ZarvaneState::ArchiveSaveFailed(const std::string& why) {
   if (archiveFailureShown_) return;
   archiveFailureShown_ = true;
-  std::string text = "Strikes could not be saved to " + ArchivePath().string() + " (" + why +
-                     "); they are kept in memory and saved when the disk allows";
+  std::string text = "The archive " + ArchivePath().string() + " could not be written (" + why +
+                     "); strikes are kept in memory and saved when the disk allows";
   WriteLog(text);
   ShowSaveNotice(text);
 }

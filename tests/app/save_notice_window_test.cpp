@@ -24,7 +24,7 @@ TEST(SaveNoticeWindow, FailingArchiveSaveShowsInTheTitleOnceAndClearsWhenItWorks
     zvtest::FaultFileOps ops(zvtest::Fault::NoSpace, ".zrv");
     ScopedFileOps use(ops);
     EXPECT_FALSE(form.SaveStrikes());
-    EXPECT_TRUE(form.windowTitle().startsWith("Zarvane Vesk - NOT SAVING: Strikes could not be saved"))
+    EXPECT_TRUE(form.windowTitle().startsWith("Zarvane Vesk - NOT SAVING: The archive "))
         << form.windowTitle().toStdString();
   }
   ASSERT_TRUE(form.SaveStrikes());

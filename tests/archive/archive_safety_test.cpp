@@ -126,7 +126,7 @@ TEST_F(ArchiveSafety, FailingSavesAreToldOnceUntilASaveSucceedsAndNothingIsLost)
     EXPECT_FALSE(state_.AppendPassStrikes());
   }
   ASSERT_EQ(state_.notices.size(), 1u);
-  EXPECT_NE(state_.notices[0].find("Strikes could not be saved"), std::string::npos);
+  EXPECT_NE(state_.notices[0].find("could not be written (writing failed); strikes are kept in memory"), std::string::npos);
   EXPECT_EQ(UnsavedInRing(), 2);
   ASSERT_TRUE(state_.AppendPassStrikes());
   ASSERT_EQ(state_.notices.size(), 2u);
