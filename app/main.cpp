@@ -20,6 +20,9 @@
 #include "core/program_entry.h"
 #include "display/form_set.h"
 #include "display/main_form.h"
+#include "display/maps_form.h"
+#include "display/trac_report_form.h"
+#include "display/vector_config_form.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
 #include "platform/single_instance_qt.h"
@@ -57,15 +60,15 @@ struct OtherForms {
   void Create(FormSet& set, TForm1& form1) {
     // The small dialogs centre on the main window.
     QWidget* mainWindow = &form1;
-    Make(trac, set.frmTRACRep);
+    Make(trac, set.frmTRACRep, form1, mainWindow);
     Make(rcm, set.frmRCM, form1);
     Make(kernelInfo, set.frmKernelInfo, *rcm, form1);
     Make(rpl, set.frmRPL, form1);
     Make(replaySetup, set.frmReplaySetup, form1);
     Make(graph, set.frmGraph, form1);
     Make(about, set.frmAbout, form1, mainWindow);
-    Make(maps, set.frmMaps);
-    Make(vconfig, set.frmVConfig);
+    Make(maps, set.frmMaps, form1, mainWindow);
+    Make(vconfig, set.frmVConfig, form1, mainWindow);
     Make(startDelay, set.frmStartDelay, form1, mainWindow);
     Make(upgrade, set.frmUpgrade, mainWindow);
     Make(config, set.frmConfig);

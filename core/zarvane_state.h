@@ -26,6 +26,8 @@
 #include "platform/port_io.h"
 #include "core/strike_ring.h"
 #include "core/sub_exec_thread.h"
+#include "core/trac_report.h"
+#include "core/vector_map.h"
 #include "core/waveform.h"
 
 class BoundedThread;
@@ -93,7 +95,7 @@ class ZarvaneState : public RegistrySettings {
 
   // Message boxes go through this hook so that no modal box ever blocks a headless test.
   // flags and the result use the classic numbering below.
-  static constexpr int kMbOk = 0x0, kMbYesNo = 0x4, kMbIconError = 0x10, kMbIconWarning = 0x30,
+  static constexpr int kMbOk = 0x0, kMbOkCancel = 0x1, kMbYesNo = 0x4, kMbIconError = 0x10, kMbIconWarning = 0x30,
                        kMbIconInformation = 0x40;
   static constexpr int kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7;
   virtual int MessageBoxHook(const std::string& text, const std::string& caption, int flags);
@@ -198,22 +200,9 @@ class ZarvaneState : public RegistrySettings {
   // Steps of the life cycle whose routines other subjects build. Each body is in core/pending_steps.cpp
   // and does nothing yet; the owner deletes the body and moves the declaration into its own section.
   // Kept virtual: the life-cycle tests record the order of these steps by overriding them.
-  virtual bool InterceptMMap(bool reload);                            // bitmap maps
-  virtual void FreeVectorMap();                                       // vector maps
   virtual void StopSRGPaintLoop();                                    // strike-rate graph in the window
-  virtual bool Safe_LoadMap(const std::string& file);                 // bitmap maps (into MapBitmap)
-  virtual bool LoadVectorMap(const std::string& file);                // vector maps
   virtual uint32_t GraphThread();                                     // strike-rate graph in the window
   virtual void ResetAnalysisCounters();                               // waveform classification and location
-  virtual void ResetIdentDisplay();                                   // storm-cell drawing: text, TRACReportLast, IdentTagOffset
-  virtual void ReleaseReports();                                      // storm-cell report: TRACReports
-
-  bool FullMapLoaded = false;            // bitmap maps
-  bool MediumMapLoaded = false;          // bitmap maps
-  bool CustomMapsPresent = false;        // bitmap maps
-  uint32_t MapReloadCountdown = 0;       // bitmap maps
-  bool ReportFormDestroyed = false;      // storm-cell report
-
 
   // ---------------------------------------------------------------- status panel, frames and lamps
   // core/status_panel.cpp computes what the side panel shows; the main window paints it
@@ -823,6 +812,40 @@ class ZarvaneState : public RegistrySettings {
   virtual void DrawMapOverlay(uint32_t range) { (void)range; }
   // A slot of the replay's ring while a replay runs (the strike plot draws from it then); none otherwise.
   const StrikeRecord* ReplayRecordAt(int32_t slot) const;
+
+  // ---------------------------------------------------------------- maps and storm cells
+  // Which background the map picture holds, so that a file is read only once per switch.
+  bool FullMapLoaded = false;
+  bool MediumMapLoaded = false;
+  bool CustomMapsPresent = false;
+  uint32_t MapReloadCountdown = 0;  // seconds of day of the last custom-map reload
+  VectorMap VecMap;                 // the loaded vector map (VectorMapLoaded says whether there is one)
+
+  // The window loads pictures; the window-free state has none to load into.
+  virtual bool InterceptMMap(bool reload);
+  virtual bool Safe_LoadMap(const std::string& file);
+  virtual bool LoadVectorMap(const std::string& file);
+  virtual void FreeVectorMap();
+
+  // Storm-cell drawing and the report rows. Both take the tracker, so the replay can hand its own.
+  std::vector<TRACReport> TRACReports;  // empty: none built; else one row more than confirmed cells
+  int32_t TRACReportLast = 0;
+  std::string SelectedIdent;     // the report's focused row; the Single ident mode tags only this cell
+  int32_t IdentTagOffset = 100;  // pixel threshold choosing the side of a cell's tag
+  std::string IdentDisplayText;
+  int32_t CellRateLimits[4] = {0, 0, 0, 0};
+  bool ReportFormDestroyed = false;
+
+  // The replay's tracker while a replay runs, else the live one.
+  TStormCell* ActiveTracker();
+  // Sets CellRateLimits from the tracker's rate levels (the live tracker's when none is given).
+  void CellRateThresholds(double distance, const TStormCell* tracker = nullptr);
+  void BuildTRACReport(TStormCell* tracker, bool noGrid);
+  int32_t FindIndexByID(const std::string& ident) const;
+  virtual void ResetIdentDisplay();
+  virtual void ReleaseReports();
+  // The report form's refresh of its grid from TRACReports.
+  virtual void UpdateReport(int32_t cellCount, bool noGrid) { (void)cellCount, (void)noGrid; }
 
  private:
   LogSink log_;

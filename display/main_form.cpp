@@ -11,6 +11,7 @@
 #include "display/form_canvas.h"
 #include "display/map_image.h"
 #include "display/tray_icon.h"
+#include "display/trac_report_form.h"
 #include "setup/empty_forms.h"
 
 TForm1::TForm1(const Clock& clock, RegistryStore& registry, QWidget* parent)
@@ -41,9 +42,13 @@ int TForm1::MessageBoxHook(const std::string& text, const std::string& caption, 
   if ((flags & 0xF0) == kMbIconError) icon = QMessageBox::Critical;
   if ((flags & 0xF0) == kMbIconWarning) icon = QMessageBox::Warning;
   bool yesNo = (flags & 0x0F) == kMbYesNo;
+  bool okCancel = (flags & 0x0F) == kMbOkCancel;
   QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
-                  yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, this);
+                  yesNo ? QMessageBox::Yes | QMessageBox::No
+                        : okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                  this);
   int pressed = box.exec();
+  if (okCancel) return pressed == QMessageBox::Ok ? kIdOk : kIdCancel;
   if (!yesNo) return kIdOk;
   return pressed == QMessageBox::Yes ? kIdYes : kIdNo;
 }
@@ -261,4 +266,10 @@ void TForm1::MapPictureSize(int& width, int& height) const {
   const QWidget* map = findChild<QWidget*>("imgMap");
   width = map ? map->width() : 0;
   height = map ? map->height() : 0;
+}
+
+// ---------------------------------------------------------------- storm-cell report
+
+void TForm1::UpdateReport(int32_t cellCount, bool noGrid) {
+  if (Forms && Forms->frmTRACRep) Forms->frmTRACRep->UpdateReport(cellCount, noGrid);
 }

@@ -72,10 +72,34 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   void DrawMapLegend();
   void DrawKernelOverlay();
 
-  // Calls into map loading and storm-cell drawing, which other parts of the window fill in.
-  bool InterceptMMap(bool reload);
-  void DrawCellIdents(uint32_t now);
+  // Calls into the menus.
   void CheckRangeMenuItem() override;
+
+  // ----- maps (display/map_loading.cpp, vector_map_render.cpp)
+  bool Safe_LoadMap(const std::string& path, QImage& picture);
+  bool Safe_LoadMap(const std::string& file) override;  // into MapBitmap
+  bool InterceptMMap(bool reload) override;
+  void SelectMap(int32_t senderId);  // -1 full base map, -3 medium, -2 vector, 0..13 a range step's custom map
+  void UnloadMap(int32_t senderId);
+  void ClearMapCanvas();
+  void RenderVectorMap(QImage& target);
+  void SetVectorLayerPen(Canvas& canvas, int32_t colourClass) const;
+  void GetVectorLayerColours(int32_t colourClass, uint32_t& outline, uint32_t& fill) const;
+  void SetVectorLayerColour(uint32_t colour);
+  bool WriteVectorMapHeader(const std::string& path);
+  // A layer's line width as drawn: the stored width held to 1..6.
+  int32_t VectorLineWidth(int layer) const;
+  // The file dialog; tests replace it. An empty path means cancelled.
+  virtual std::string OpenFileDialogHook(const std::string& title, const std::string& folder,
+                                         const std::string& fileName, const std::string& filter);
+
+  // ----- storm cells on the map (display/cell_drawing.cpp) and the report form
+  void DrawCellIdents(TStormCell* tracker, uint32_t now);
+  void PlotCellMarker(TStormCell* tracker, int32_t cell);
+  void plotIdent(Canvas& canvas, TStormCell* tracker, int32_t x, int32_t y, int32_t cell);
+  void plotIdentTag(Canvas& canvas, int32_t x, int32_t y, int32_t row);
+  void UpdateReport(int32_t cellCount, bool noGrid) override;
+  bool ReportVisible() const;
 
  private:
   void PlotStrikeOn(Canvas& canvas, int32_t distance, int32_t bucket, int32_t index, int32_t recentMarker,
@@ -88,6 +112,15 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   // The GPS heading arrow of the serial detector, drawn after the strikes.
   void DrawHeadingIndicator();
   void ShowMapPicture();
+  void DrawOnMapImages(const QImage& picture, bool stretch);
+  // The background after the custom map: vector map, medium or full base map.
+  bool InterceptBackground();
+  void UnloadMapState(int32_t senderId);
+  std::string ChooseMapFile(bool vector);
+  void SetMenuEnabled(const char* name, bool enabled) const { SetMenuItem(name, -1, enabled ? 1 : 0, -1); }
+  double ShownCellDistance(const StormCell& cell) const;
+  uint32_t reportStamp_ = 0;  // last report refresh by the cell tags
+  bool reportStampSet_ = false;
   // ----- end of map view
 
  public:

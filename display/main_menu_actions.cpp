@@ -9,6 +9,9 @@
 #include "display/main_form.h"
 #include "replay/replay_form.h"
 #include "setup/about_form.h"
+#include "display/maps_form.h"
+#include "display/trac_report_form.h"
+#include "display/vector_config_form.h"
 #include "setup/empty_forms.h"
 #include "setup/kernel_editor_form.h"
 #include "setup/start_delay_form.h"
@@ -56,7 +59,10 @@ void TForm1::Replay1Click() {
   ShowForm(Forms ? Forms->frmRPL : nullptr);
 }
 
-void TForm1::TRACReport2Click() { ShowForm(Forms ? Forms->frmTRACRep : nullptr); }
+void TForm1::TRACReport2Click() {
+  ShowForm(Forms ? Forms->frmTRACRep : nullptr);
+  BuildTRACReport(ActiveTracker(), false);
+}
 
 void TForm1::ShowAboutBox() { ShowForm(Forms ? Forms->frmAbout : nullptr); }
 

@@ -100,6 +100,7 @@ void TForm1::LayoutMainWindow(bool mapPresent, bool mapOnly) {
   FillBlack(bufferMap, s);
   WriteLog("Generic map window w/h = " + std::to_string(s));
   if (!mapPresent || VectorMapLoaded) FillBlack(MapBitmap, s);
+  if (mapPresent && VectorMapLoaded) RenderVectorMap(MapBitmap);
   if (mapPresent && !MapBitmap.isNull()) {
     const IntRect all{0, 0, s + 1, s + 1};
     const IntRect src{0, 0, MapBitmap.width(), MapBitmap.height()};

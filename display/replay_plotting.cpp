@@ -36,7 +36,7 @@ void TForm1::DrawReplayStrikes(ReplayView& replay) {
     }
   }
   // The replay's cells go with each full redraw.
-  if (!incremental && !MapScaleBusy && !ShuttingDown) DrawCellIdents(now);
+  if (!incremental && !MapScaleBusy && !ShuttingDown) DrawCellIdents(replay.Tracker(), now);
   DrawStrikesBusy = false;
   replay.RedrawDone();
   if (!incremental && !MapScaleBusy) DrawMapOverlay(MapRangeKm());

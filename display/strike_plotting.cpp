@@ -73,7 +73,7 @@ void TForm1::drawStrikes(bool suspendSubExec) {
   } else {
     BlitBackground();
     if (!IsStrikeRingEmpty() && !CFG.IgnoreAllStrikes) DrawLiveStrikes(now);
-    DrawCellIdents(now);
+    DrawCellIdents(Tracker.get(), now);
     if (!MapScaleBusy) DrawMapOverlay(MapRangeKm());
     // Over the overlay, so that no ring or azimuth line crosses the arrow.
     if (HeadingIndicatorShown()) DrawHeadingIndicator();

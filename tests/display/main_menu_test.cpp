@@ -16,7 +16,9 @@
 #include "display/form_set.h"
 #include "display/main_form.h"
 #include "display/map_image.h"
+#include "display/maps_form.h"
 #include "display/tray_icon.h"
+#include "display/vector_config_form.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
 #include "setup/empty_forms.h"
@@ -52,8 +54,8 @@ class MainMenu : public testing::Test {
   MenuForm form{clock, registry};
   FormSet forms;
   TfrmConfig config;
-  TfrmVConfig vconfig;
-  TfrmMaps maps;
+  TfrmVConfig vconfig{form};
+  TfrmMaps maps{form};
   std::unique_ptr<TfrmRCM> rcm;
 
   void SetUp() override {

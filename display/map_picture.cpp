@@ -1,0 +1,120 @@
+#include "display/map_picture.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <cctype>
+#include <csetjmp>
+#include <cstdio>
+
+// libjpeg's header needs size_t and FILE declared before it.
+#include <jerror.h>
+#include <jpeglib.h>
+
+MapFileKind MapKindOfPath(const std::string& path) {
+  if (path.size() < 3) return MapFileKind::Unknown;
+  std::string ext = path.substr(path.size() - 3);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "bmp") return MapFileKind::Bitmap;
+  if (ext == "jpg" || ext == "peg") return MapFileKind::Jpeg;
+  return MapFileKind::Unknown;
+}
+
+namespace {
+
+bool SizeAccepted(int64_t w, int64_t h) {
+  return w > 0 && h > 0 && w <= kMaxMapSide && h <= kMaxMapSide && w * h <= kMaxMapPixels;
+}
+
+// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back into
+// RunJpegDecode. Warnings (a stream that ends early, corrupt data) are counted and fail the decode too.
+struct JpegErrors {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+  bool warned;
+};
+
+void JpegErrorExit(j_common_ptr cinfo) {
+  auto* e = reinterpret_cast<JpegErrors*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, e->message);
+  std::longjmp(e->jump, 1);
+}
+
+void JpegEmitMessage(j_common_ptr cinfo, int level) {
+  auto* e = reinterpret_cast<JpegErrors*>(cinfo->err);
+  if (level < 0 && !e->warned) {
+    e->warned = true;
+    (*cinfo->err->format_message)(cinfo, e->message);
+  }
+}
+
+// The only function with setjmp. Nothing here owns a resource: the caller holds the picture and
+// destroys the decompressor whatever the result.
+bool RunJpegDecode(jpeg_decompress_struct* cinfo, JpegErrors* errors, const uint8_t* data, size_t size,
+                   QImage* picture) {
+  if (setjmp(errors->jump) != 0) return false;
+  jpeg_create_decompress(cinfo);
+  jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(cinfo, TRUE);
+  if (!SizeAccepted(cinfo->image_width, cinfo->image_height)) {
+    std::snprintf(errors->message, sizeof errors->message, "picture too large");
+    return false;
+  }
+  cinfo->out_color_space = JCS_EXT_BGRX;  // the memory order of a 32-bit RGB QImage on little-endian
+  jpeg_start_decompress(cinfo);
+  *picture = QImage(static_cast<int>(cinfo->output_width), static_cast<int>(cinfo->output_height),
+                    QImage::Format_RGB32);
+  if (picture->isNull()) {
+    std::snprintf(errors->message, sizeof errors->message, "out of memory");
+    return false;
+  }
+  while (cinfo->output_scanline < cinfo->output_height) {
+    JSAMPROW row = picture->scanLine(static_cast<int>(cinfo->output_scanline));
+    jpeg_read_scanlines(cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(cinfo);
+  return !errors->warned;
+}
+
+}  // namespace
+
+bool DecodeJpegMap(const uint8_t* data, size_t size, QImage& out, std::string& error) {
+  if (data == nullptr || size == 0) {
+    error = "empty file";
+    return false;
+  }
+  jpeg_decompress_struct cinfo{};
+  JpegErrors errors{};
+  cinfo.err = jpeg_std_error(&errors.mgr);
+  errors.mgr.error_exit = JpegErrorExit;
+  errors.mgr.emit_message = JpegEmitMessage;
+  QImage picture;
+  const bool ok = RunJpegDecode(&cinfo, &errors, data, size, &picture);
+  jpeg_destroy_decompress(&cinfo);
+  if (!ok) {
+    error = errors.message[0] ? errors.message : "invalid JPEG data";
+    return false;
+  }
+  out = picture;
+  return true;
+}
+
+bool DecodeBitmapMap(const uint8_t* data, size_t size, QImage& out, std::string& error) {
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "BMP");
+  const QSize s = reader.size();
+  if (!s.isValid() || !SizeAccepted(s.width(), s.height())) {
+    error = s.isValid() ? "picture too large" : "invalid bitmap";
+    return false;
+  }
+  QImage picture;
+  if (!reader.read(&picture)) {
+    error = reader.errorString().toStdString();
+    return false;
+  }
+  out = picture.convertToFormat(QImage::Format_RGB32);
+  return true;
+}

@@ -1,0 +1,251 @@
+#include <QBuffer>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include "display/map_picture.h"
+#include "display/maps_form.h"
+#include "maputil/map_file.h"
+#include "tests/display/map_form_fixture.h"
+
+namespace {
+
+using zvtest::MapFormTest;
+using zvtest::Near;
+
+constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kYellow = 0x00FFFF;
+
+// A square map in three bands around its centre (max-norm): red inside 1/10 of the side, green to 1/4,
+// blue beyond. Its central twelfth is all red, its central half reaches into green.
+QImage BandedMap(int side) {
+  QImage image(side, side, QImage::Format_RGB32);
+  const int c = side / 2;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const int r = std::max(std::abs(x - c), std::abs(y - c));
+      const uint32_t colour = r < side / 10 ? kRed : r < side / 4 ? kGreen : kBlue;
+      image.setPixel(x, y, RgbOf(colour));
+    }
+  }
+  return image;
+}
+
+QImage Flat(int side, uint32_t colour) {
+  QImage image(side, side, QImage::Format_RGB32);
+  image.fill(RgbOf(colour));
+  return image;
+}
+
+TEST(MapPicture, ExtensionsIgnoreCaseAndShortPathsAreUnknown) {
+  struct {
+    const char* path;
+    MapFileKind kind;
+  } cases[] = {{"/m/a.bmp", MapFileKind::Bitmap}, {"/m/A.BMP", MapFileKind::Bitmap}, {"x.JpG", MapFileKind::Jpeg},
+               {"x.jpeg", MapFileKind::Jpeg},     {"x.JPEG", MapFileKind::Jpeg},    {"x.gif", MapFileKind::Unknown},
+               {"mp", MapFileKind::Unknown},      {"", MapFileKind::Unknown},       {"bmp", MapFileKind::Bitmap}};
+  for (auto c : cases) EXPECT_EQ(MapKindOfPath(c.path), c.kind) << c.path;
+}
+
+TEST(MapPicture, BaselineAndProgressiveJpegDecode) {
+  const QImage source = BandedMap(200);
+  for (bool progressive : {false, true}) {
+    const std::string bytes = zvtest::EncodeJpeg(source, progressive);
+    QImage out;
+    std::string error;
+    ASSERT_TRUE(DecodeJpegMap(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, error))
+        << progressive << " " << error;
+    EXPECT_EQ(out.size(), QSize(200, 200));
+    EXPECT_TRUE(Near(ColourOfRgb(out.pixel(100, 100)), kRed));
+    EXPECT_TRUE(Near(ColourOfRgb(out.pixel(60, 100)), kGreen));
+    EXPECT_TRUE(Near(ColourOfRgb(out.pixel(2, 2)), kBlue));
+  }
+}
+
+TEST(MapPicture, CorruptAndTruncatedJpegFailAndLeaveThePicture) {
+  const std::string good = zvtest::EncodeJpeg(BandedMap(200), true);
+  std::string corrupt = good;
+  for (size_t i = 20; i < corrupt.size(); i += 7) corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5A);
+  const std::string cases[] = {good.substr(0, good.size() / 2), good.substr(0, 100), corrupt, "not a jpeg at all",
+                               std::string(1, '\xFF')};
+  for (const std::string& bytes : cases) {
+    QImage out = Flat(3, kYellow);
+    std::string error;
+    EXPECT_FALSE(DecodeJpegMap(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, error))
+        << bytes.size();
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(out.width(), 3) << "untouched";
+  }
+  QImage out;
+  std::string error;
+  const std::string bmp = zvtest::EncodeBmp(BandedMap(50));
+  EXPECT_FALSE(DecodeBitmapMap(reinterpret_cast<const uint8_t*>(bmp.data()), 20, out, error));
+  EXPECT_TRUE(DecodeBitmapMap(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), out, error));
+}
+
+// The full base map stretched and cropped at several range steps, as a BMP and as both kinds of JPEG.
+TEST_F(MapFormTest, FullBaseMapIsCroppedByRangeStep) {
+  const QImage map = BandedMap(240);
+  const std::pair<std::string, std::string> files[] = {{"full.bmp", zvtest::EncodeBmp(map)},
+                                                       {"full.jpg", zvtest::EncodeJpeg(map, false)},
+                                                       {"full.JPEG", zvtest::EncodeJpeg(map, true)}};
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    zvtest::WriteFileBytes(dir / name, bytes);
+    SetFieldText(form.CFG.FullBaseMapFile, Path(name));
+    form.FullMapLoaded = false;
+    SetRange(1200);
+    EXPECT_TRUE(Near(At(400, 400), kRed));
+    EXPECT_TRUE(Near(At(5, 5), kBlue));
+    SetRange(600);  // the central half: the corner is green
+    EXPECT_TRUE(Near(At(20, 20), kGreen));
+    EXPECT_TRUE(Near(At(400, 400), kRed));
+    SetRange(100);  // the central twelfth: all red
+    EXPECT_TRUE(Near(At(5, 5), kRed));
+    EXPECT_TRUE(Near(At(795, 795), kRed));
+  }
+  EXPECT_TRUE(form.boxes.empty());
+}
+
+TEST_F(MapFormTest, MediumBaseMapUpTo600AndTheFullMapBeyond) {
+  zvtest::WriteFileBytes(dir / "full.bmp", zvtest::EncodeBmp(BandedMap(240)));
+  zvtest::WriteFileBytes(dir / "medium.jpg", zvtest::EncodeJpeg(Flat(120, kYellow), false));
+  SetFieldText(form.CFG.FullBaseMapFile, Path("full.bmp"));
+  SetFieldText(form.CFG.MediumBaseMapFile, Path("medium.jpg"));
+  SetRange(600);
+  EXPECT_TRUE(form.MediumMapLoaded);
+  EXPECT_TRUE(Near(At(5, 5), kYellow));
+  SetRange(700);
+  EXPECT_TRUE(form.FullMapLoaded);
+  EXPECT_FALSE(form.MediumMapLoaded);
+  EXPECT_TRUE(Near(At(400, 400), kRed));
+}
+
+TEST_F(MapFormTest, CustomMapOneToOneAtItsStepOnly) {
+  QImage custom = Flat(800, kGreen);
+  custom.setPixel(0, 0, RgbOf(kRed));
+  custom.setPixel(799, 799, RgbOf(kBlue));
+  zvtest::WriteFileBytes(dir / "c100.bmp", zvtest::EncodeBmp(custom));
+  SetRange(100);
+  const size_t step = static_cast<size_t>(form.RangeStepIndex);
+  SetFieldText(form.CFG.CustomMapFile[step], Path("c100.bmp"));
+  SetRange(100);
+  EXPECT_TRUE(form.CustomMapActive);
+  EXPECT_EQ(At(0, 0), kRed);
+  EXPECT_EQ(At(799, 799), kBlue);
+  EXPECT_EQ(At(400, 400), kGreen);
+  SetRange(150);  // no map at this step: black
+  EXPECT_EQ(At(400, 400), 0u);
+  EXPECT_EQ(FieldText(form.CFG.CustomMapFile[step]), Path("c100.bmp"));
+}
+
+TEST_F(MapFormTest, WrongSizeAndBrokenCustomMapsAreRefused) {
+  SetRange(100);
+  const size_t step = static_cast<size_t>(form.RangeStepIndex);
+  zvtest::WriteFileBytes(dir / "big.bmp", zvtest::EncodeBmp(Flat(801, kGreen)));
+  SetFieldText(form.CFG.CustomMapFile[step], Path("big.bmp"));
+  // A periodic reload rejects it silently and keeps the assignment.
+  EXPECT_FALSE(form.InterceptMMap(true));
+  EXPECT_TRUE(form.boxes.empty());
+  EXPECT_EQ(FieldText(form.CFG.CustomMapFile[step]), Path("big.bmp"));
+  EXPECT_FALSE(form.InterceptMMap(false));
+  EXPECT_EQ(form.boxes, (std::vector<std::string>{"Custom map size invalid! Window=800x800 pixels, map image=801x801 "
+                                                  "pixels. Assignment removed."}));
+  EXPECT_EQ(FieldText(form.CFG.CustomMapFile[step]), "");
+
+  // A truncated JPEG fails cleanly with the not-found message; the program goes on drawing.
+  const std::string jpeg = zvtest::EncodeJpeg(Flat(800, kGreen), false);
+  zvtest::WriteFileBytes(dir / "cut.jpg", jpeg.substr(0, jpeg.size() / 3));
+  form.boxes.clear();
+  SetFieldText(form.CFG.CustomMapFile[step], Path("cut.jpg"));
+  EXPECT_FALSE(form.InterceptMMap(false));
+  EXPECT_EQ(form.boxes, (std::vector<std::string>{"Custom map not found or locked by other process"}));
+  EXPECT_EQ(FieldText(form.CFG.CustomMapFile[step]), "");
+  EXPECT_FALSE(form.CustomMapActive);
+  form.drawStrikes(false);
+  EXPECT_EQ(At(400, 400), 0u);
+}
+
+TEST_F(MapFormTest, ZrvmapCropIsAcceptedByACustomSlot) {
+  // The utility saves the framed square at the size of the map window.
+  QImage scan = BandedMap(1600);
+  QString error;
+  const QString saved = QString::fromStdString(Path("crop.bmp"));
+  ASSERT_TRUE(zrvmap::SaveBitmapFile(saved, scan.copy(400, 400, 800, 800), error)) << error.toStdString();
+  SetRange(200);
+  form.files.push_back(saved.toStdString());
+  form.SelectMap(form.RangeStepIndex);
+  EXPECT_TRUE(form.boxes.empty());
+  EXPECT_TRUE(form.CustomMapActive);
+  EXPECT_EQ(FieldText(form.CFG.CustomMapFile[static_cast<size_t>(form.RangeStepIndex)]), saved.toStdString());
+  EXPECT_EQ(At(400, 400), kRed);
+  EXPECT_EQ(At(2, 2), kGreen);
+}
+
+TEST_F(MapFormTest, OverlongPathIsRefusedNeverCut) {
+  SetFieldText(form.CFG.FullBaseMapFile, Path("keep.bmp"));
+  const std::string longPath = "/" + std::string(255, 'm');  // 256 bytes: one more than the setting keeps
+  form.files = {longPath, longPath};
+  form.SelectMap(-1);
+  form.SelectMap(3);
+  ASSERT_EQ(form.boxes.size(), 2u);
+  EXPECT_NE(form.boxes[0].find("too long"), std::string::npos);
+  EXPECT_EQ(FieldText(form.CFG.FullBaseMapFile), Path("keep.bmp"));
+  EXPECT_EQ(FieldText(form.CFG.CustomMapFile[3]), "");
+}
+
+TEST_F(MapFormTest, MapsDialogAssignsUnloadsAndEditsTheReloadInterval) {
+  TfrmMaps dialog(form);
+  FormSet forms;
+  forms.Form1 = &form;
+  forms.frmMaps = &dialog;
+  form.Forms = &forms;
+  zvtest::WriteFileBytes(dir / "full.bmp", zvtest::EncodeBmp(BandedMap(240)));
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), "Map assignments (800x800 pixels)");
+  EXPECT_EQ(dialog.lbZoomMap->text(), "Custom map, range 1200 km (non-stretched)");
+
+  form.files.push_back(Path("full.bmp"));
+  QTest::mouseClick(dialog.sbLoad12Map, Qt::LeftButton);
+  EXPECT_EQ(dialog.edGen12Map->text().toStdString(), Path("full.bmp"));
+  EXPECT_TRUE(Near(At(5, 5), kBlue));
+
+  form.answer = ZarvaneState::kIdCancel;
+  QTest::mouseClick(dialog.sbUnload12Map, Qt::LeftButton);
+  EXPECT_EQ(form.boxes.back(), "Confirm unload full range basemap?");
+  EXPECT_EQ(FieldText(form.CFG.FullBaseMapFile), Path("full.bmp"));
+  form.answer = ZarvaneState::kIdOk;
+  QTest::mouseClick(dialog.sbUnload12Map, Qt::LeftButton);
+  EXPECT_EQ(FieldText(form.CFG.FullBaseMapFile), "");
+  EXPECT_EQ(dialog.edGen12Map->text(), "");
+  EXPECT_EQ(At(5, 5), 0u);
+
+  QTest::mouseClick(dialog.cbReloadCust, Qt::LeftButton);
+  EXPECT_TRUE(form.MapReloadEnable);
+  struct {
+    const char* typed;
+    int32_t seconds;  // 0: refused
+  } cases[] = {{"15x", 900}, {"abc", 0}, {"0", 0}, {"1000", 0}, {"99999999999", 0}, {" 999", 59940}};
+  for (auto c : cases) {
+    form.boxes.clear();
+    const int32_t before = form.MapReloadInterval;
+    dialog.edReloadInterval->setText(c.typed);
+    EXPECT_EQ(dialog.ApplyReloadInterval(), c.seconds != 0) << c.typed;
+    if (c.seconds != 0) {
+      EXPECT_EQ(form.MapReloadInterval, c.seconds);
+      EXPECT_TRUE(form.boxes.empty());
+    } else {
+      EXPECT_EQ(form.MapReloadInterval, before);
+      EXPECT_EQ(form.boxes, (std::vector<std::string>{"Map reload invalid range (1-999 minutes)"})) << c.typed;
+      EXPECT_EQ(dialog.edReloadInterval->text(), QString::number(before / 60));
+    }
+  }
+  dialog.edReloadInterval->setText("0");
+  EXPECT_FALSE(dialog.close()) << "the dialog stays open on a bad interval";
+  dialog.edReloadInterval->setText("5");
+  EXPECT_TRUE(dialog.close());
+  form.Forms = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include "display/vector_config_form.h"
+#include "tests/display/map_form_fixture.h"
+#include "tests/support/vector_map_bytes.h"
+
+namespace {
+
+constexpr uint32_t kBackground = 0x400000, kWhite = 0xFFFFFF;
+
+class VectorMapTest : public zvtest::MapFormTest {
+ protected:
+  void SetUp() override {
+    MapFormTest::SetUp();
+    zvtest::WriteFileBytes(dir / "area.cvm", zvtest::GoodCvm());
+    form.files.push_back(Path("area.cvm"));
+    form.SelectMap(-2);
+    ASSERT_TRUE(form.VectorMapLoaded);
+  }
+};
+
+TEST_F(VectorMapTest, LayersAreDrawnInTheirColoursAndWidths) {
+  EXPECT_EQ(FieldText(form.CFG.VectorMapFile), Path("area.cvm"));
+  EXPECT_EQ(At(200, 600), 0x00FF00u);  // class 0: filled in colour 1
+  EXPECT_EQ(At(80, 600), 0x0000FFu);   // outlined in colour 0
+  EXPECT_EQ(At(600, 400), kWhite);      // the polyline, class 1: colour 2
+  EXPECT_EQ(At(600, 200), 0xFF00FFu);  // class 2: filled in colour 5
+  EXPECT_EQ(At(790, 790), kBackground);
+  // A stored width of 99 is drawn 6 wide, never 99.
+  form.VectorLnThickness[1] = 99;
+  form.SetMapScale(false);
+  EXPECT_EQ(At(600, 401), kWhite);
+  EXPECT_EQ(At(600, 420), kBackground);
+  // At 600 km the map is twice as large about the centre.
+  SetRange(600);
+  EXPECT_EQ(At(400, 400), kWhite);
+  EXPECT_EQ(At(5, 790), 0x00FF00u);
+}
+
+TEST_F(VectorMapTest, DialogEditsTheLayerOfTheListPosition) {
+  TfrmVConfig dialog(form);
+  FormSet forms;
+  forms.Form1 = &form;
+  forms.frmVConfig = &dialog;
+  form.Forms = &forms;
+  dialog.show();
+  ASSERT_EQ(dialog.cbLayers->count(), 2);  // the unnamed layer is not listed
+  EXPECT_EQ(dialog.cbLayers->itemText(1), "Roads");
+  dialog.cbLayers->setCurrentIndex(1);
+  EXPECT_EQ(dialog.SelectedLayer(), 2);
+  EXPECT_EQ(dialog.lbType->text(), "Polygon");
+  QTest::mouseClick(dialog.cbDraw1, Qt::LeftButton);
+  EXPECT_EQ(form.CFG.VectorLayerVisible[2], 0);
+  EXPECT_EQ(form.CFG.VectorLayerVisible[1], 1);
+  EXPECT_EQ(At(600, 200), kBackground) << "Roads hidden";
+  EXPECT_EQ(At(600, 400), kWhite) << "the layer before it still drawn";
+  dialog.udVThickness->setValue(4);
+  EXPECT_EQ(form.VectorLnThickness[2], 4);
+  EXPECT_EQ(form.VectorLnThickness[1], 1);
+
+  for (int i = 0; i < 10; ++i) QTest::mouseClick(dialog.sbUp, Qt::LeftButton);
+  EXPECT_EQ(dialog.lbYo->text(), "12.00");
+  QTest::mouseClick(dialog.sbLeft, Qt::LeftButton);
+  QTest::mouseClick(dialog.sbRight, Qt::LeftButton);
+  QTest::mouseClick(dialog.sbRight, Qt::LeftButton);
+  EXPECT_EQ(dialog.lbXo->text(), "-1.20");
+  form.CFG.VectorOffsetY = 95.6;
+  QTest::mouseClick(dialog.sbUp, Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(form.CFG.VectorOffsetY, 95.6);
+  QTest::mouseClick(dialog.SpeedButton1, Qt::LeftButton);
+  EXPECT_EQ(dialog.lbYo->text(), "0.00");
+
+  // Colours: the background box edits colour 3, the outline box the object's class.
+  form.colours = {0x202020, 0x00AA00};
+  QTest::mouseClick(dialog.sBack, Qt::LeftButton);
+  EXPECT_EQ(At(790, 790), 0x202020u);
+  dialog.cbLayers->setCurrentIndex(0);
+  QTest::mouseClick(dialog.sColLyr1, Qt::LeftButton);
+  EXPECT_EQ(form.VecMap.Header.LayerColours[0], 0x00AA00u);
+  EXPECT_FALSE(dialog.ColoursSaved());
+
+  // A save that cannot be written is reported and leaves the colours unsaved.
+  const std::string before = zvtest::ReadFileBytes(dir / "area.cvm");
+  {
+    zvtest::ScopedFileSizeLimit full(100);
+    dialog.bSaveClick();
+  }
+  EXPECT_EQ(form.boxes.back(), "The vector map colours could not be saved to " + Path("area.cvm") + ".");
+  EXPECT_FALSE(dialog.ColoursSaved());
+  EXPECT_EQ(zvtest::ReadFileBytes(dir / "area.cvm"), before);
+  dialog.bSaveClick();
+  EXPECT_TRUE(dialog.ColoursSaved());
+  const std::string after = zvtest::ReadFileBytes(dir / "area.cvm");
+  EXPECT_EQ(after.substr(kVectorMapHeaderSize), before.substr(kVectorMapHeaderSize));
+  EXPECT_EQ(static_cast<uint8_t>(after[80 + 3 * 4]), 0x20);
+  dialog.close();
+  form.Forms = nullptr;
+}
+
+TEST_F(VectorMapTest, UnloadLowersTheAutoZoomLimitsAndClearsTheMap) {
+  form.AutoZoomMax = 1500;
+  form.AutoZoomMin = 1300;
+  form.UnloadMap(-2);
+  EXPECT_FALSE(form.VectorMapLoaded);
+  EXPECT_EQ(form.AutoZoomMax, 1200);
+  EXPECT_EQ(form.AutoZoomMin, 100);
+  EXPECT_EQ(FieldText(form.CFG.VectorMapFile), "");
+  EXPECT_EQ(At(600, 400), 0u);
+}
+
+TEST_F(VectorMapTest, BrokenFileChosenInTheDialogIsReported) {
+  zvtest::WriteFileBytes(dir / "cut.cvm", zvtest::GoodCvm().substr(0, 100));
+  form.files.push_back(Path("cut.cvm"));
+  form.SelectMap(-2);
+  EXPECT_FALSE(form.VectorMapLoaded);
+  EXPECT_EQ(form.boxes, (std::vector<std::string>{"Invalid vector map!"}));
+  EXPECT_EQ(FieldText(form.CFG.VectorMapFile), "");
+}
+
+// Through the whole start-up and shutdown of the window: a good vector map stays assigned at 50 km and
+// is drawn; a broken one is removed with its message and the range raised.
+TEST(VectorMapLifeCycle, GoodMapSurvivesAStartAndAStopBrokenMapIsRemoved) {
+  for (bool good : {true, false}) {
+    SCOPED_TRACE(good);
+    auto home = zvtest::MakeTempDir("vecrun");
+    zvtest::WriteFileBytes(home / "area.cvm", good ? zvtest::GoodCvm() : zvtest::GoodCvm().substr(0, 319));
+    FakeClock clock{LocalTime{2026, 7, 14, 15, 0, 0, 0}};
+    RegistryStore registry{home / "zv.reg"};
+    registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "InstDir", home.string());
+    ConfigRecord cfg{};
+    SetConfigDefaults(cfg, home.string());
+    cfg.ConfigStamp = kConfigStamp;
+    cfg.STATIC_SCREENMODE = 2;
+    cfg.MapRange = 50;
+    cfg.DrawRangeRings = cfg.DrawAzimuthLines = cfg.DrawRingLabels = cfg.DrawRingLabelsSouth = 0;
+    cfg.DrawCenterCross = cfg.StrikeLegend = cfg.CloseAlarmVisible = 0;
+    SetFieldText(cfg.VectorMapFile, (home / "area.cvm").string());
+    ASSERT_TRUE(SaveConfigFile(cfg, home / kConfigFileName));
+    {
+      zvtest::ScriptedForm form{clock, registry};
+      form.StartUp();
+      EXPECT_EQ(form.VectorMapLoaded, good);
+      if (good) {
+        EXPECT_TRUE(form.boxes.empty());
+        form.drawStrikes(false);
+        // At 50 km the polyline from the map's centre runs right along the middle row (give or take the
+        // half pixel of an odd map side).
+        const int c = form.imgMap->picture.width() / 2;
+        bool line = false;
+        for (int y = c - 1; y <= c + 1; ++y) line = line || ColourOfRgb(form.imgMap->picture.pixel(c + 100, y)) == kWhite;
+        EXPECT_TRUE(line);
+        EXPECT_EQ(ColourOfRgb(form.imgMap->picture.pixel(c, c - 100)), kBackground);
+      } else {
+        EXPECT_EQ(form.boxes, (std::vector<std::string>{
+                                  "The assigned vector map file could not be loaded and the assignment has been removed."}));
+      }
+      form.FormDestroy();
+    }
+    ConfigRecord saved{};
+    ASSERT_TRUE(LoadConfigFile(saved, home / kConfigFileName, [](const std::string&) {}));
+    EXPECT_EQ(saved.MapRange, good ? 50u : 100u);
+    EXPECT_EQ(FieldText(saved.VectorMapFile), good ? (home / "area.cvm").string() : "");
+  }
+}
+
+}  // namespace
