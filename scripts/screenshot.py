@@ -5,12 +5,14 @@ Starts ZarvaneVesk under Xvfb in temporary XDG folders, feeds it a serial detect
 (strike, noise and status sentences), waits, and saves a PNG of the whole main window.
 
     scripts/screenshot.sh OUT.png [--size 1280x1024] [--wait 12] [--binary build/bin/ZarvaneVesk]
-                                  [--reg 'Name=dword:00000001'] [--cfg OFFSET:FMT=VALUE] [--arg -debug]
+                                  [--reg 'Name=dword:00000001'] [--cfg OFFSET:FMT=VALUE] [--arg ARG]
                                   [--keep]
 
 --reg adds a value to the program's registry key (right side in the registry-export format, e.g.
 dword:00000001 or "text"). --cfg patches the configuration record after it has been created, e.g.
---cfg 5752:i=-1 (STATIC_SCREENMODE) with a struct format character. Both may be repeated.
+--cfg 5752:i=-1 (STATIC_SCREENMODE) with a struct format character. Both may be repeated. --arg adds a
+program argument after -nosplash. With --keep the folders (and the program's messages in program.err)
+stay for a look.
 """
 import argparse
 import os
