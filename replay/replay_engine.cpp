@@ -212,6 +212,7 @@ ReplayInitResult ReplayEngine::RPLInitialize() {
   SetReplaying(true);
   RepaintMap();
   UpdateNightFactor();
+  main_.BuildTRACReport(ReplayTracker.get(), false);
   main_.WriteLog("Replay initialization complete");
   Changed();
   return ReplayInitResult::Ok;
@@ -224,6 +225,7 @@ void ReplayEngine::RepaintMap() {
 
 void ReplayEngine::RPLUninitialize(bool final) {
   main_.WriteLog("RPL/RPLUninitialize invoked");
+  main_.TRACReportLast = 0;
   if (final) {
     ReplayInitialized = false;
     SetReplaying(false);

@@ -150,6 +150,7 @@ void TfrmRPL::FormClose() {
   form1_.FeedRateGraph();
   form1_.UpdateClassDistribution();
   form1_.UpdateRates();
+  form1_.TRACReportLast = 0;
 }
 
 void TfrmRPL::sbPlayClick() {

@@ -11,6 +11,7 @@
 
 #include "display/form_set.h"
 #include "display/main_form.h"
+#include "display/map_image.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
 #include "replay/activity_graph_form.h"
@@ -100,6 +101,8 @@ TEST(ReplayWindow, OpenPlaySpeedStopAndCloseRestoreTheLiveDisplayAndThePeak) {
   EXPECT_FALSE(w.rpl->Tmr->isActive());
   EXPECT_FALSE(w.form->Replaying);
 
+  w.form->drawStrikes(false);
+  const QImage liveMap = w.form->imgMap->picture.copy();
   const std::string path = w.Write("20260601.zrv", ArchiveBytes(Storm()));
   w.Open(path);
   EXPECT_TRUE(w.form->boxes.empty());
@@ -121,8 +124,10 @@ TEST(ReplayWindow, OpenPlaySpeedStopAndCloseRestoreTheLiveDisplayAndThePeak) {
   w.form->UpdateRates();
   EXPECT_EQ(w.form->StrikeRate, 13u);
   EXPECT_EQ(w.form->ReplayClockText().substr(w.form->ReplayClockText().size() - 2), " R");
+  e.ReplayRedrawIncremental = false;  // a full redraw, as the periodic pass makes
   w.form->drawStrikes(false);
   EXPECT_FALSE(w.form->DrawStrikesBusy);
+  EXPECT_NE(w.form->imgMap->picture, liveMap);  // the replay's strikes are on the map
   QTest::mouseClick(w.rpl->sbStop, Qt::LeftButton);
   EXPECT_FALSE(w.rpl->Tmr->isActive());
   EXPECT_EQ(w.rpl->windowTitle().toStdString(), "Archive replay [STOP]");
@@ -133,6 +138,7 @@ TEST(ReplayWindow, OpenPlaySpeedStopAndCloseRestoreTheLiveDisplayAndThePeak) {
   EXPECT_EQ(w.form->PeakStrikeRate, 7u);
   EXPECT_EQ(w.form->PeakTimeText, "09:00");
   EXPECT_EQ(w.form->StrikeRate, 0u);  // the live rate again
+  EXPECT_EQ(w.form->imgMap->picture, liveMap);  // and the live (empty) map
   EXPECT_EQ(w.form->CFG.ReplaySpeed, 64u);
 }
 
