@@ -10,9 +10,9 @@ Starts ZarvaneVesk under Xvfb in temporary XDG folders, feeds it a serial detect
 
 --reg adds a value to the program's registry key (right side in the registry-export format, e.g.
 dword:00000001 or "text"). --cfg patches the configuration record after it has been created, e.g.
---cfg 5752:i=-1 (STATIC_SCREENMODE) with a struct format character. Both may be repeated. --arg adds a
-program argument after -nosplash. With --keep the folders (and the program's messages in program.err)
-stay for a look.
+--cfg 5752:i=-1 (STATIC_SCREENMODE) with a struct format character, or a text field such as
+--cfg 1955:256s=/maps/base.jpg (FullBaseMapFile). Both may be repeated. --arg adds a program argument
+after -nosplash. With --keep the folders (and the program's messages in program.err) stay for a look.
 """
 import argparse
 import os
@@ -158,7 +158,7 @@ def main():
         for item in a.cfg:
             where, _, value = item.partition("=")
             offset, _, fmt = where.partition(":")
-            number = float(value) if fmt in "fd" else int(value, 0)
+            number = value.encode() if fmt.endswith("s") else float(value) if fmt in "fd" else int(value, 0)
             struct.pack_into("<" + fmt, record, int(offset), number)
         f.seek(0)
         f.write(record)
