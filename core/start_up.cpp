@@ -199,6 +199,7 @@ void ZarvaneState::InitSubsystems() {
     }
   }
   StartMapLoaded = mapLoaded;
+  FullMapLoaded = mapLoaded;  // the map picture holds the full base map: a range change reuses it
   VectorMapLoaded = vectorLoaded;
   // 14.
   DoWindowStep(WindowStep::EnableVecConfig);

@@ -190,13 +190,15 @@ void TfrmTRACRep::UpdateReport(int32_t n, bool noGrid) {
   RowIntensity.resize(rows + 1, 0);
   const QSignalBlocker quiet(sgReport);
   sgReport->setRowCount(static_cast<int>(rows) + 1);
+  // The map's tags ask for the rows only; the grid's texts are made when the grid is filled.
+  if (noGrid) return;
   for (size_t i = 0; i < rows; ++i) {
     const TRACReport& r = form_.TRACReports[i];
     form_.CellRateThresholds(r.CellDistance);
     const TracGridRow g = MakeTracGridRow(
         r, form_.CellRateLimits, ReportDistance(r.CellDistance, form_.CellDistanceOffset, form_.PlotScale,
                                                 form_.CFG.DistanceUnits));
-    if (!noGrid && !FillStateIndex(g)) form_.WriteLog("TRACREP/Grid exception");
+    if (!FillStateIndex(g)) form_.WriteLog("TRACREP/Grid exception");
   }
   FocusedRowChanged();
 }
