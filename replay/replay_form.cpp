@@ -1,6 +1,5 @@
 #include "replay/replay_form.h"
 
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QTimer>
@@ -131,9 +130,9 @@ void TfrmRPL::FormShow() {
   SyncFromEngine();
 }
 
-void TfrmRPL::closeEvent(QCloseEvent* event) {
+void TfrmRPL::reject() {
   FormClose();
-  QDialog::closeEvent(event);
+  QDialog::reject();
 }
 
 void TfrmRPL::FormClose() {

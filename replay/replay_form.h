@@ -59,7 +59,8 @@ class TfrmRPL : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  // Closing, Escape and the close button all end here (the dialog's close goes through reject).
+  void reject() override;
 
  private:
   void SyncFromEngine();

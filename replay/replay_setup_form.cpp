@@ -1,7 +1,6 @@
 #include "replay/replay_setup_form.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -184,9 +183,9 @@ void TfrmReplaySetup::cbUseDSTClick() {
   e->UpdateNightFactor();
 }
 
-void TfrmReplaySetup::closeEvent(QCloseEvent* event) {
+void TfrmReplaySetup::reject() {
   FormClose();
-  QDialog::closeEvent(event);
+  QDialog::reject();
 }
 
 void TfrmReplaySetup::FormClose() {

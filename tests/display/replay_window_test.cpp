@@ -191,6 +191,10 @@ TEST(ReplayWindow, SetupDialogKeepsStartBeforeStopAndReplaysTheChosenRange) {
   for (int i = 0; i < 2000 && w.rpl->Tmr->isActive(); ++i) w.rpl->TmrTimer();
   EXPECT_EQ(e.VirtualClock, 37800u);
   EXPECT_EQ(e.ReplayStatistics[0], 120u);
+  // Escape ends the replay as closing does.
+  QTest::keyClick(w.rpl.get(), Qt::Key_Escape);
+  EXPECT_FALSE(w.rpl->isVisible());
+  EXPECT_FALSE(w.form->Replaying);
 }
 
 TEST(ActivityGraph, BinsEveryRecordAndShowsTheDaysCounters) {
