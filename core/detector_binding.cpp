@@ -74,6 +74,21 @@ void ZarvaneState::SelectSimulatedPciBoard(DynamicLibrary& library) {
   if (select) select(simulated == 1 ? 1 : 0);
 }
 
+namespace {
+// Called by the library, also from its receive thread; the log takes lines from any thread.
+void LogPciReport(const char* caption, const char* text, void* context) {
+  static_cast<ZarvaneState*>(context)->WriteLog(std::string("Brivex_DLL ") + (caption ? caption : "") + ": " +
+                                                (text ? text : ""));
+}
+}  // namespace
+
+void ZarvaneState::RoutePciReports(bool on) {
+  if (!PciDriverModule || !PciNewDriver) return;
+  using SetReportCallback = void (*)(void (*)(const char*, const char*, void*), void*);
+  auto set = reinterpret_cast<SetReportCallback>(PciDriverModule->GetProcAddress("Brivex_SetReportCallback"));
+  if (set) set(on ? LogPciReport : nullptr, on ? this : nullptr);
+}
+
 bool ZarvaneState::LoadPCILib() {
   try {
     if (PciDriverModule) {
@@ -115,6 +130,7 @@ bool ZarvaneState::LoadPCILib() {
     }
     if (PciNewDriver) SelectSimulatedPciBoard(*library);
     PciDriverModule = std::move(library);
+    RoutePciReports(true);
     bool ok = PciDriverEntries.Open() != 0;
     PciDeviceOpen = ok;
     WriteLog(std::string("LoadPCILib OpenPCI=") + TrueFalse(ok));
@@ -294,6 +310,7 @@ void ZarvaneState::KX60_KeepAlive() {
 void ZarvaneState::FreePCILib() {
   try {
     ClosePciDevice();
+    RoutePciReports(false);
     if (PciDriverModule) PciDriverModule->FreeLibrary();
   } catch (...) {
     WriteLog("FreePCILib() failed");

@@ -21,6 +21,8 @@ ZarvaneState::~ZarvaneState() {
   SrgThreadHandle.reset();
   // The sound threads call into it too.
   if (sound_ && !sound_->Stop(kThreadJoinMs)) (void)sound_.release();
+  // A library left loaded must not report into an object that is gone.
+  RoutePciReports(false);
 }
 
 void ZarvaneState::InitHomeDir() {

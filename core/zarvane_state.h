@@ -430,6 +430,8 @@ class ZarvaneState : public RegistrySettings {
   bool LoadKX60Lib();
   bool LoadPCILib();
   void SelectSimulatedPciBoard(DynamicLibrary& library);
+  // The newer PCI library's reports (a short block, an illegal call) into the log; off before unload.
+  void RoutePciReports(bool on);
   bool PciRuntimePresent() const { return true; }  // the board kit's run time is the kernel's sysfs
   void PCI_ReceiverInstalled();
   void PciRearm();

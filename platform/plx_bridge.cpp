@@ -26,14 +26,16 @@ long ReadIdFile(const std::filesystem::path& path) {
 }
 
 // Line n of the device's "resource" file: start, end and flags of BAR n.
-bool ReadResourceLine(const std::filesystem::path& folder, int bar, uint64_t& size, uint64_t& flags) {
+bool ReadResourceLine(const std::filesystem::path& folder, int bar, uint64_t& start, uint64_t& size,
+                      uint64_t& flags) {
   std::ifstream in(folder / "resource");
   std::string line;
   for (int i = 0; i <= bar; ++i)
     if (!std::getline(in, line)) return false;
-  unsigned long long start = 0, end = 0, f = 0;
-  if (std::sscanf(line.c_str(), "%llx %llx %llx", &start, &end, &f) != 3) return false;
-  size = end >= start && (start || end) ? end - start + 1 : 0;
+  unsigned long long first = 0, end = 0, f = 0;
+  if (std::sscanf(line.c_str(), "%llx %llx %llx", &first, &end, &f) != 3) return false;
+  size = end >= first && (first || end) ? end - first + 1 : 0;
+  start = first;
   flags = f;
   return true;
 }
@@ -60,7 +62,7 @@ std::unique_ptr<SysfsPlxBridge> SysfsPlxBridge::OpenFirst(const std::filesystem:
 
 SysfsPlxBridge::~SysfsPlxBridge() {
   for (auto& s : spaces_) {
-    if (s.map) munmap(s.map, s.size);
+    if (s.map) munmap(s.map, s.mapLength);
     if (s.fd >= 0) close(s.fd);
   }
 }
@@ -74,20 +76,31 @@ SysfsPlxBridge::Space* SysfsPlxBridge::Get(int space) {
   auto path = folder_ / ("resource" + std::to_string(space));
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  uint64_t size = 0, flags = 0;
-  bool known = ReadResourceLine(folder_, space, size, flags);
+  uint64_t start = 0, size = 0, flags = 0;
+  bool known = ReadResourceLine(folder_, space, start, size, flags);
   struct stat st{};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) size = static_cast<uint64_t>(st.st_size);
+  if (size == 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    size = static_cast<uint64_t>(st.st_size);
+  }
   if (size == 0) {
     close(fd);
     return nullptr;
   }
   s.fd = fd;
   s.size = size;
-  // sysfs serves memory BARs only through mmap; I/O BARs only through read and write.
+  // sysfs serves memory BARs only through mmap; I/O BARs only through read and write. A mapping
+  // starts at the page that holds the window, so a window smaller than a page (the bridge's 128
+  // registers) sits at its start's offset within that page.
   if (known && (flags & kMemResource) && !(flags & kIoResource)) {
-    void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (map != MAP_FAILED) s.map = map;
+    const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    const uint64_t inPage = start & (page - 1);
+    const uint64_t length = (inPage + size + page - 1) / page * page;
+    void* map = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map != MAP_FAILED) {
+      s.map = map;
+      s.mapLength = length;
+      s.window = static_cast<unsigned char*>(map) + inPage;
+    }
   }
   return &s;
 }
@@ -97,7 +110,7 @@ bool SysfsPlxBridge::Access(int space, uint32_t offset, void* value, size_t widt
   if (!s || static_cast<uint64_t>(offset) + width > s->size) return false;
   if (s->map) {
     // Device registers: one access of the full width, never split or merged by the compiler.
-    auto* base = static_cast<volatile unsigned char*>(s->map) + offset;
+    auto* base = static_cast<volatile unsigned char*>(s->window) + offset;
     if (width == 2) {
       auto* p = reinterpret_cast<volatile uint16_t*>(base);
       if (write) *p = *static_cast<uint16_t*>(value);

@@ -54,7 +54,9 @@ class SysfsPlxBridge final : public PlxBridge {
   struct Space {
     int fd = -1;
     uint64_t size = 0;
-    void* map = nullptr;  // memory spaces only
+    void* map = nullptr;  // memory spaces only: the pages mapped
+    uint64_t mapLength = 0;
+    void* window = nullptr;  // where the space starts inside the mapping
   };
   SysfsPlxBridge() = default;
   Space* Get(int space);

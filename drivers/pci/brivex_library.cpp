@@ -8,7 +8,7 @@
 #include "platform/port_io.h"
 
 BrivexLibrary::BrivexLibrary()
-    : network_(reporter_), speaker_([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
+    : network_(reporter_) {}
 
 BrivexLibrary::~BrivexLibrary() { Close(); }
 
@@ -110,20 +110,12 @@ void BrivexLibrary::ForceTrigger() {
 
 void BrivexLibrary::SetLdnDetectorAddress(const char* host, int port) { network_.SetAddress(host, port); }
 
-bool BrivexLibrary::SpeakerOpen() {
-  std::lock_guard lock(speakerMutex_);
-  return speaker_.Open(DevPortIo::Open());
-}
+// The speaker locks for itself: a tone's 15 s wait must not keep SpeakerToneOff out.
+bool BrivexLibrary::SpeakerOpen() { return speaker_.Open(DevPortIo::Open()); }
 
-void BrivexLibrary::SpeakerToneOn(unsigned long hz) {
-  std::lock_guard lock(speakerMutex_);
-  speaker_.ToneOn(hz);
-}
+void BrivexLibrary::SpeakerToneOn(unsigned long hz) { speaker_.ToneOn(hz); }
 
-void BrivexLibrary::SpeakerToneOff() {
-  std::lock_guard lock(speakerMutex_);
-  speaker_.ToneOff();
-}
+void BrivexLibrary::SpeakerToneOff() { speaker_.ToneOff(); }
 
 void BrivexLibrary::SetSimulatedBoard(bool on) {
   std::lock_guard lock(mutex_);

@@ -54,6 +54,5 @@ class BrivexLibrary {
   char squelch_ = 0;
   bool simulated_ = false;
   std::filesystem::path sysfsRoot_ = "/sys";
-  std::mutex speakerMutex_;  // apart from mutex_: a tone holds its caller for 15 s
   BrivexSpeaker speaker_;
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "drivers/pci/brivex_block.h"
 #include "drivers/pci/brivex_block_ring.h"
@@ -12,6 +14,7 @@
 #include "tests/drivers/brivex_loader.h"
 #include "tests/support/loopback_source.h"
 #include "tests/support/test_env.h"
+#include "tests/support/thread_wait.h"
 
 namespace {
 
@@ -234,8 +237,7 @@ TEST(BrivexBoard, RestartStrobesUser2AroundTheSquelchWrite) {
 }
 
 TEST(BrivexSpeaker, ToneProgramsTimerTwoAndGatesTheSpeaker) {
-  std::vector<int> waits;
-  BrivexSpeaker speaker([&](int ms) { waits.push_back(ms); });
+  BrivexSpeaker speaker(0);  // tones end at once
   speaker.ToneOn(1000);  // not open: nothing
   EXPECT_FALSE(speaker.Open(nullptr));
   auto owned = std::make_unique<FakePortIo>();
@@ -247,15 +249,33 @@ TEST(BrivexSpeaker, ToneProgramsTimerTwoAndGatesTheSpeaker) {
   speaker.ToneOn(0);
   using W = std::vector<std::pair<uint16_t, uint8_t>>;
   EXPECT_EQ(ports.Writes(), (W{{0x61, 0x30}}));  // gate only, no timer
-  EXPECT_TRUE(waits.empty());
 
   speaker.ToneOn(1000);  // 1190000 / 1000 = 1190 = 0x04A6
   EXPECT_EQ(ports.Writes(), (W{{0x61, 0x30}, {0x43, 0xB6}, {0x42, 0xA6}, {0x42, 0x04}, {0x61, 0x33}, {0x61, 0x30}}));
-  EXPECT_EQ(waits, std::vector<int>{15000});
+  EXPECT_FALSE(speaker.Sounding());
 
   speaker.ToneOn(10);  // below the counter's range: held at the lowest pitch
   EXPECT_EQ(ports.Writes()[7], (std::pair<uint16_t, uint8_t>{0x42, 0xFF}));
   EXPECT_EQ(ports.Writes()[8], (std::pair<uint16_t, uint8_t>{0x42, 0xFF}));
+}
+
+TEST(BrivexSpeaker, ToneOffSilencesARunningTone) {
+  BrivexSpeaker speaker;  // a full 15 s tone
+  auto owned = std::make_unique<FakePortIo>();
+  FakePortIo& ports = *owned;
+  ports.Preset(0x61, 0x30);
+  ASSERT_TRUE(speaker.Open(std::move(owned)));
+  std::atomic<bool> returned{false};
+  std::thread tone([&] {
+    speaker.ToneOn(1000);
+    returned = true;
+  });
+  ASSERT_TRUE(zvtest::WaitUntil([&] { return speaker.Sounding(); }));
+  speaker.ToneOff();
+  EXPECT_TRUE(zvtest::WaitUntil([&] { return returned.load(); })) << "the caller of ToneOn is let go";
+  tone.join();
+  using W = std::vector<std::pair<uint16_t, uint8_t>>;
+  EXPECT_EQ(ports.Writes(), (W{{0x43, 0xB6}, {0x42, 0xA6}, {0x42, 0x04}, {0x61, 0x33}, {0x61, 0x30}}));
 }
 
 }  // namespace

@@ -71,4 +71,23 @@ TEST(PciNetworkRoad, TheSimulatedBoardSettingReachesTheLibrary) {
   api.SetSimulatedBoard(0);
 }
 
+TEST(PciNetworkRoad, TheLibrarysReportsReachTheLog) {
+  brivextest::BrivexApi& api = brivextest::BrivexApi::Get();
+  ASSERT_NE(api.handle, nullptr);
+  api.SetAddress("127.0.0.1", zvtest::UnusedLoopbackPort());
+  api.SetSysfsRoot(zvtest::MakeTempDir("nosysfs").c_str());
+  zvtest::StateHarness h;
+  h.registry.WriteDword(RegistryStore::kMachine, ConfigKey::kKeyPath, "PciSimulatedBoard", 1);
+  h.state->DriverFolder = ZV_TEST_BIN_DIR;
+  h.state->CFG.DetectorType = 1;
+  h.state->ConnectReceiver();
+  ASSERT_TRUE(h.state->ReceiverEnabled);
+  h.state->ConnectReceiver();  // the board is closed now
+  ASSERT_NE(h.state->PciDriverEntries.StrikeReady, nullptr);
+  EXPECT_FALSE(h.state->PciDriverEntries.StrikeReady());  // a board call without a board
+  EXPECT_NE(h.LogText().find("Brivex_DLL Error: Illegal Helvarix Driver Call"), std::string::npos);
+  h.state->FreePCILib();
+  api.SetSimulatedBoard(0);
+}
+
 }  // namespace

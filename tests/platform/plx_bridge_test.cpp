@@ -71,6 +71,30 @@ TEST_P(SysfsPlxBridgeAccess, ReadsAndWritesTheResourceFiles) {
   EXPECT_EQ(zvtest::ReadFileBytes(folder / "resource2").substr(4, 2), "\xEF\xBE");
 }
 
+TEST(SysfsPlxBridge, MemoryWindowThatDoesNotStartOnAPageIsReachedAtItsOffset) {
+  fs::path root = zvtest::MakeTempDir("sysfs");
+  fs::path folder = AddDevice(root, "0000:03:00.0", "0x10b5", "0x9050");
+  // The registers are 128 bytes at 0xf0000480: a mapping of the file shows the page that holds them.
+  std::string table;
+  for (int bar = 0; bar < 6; ++bar) table += "0x00000000f0000480 0x00000000f00004ff 0x0000000000040200\n";
+  zvtest::WriteFileBytes(folder / "resource", table);
+  std::string page(4096, '\0');
+  page.replace(0x480 + PlxBridge::kCntrl, 4, std::string("\x44\x33\x22\x11", 4));
+  zvtest::WriteFileBytes(folder / "resource0", page);
+  zvtest::WriteFileBytes(folder / "resource2", page);
+  {
+    auto bridge = SysfsPlxBridge::OpenFirst(root);
+    ASSERT_NE(bridge, nullptr);
+    uint32_t cntrl = 0;
+    ASSERT_TRUE(bridge->Read32(PlxBridge::kRegisterSpace, PlxBridge::kCntrl, cntrl));
+    EXPECT_EQ(cntrl, 0x11223344u);
+    ASSERT_TRUE(bridge->Write16(PlxBridge::kLocalSpace, 4, 0xBEEF));
+    uint16_t word = 0;
+    EXPECT_FALSE(bridge->Read16(PlxBridge::kLocalSpace, 0x80, word));  // the window is 128 bytes
+  }
+  EXPECT_EQ(zvtest::ReadFileBytes(folder / "resource2").substr(0x484, 2), "\xEF\xBE");
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, SysfsPlxBridgeAccess,
                          testing::Values("0x0000000000040200", "0x0000000000040101"));
 
