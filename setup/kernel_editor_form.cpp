@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "core/config_record.h"
 #include "core/rounding.h"
@@ -32,9 +34,11 @@ std::string FileDialog(QWidget* parent, bool save, const std::string& title, con
   QString dir = QString::fromStdString(folder);
   QString chosen = save ? QFileDialog::getSaveFileName(parent, QString::fromStdString(title), dir, filter)
                         : QFileDialog::getOpenFileName(parent, QString::fromStdString(title), dir, filter);
-  if (save && !chosen.isEmpty() && !chosen.contains('.')) chosen += ".krn";
   return chosen.toStdString();
 }
+
+// A path the file name field can hold: at most 255 bytes, the rest of the field being its NUL.
+constexpr size_t kMaxKernelPath = 255;
 
 }  // namespace
 
@@ -117,6 +121,12 @@ TfrmRCM::TfrmRCM(ZarvaneState& state, QWidget* parent) : QDialog(parent), state_
 
 std::string TfrmRCM::KernelFolder() const { return (state_.HomeFile("rkernel")).string(); }
 
+std::string WithKernelSuffix(const std::string& path) {
+  // Only the file name decides: the folders above may have dots of their own (~/.local/share).
+  if (path.empty() || std::filesystem::path(path).filename().string().find('.') != std::string::npos) return path;
+  return path + ".krn";
+}
+
 void TfrmRCM::SetUpDown(int band, int sector, int value) {
   syncing_ = true;
   ucm_[band][sector]->setValue(value);
@@ -141,11 +151,7 @@ void TfrmRCM::FormShow() {
   KernelStepDirection = 0;
   KernelModified = false;
   KernelEditorOpen = true;
-  for (int b = 0; b < kKernelBands; ++b)
-    for (int s = 0; s < kKernelSectors; ++s) {
-      SetUpDown(b, s, TruncToInt(state_.CFG.RangingKernel[s][b]));
-      ColourCell(s, b);
-    }
+  ShowLiveKernel();
   if (!FieldText(state_.CFG.KernelFileName).empty() && LoadKernelFile()) ApplyKernelToForm();
   CaptionRangeBands();
   emit mapClearRequested();
@@ -156,10 +162,12 @@ void TfrmRCM::ucmClick(int band, int sector, int position) {
   if (band < 0 || band >= kKernelBands || sector < 0 || sector >= kKernelSectors) return;
   double& cell = state_.CFG.RangingKernel[sector][band];
   KernelStepDirection = position < cell ? 2 : 1;
+  // Linked cells follow by the change of value: one per arrow click, the whole difference when a
+  // number is typed (the box reports every keystroke, "12" as 1 and then 12).
+  int step = position - TruncToInt(cell);
   cell = position;
   ecm_[band][sector]->setText(QString::number(position));
   ColourCell(sector, band);
-  int step = KernelStepDirection == 2 ? -1 : 1;
   PropagateSectorLink(sector, band, step);
   PropagateBandLink(sector, band, step);
   KernelModified = true;
@@ -217,6 +225,10 @@ bool TfrmRCM::SaveKernelFile() {
 
 void TfrmRCM::ApplyKernelToForm() {
   std::memcpy(state_.CFG.RangingKernel, KernelFileImage.kernel, sizeof KernelFileImage.kernel);
+  ShowLiveKernel();
+}
+
+void TfrmRCM::ShowLiveKernel() {
   for (int b = 0; b < kKernelBands; ++b)
     for (int s = 0; s < kKernelSectors; ++s) {
       SetUpDown(b, s, TruncToInt(state_.CFG.RangingKernel[s][b]));
@@ -244,15 +256,28 @@ void TfrmRCM::CaptionRangeBands() {
   lbD_[6]->setText(text);
 }
 
+bool TfrmRCM::TakeKernelPath(const std::string& chosen) {
+  if (chosen.size() > kMaxKernelPath) {
+    // Cut short, it would name another file.
+    state_.MessageBoxHook("The kernel file path is too long (at most 255 bytes): " + chosen, "Error",
+                          ZarvaneState::kMbOk | ZarvaneState::kMbIconError);
+    return false;
+  }
+  if (!chosen.empty()) SetFieldText(state_.CFG.KernelFileName, chosen);
+  return true;
+}
+
 void TfrmRCM::Loadkernel1Click() {
   std::string chosen = openDialog("Load ranging kernel", KernelFolder());
-  if (!chosen.empty()) SetFieldText(state_.CFG.KernelFileName, chosen);
+  // Cancelled with no kernel file to reload: the cells keep what the user made of them.
+  if (chosen.empty() && FieldText(state_.CFG.KernelFileName).empty()) return;
+  if (!TakeKernelPath(chosen)) return;
   if (LoadKernelFile()) ApplyKernelToForm();
 }
 
 void TfrmRCM::Savekernelas1Click() {
-  std::string chosen = saveDialog("Save ranging kernel", KernelFolder());
-  if (!chosen.empty()) SetFieldText(state_.CFG.KernelFileName, chosen);
+  std::string chosen = WithKernelSuffix(saveDialog("Save ranging kernel", KernelFolder()));
+  if (!TakeKernelPath(chosen)) return;
   if (SaveKernelFile()) KernelModified = false;
 }
 
@@ -267,10 +292,20 @@ void TfrmRCM::Resetkernel1Click() {
   if (answer == ZarvaneState::kIdNo) return;
   for (auto& sector : state_.CFG.RangingKernel)
     for (double& v : sector) v = 0.0;
-  ApplyKernelToForm();
+  ShowLiveKernel();
   std::memcpy(KernelFileImage.kernel, state_.CFG.RangingKernel, sizeof KernelFileImage.kernel);
   KernelModified = true;
   KernelStepDirection = 0;
+}
+
+void TfrmRCM::keyPressEvent(QKeyEvent* event) {
+  // Esc closes like the window's close button, through the close handler (a plain dialog would
+  // only hide, with no offer to save and the editor still marked open).
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TfrmRCM::closeEvent(QCloseEvent* event) {

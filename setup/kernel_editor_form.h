@@ -13,6 +13,9 @@ class QPlainTextEdit;
 class QSpinBox;
 class ZarvaneState;
 
+// The path with ".krn" added when its file name has no extension.
+std::string WithKernelSuffix(const std::string& path);
+
 // "Segmented ranging correction kernel": edits CFG's kernel cell by cell, loads and saves ".krn" files.
 class TfrmRCM : public QDialog {
   Q_OBJECT
@@ -61,9 +64,14 @@ class TfrmRCM : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void ColourCell(int sector, int band);
+  // Up-downs, texts and colours from the live kernel.
+  void ShowLiveKernel();
+  // A chosen path into KernelFileName; false (with a message) for one the field cannot hold.
+  bool TakeKernelPath(const std::string& chosen);
   void SetUpDown(int band, int sector, int value);
   void PropagateSectorLink(int sector, int band, int step);
   void PropagateBandLink(int sector, int band, int step);

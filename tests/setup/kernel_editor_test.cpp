@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTest>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "core/zarvane_state.h"
@@ -137,6 +139,89 @@ TEST(KernelEditor, CloseOffersToSaveChanges) {
   EXPECT_EQ(f.state.boxes.back(), "Latest kernel changes have not been saved, save changes now?");
   EXPECT_TRUE(std::filesystem::exists(f.nextPath));
   EXPECT_FALSE(f.editor.KernelEditorOpen);
+}
+
+TEST(KernelEditor, ResetZeroesAfterALoadOrASave) {
+  EditorFixture f;
+  f.editor.UpDown(4, 1)->setValue(12);
+  f.nextPath = (f.home / "site.krn").string();
+  f.editor.Savekernelas1Click();
+  f.editor.Resetkernel1Click();
+  EXPECT_EQ(f.state.CFG.RangingKernel[1][4], 0.0);
+  EXPECT_EQ(f.editor.UpDown(4, 1)->value(), 0);
+  f.editor.Loadkernel1Click();
+  ASSERT_EQ(f.state.CFG.RangingKernel[1][4], 12.0);
+  f.editor.Resetkernel1Click();
+  for (const auto& sector : f.state.CFG.RangingKernel)
+    for (double v : sector) EXPECT_EQ(v, 0.0);
+  EXPECT_EQ(f.editor.UpDown(4, 1)->value(), 0);
+  EXPECT_TRUE(f.editor.KernelModified);
+}
+
+TEST(KernelEditor, EscClosesThroughTheCloseHandler) {
+  EditorFixture f;
+  f.editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+  f.editor.UpDown(0, 0)->setValue(2);
+  f.state.answer = ZarvaneState::kIdNo;
+  QTest::keyClick(&f.editor, Qt::Key_Escape);
+  EXPECT_FALSE(f.editor.isVisible());
+  EXPECT_FALSE(f.editor.KernelEditorOpen);
+  ASSERT_FALSE(f.state.boxes.empty());
+  EXPECT_EQ(f.state.boxes.back(), "Latest kernel changes have not been saved, save changes now?");
+}
+
+TEST(KernelEditor, CancelledLoadWithoutAKernelFileKeepsTheEdits) {
+  EditorFixture f;
+  f.editor.UpDown(3, 2)->setValue(5);
+  f.nextPath.clear();
+  f.editor.Loadkernel1Click();
+  EXPECT_EQ(f.state.CFG.RangingKernel[2][3], 5.0);
+  EXPECT_EQ(f.editor.UpDown(3, 2)->value(), 5);
+  EXPECT_TRUE(f.state.boxes.empty());
+}
+
+TEST(KernelEditor, SuffixIsDecidedByTheFileNameAlone) {
+  EditorFixture f;
+  std::filesystem::path folder = f.home / ".local" / "share" / "rkernel";
+  std::filesystem::create_directories(folder);
+  f.nextPath = (folder / "valley").string();
+  f.editor.Savekernelas1Click();
+  EXPECT_TRUE(std::filesystem::exists(folder / "valley.krn"));
+  EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), (folder / "valley.krn").string());
+  EXPECT_EQ(WithKernelSuffix("/a.b/site.KRN"), "/a.b/site.KRN");
+  EXPECT_EQ(WithKernelSuffix(""), "");
+}
+
+TEST(KernelEditor, TypingIntoALinkedUpDownMovesTheLinkedCellsByTheChange) {
+  EditorFixture f;
+  f.editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+  f.editor.SectorLink(3)->setChecked(true);
+  QSpinBox* box = f.editor.UpDown(0, 3);
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClicks(box, "12");
+  ASSERT_EQ(box->value(), 12);
+  for (int b = 0; b < 7; ++b) EXPECT_EQ(f.state.CFG.RangingKernel[3][b], 12.0) << b;
+  QTest::keyClick(box, Qt::Key_Down);  // an arrow still moves them by one
+  for (int b = 0; b < 7; ++b) EXPECT_EQ(f.state.CFG.RangingKernel[3][b], 11.0) << b;
+}
+
+TEST(KernelEditor, APathTooLongForTheFieldIsRefused) {
+  EditorFixture f;
+  f.nextPath = (f.home / "site.krn").string();
+  f.editor.Savekernelas1Click();
+  std::string saved = FieldText(f.state.CFG.KernelFileName);
+  f.editor.UpDown(0, 0)->setValue(3);
+  f.nextPath = (f.home / (std::string(300, 'k') + ".krn")).string();
+  f.editor.Savekernelas1Click();
+  ASSERT_FALSE(f.state.boxes.empty());
+  EXPECT_NE(f.state.boxes.back().find("too long"), std::string::npos);
+  EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), saved);
+  EXPECT_TRUE(f.editor.KernelModified) << "nothing was saved";
+  f.editor.Loadkernel1Click();
+  EXPECT_EQ(f.state.CFG.RangingKernel[0][0], 3.0) << "nor loaded";
 }
 
 TEST(KernelInfo, ApplyWritesRevisionAndComment) {
