@@ -13,6 +13,14 @@
 
 namespace {
 
+// A cell's bearing stays in (0, 360] like every strike bearing, so that the across-north rules of
+// matching, merging and coupling see it on the right side of north.
+double WrapCellBearing(double b) {
+  if (b > 360.0) return b - 360.0;
+  if (b <= 0.0) return b + 360.0;
+  return b;
+}
+
 constexpr uint32_t kSecondsPerDay = 86400;
 // The distance history is cleared when a confirmed cell has gone this long without a strike.
 constexpr uint32_t kHistoryHold = 800;
@@ -359,7 +367,7 @@ void TStormCell::UpdateBearing(int32_t slot, double bearing) {
     diff = -(cb + 360 - bearing);
   }
   double k = c.Distance > 100 ? 0.2 : 0.5;
-  c.Bearing = cb + k * 0.05 * diff;
+  c.Bearing = WrapCellBearing(cb + k * 0.05 * diff);
 }
 
 int32_t TStormCell::StrikesLastMinute(int32_t slot) {
@@ -468,7 +476,7 @@ void TStormCell::MergeCellInto(int32_t i, int32_t j) {
   } else {
     b = (bi + bj) * 0.5;
   }
-  k.Bearing = b;
+  k.Bearing = WrapCellBearing(b);
   for (int n = 0; n < kClassCountSlots; ++n) k.ClassCounts[n] += x.ClassCounts[n];
   ResetCell(drop);
 }

@@ -7,7 +7,12 @@
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
+
+double WrapHours(double hours) {
+  double h = std::fmod(hours, 24.0);
+  return h < 0.0 ? h + 24.0 : h;
 }
+}  // namespace
 
 SunCalc::SunCalc(const Clock& clock, std::function<bool()> isDaylightSaving)
     : DegToRad(kPi / 180.0),
@@ -69,10 +74,10 @@ void SunCalc::SunriseSunset(double lat, double lon, double utc, double& sunrise,
       sunset += 1.0;
       DstApplied = true;
     }
-    if (sunrise > 24) sunrise -= 24;
-    if (sunset > 24) sunset -= 24;
-    if (sunrise < 0) sunrise += 24;
-    if (sunset < 0) sunset += 24;
+    // Into the day whatever the offsets add up to: near the September equinox the equation of time
+    // comes out a day off, and with a station at UTC+13 the sum then lies more than a day out.
+    sunrise = WrapHours(sunrise);
+    sunset = WrapHours(sunset);
     return;
   }
   bool summer = month >= 3 && month <= 9 && !(month == 3 && day < 20) && !(month == 9 && day > 21);

@@ -102,11 +102,12 @@ void FakeClock::AdvanceMs(int64_t deltaMs) {
   if (deltaMs > 0) monotonic_ += static_cast<uint64_t>(deltaMs);
 }
 
-double LocalStandardUtcOffsetHours() {
-  time_t now = time(nullptr);
+namespace {
+// The zone's standard offset in seconds in the year of t: the smaller of January's and July's, as
+// daylight saving only ever moves the clock forward from it.
+long StandardOffsetSeconds(time_t t) {
   tm local{};
-  localtime_r(&now, &local);
-  // Daylight saving only ever adds to the offset, so the smaller of January's and July's is standard time.
+  localtime_r(&t, &local);
   long offsets[2];
   int months[2] = {0, 6};
   for (int i = 0; i < 2; ++i) {
@@ -116,18 +117,24 @@ double LocalStandardUtcOffsetHours() {
     probe.tm_mday = 1;
     probe.tm_hour = 12;
     probe.tm_isdst = -1;
-    time_t t = mktime(&probe);
+    time_t when = mktime(&probe);
     tm back{};
-    localtime_r(&t, &back);
+    localtime_r(&when, &back);
     offsets[i] = back.tm_gmtoff;
   }
-  long standard = offsets[0] < offsets[1] ? offsets[0] : offsets[1];
-  return static_cast<double>(standard) / 3600.0;
+  return offsets[0] < offsets[1] ? offsets[0] : offsets[1];
+}
+}  // namespace
+
+double LocalStandardUtcOffsetHours() { return static_cast<double>(StandardOffsetSeconds(time(nullptr))) / 3600.0; }
+
+bool LocalDaylightSavingAt(int64_t unixSeconds) {
+  time_t t = static_cast<time_t>(unixSeconds);
+  tm local{};
+  if (!localtime_r(&t, &local)) return false;
+  // Not tm_isdst: zones whose summer time is their standard time (Irish time) flag the winter as the
+  // "daylight" part of the year. Summer time is simply a clock ahead of the zone's standard offset.
+  return local.tm_gmtoff > StandardOffsetSeconds(t);
 }
 
-bool LocalDaylightSavingNow() {
-  time_t now = time(nullptr);
-  tm local{};
-  if (!localtime_r(&now, &local)) return false;
-  return local.tm_isdst > 0;
-}
+bool LocalDaylightSavingNow() { return LocalDaylightSavingAt(static_cast<int64_t>(time(nullptr))); }

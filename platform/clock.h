@@ -58,5 +58,7 @@ void CivilFromDays(int64_t days, int& year, int& month, int& day);
 // The local time zone's offset from UTC in hours without daylight saving (east positive).
 double LocalStandardUtcOffsetHours();
 
-// Whether the local time zone is on daylight saving time now.
+// Whether the local time zone is on daylight saving time now, or at a moment: its clock runs ahead of
+// its standard offset.
 bool LocalDaylightSavingNow();
+bool LocalDaylightSavingAt(int64_t unixSeconds);

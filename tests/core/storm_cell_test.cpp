@@ -201,6 +201,27 @@ TEST_F(StormCellTest, TentativeCellMovesAndCorrectsTheStrikeDistance) {
   }
 }
 
+TEST_F(StormCellTest, CellBearingStaysWithinNorthAfterEveryUpdate) {
+  struct Case {
+    double cell, strike, next;  // the strike pulls the cell across north; the next strike must find it
+  } cases[] = {{359.9, 10.0, 0.1}, {0.1, 350.0, 359.9}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.cell);
+    FakeClock clock;
+    FakeTrackerHost host;
+    TStormCell t(0, clock, host);
+    double a = 50, b = 900;
+    ASSERT_TRUE(t.NewCell(k.cell, a, 0, 2026, 1, 1, 0));
+    ASSERT_TRUE(t.NewCell(k.cell < 180 ? k.cell + 180 : k.cell - 180, b, 0, 2026, 1, 1, 0));
+    double d = 50;
+    ASSERT_EQ(t.AssignStrike(k.strike, d, 0, 0), 0);
+    EXPECT_GT(t.Cells[0].Bearing, 0.0);
+    EXPECT_LE(t.Cells[0].Bearing, 360.0);
+    d = 50;
+    EXPECT_EQ(t.AssignStrike(k.next, d, 0, 0), 0) << "joins the cell across north";
+  }
+}
+
 TEST_F(StormCellTest, EleventhStrikeConfirmsAndStillMovesByTheTentativeRule) {
   At(40000);
   OpenCandidate(100, 50);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 
 #include "platform/clock.h"
 #include "tests/core/state_fixture.h"
@@ -65,6 +68,46 @@ TEST(SunCalc, DaylightSavingComesFromTheZoneLiveAndFromTheOverrideInAReplay) {
   SunCalc bad = MakeSun(clock);
   bad.Compute(12 * 3600, 50.0, 10.0, 1.0, "not a date");
   EXPECT_NEAR(bad.SunriseHour, 4.199, 0.01);
+}
+
+TEST(SunCalc, TimesStayWithinTheDayForAStationAtUtcPlusThirteen) {
+  // Apia: near the September equinox the raw sums lie more than a day out.
+  FakeClock clock(LocalTime{2026, 9, 21, 2, 0, 0, 0});
+  for (int day : {20, 21, 22, 23}) {
+    SunCalc sun = MakeSun(clock);
+    double rise, set;
+    sun.SunriseSunset(-13.83, -171.75, 13.0, rise, set, 2026, 9, day, true);
+    EXPECT_GE(rise, 0.0) << day;
+    EXPECT_LT(rise, 24.0) << day;
+    EXPECT_GE(set, 0.0) << day;
+    EXPECT_LT(set, 24.0) << day;
+    EXPECT_NEAR(set - rise, 12.1, 0.3) << day;  // an equinox day
+  }
+  SunCalc sun = MakeSun(clock);
+  EXPECT_TRUE(sun.Compute(2 * 3600, -13.83, -171.75, 13.0, "")) << "two in the morning is night";
+  EXPECT_FALSE(sun.Compute(12 * 3600, -13.83, -171.75, 13.0, ""));
+}
+
+TEST(SunCalc, IrishWinterIsNotDaylightSaving) {
+  // The zone data marks Irish winter time as the "daylight" half of the year; the clock there is at
+  // the zone's standard offset all the same.
+  const char* old = std::getenv("TZ");
+  std::string saved = old ? old : "";
+  setenv("TZ", "Europe/Dublin", 1);
+  tzset();
+  EXPECT_FALSE(LocalDaylightSavingAt(1796169600));  // 2026-12-01
+  EXPECT_TRUE(LocalDaylightSavingAt(1783000000));   // 2026-07-02
+  EXPECT_EQ(LocalStandardUtcOffsetHours(), 0.0);
+  setenv("TZ", "America/New_York", 1);
+  tzset();
+  EXPECT_FALSE(LocalDaylightSavingAt(1796169600));
+  EXPECT_TRUE(LocalDaylightSavingAt(1783000000));
+  if (old) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 TEST(SunCalc, EquatorOrPrimeMeridianKeepsTheFixedDay) {
