@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "core/waveform_classification.h"
 #include "tests/core/waveform_captures.h"
@@ -193,6 +194,119 @@ TEST(WaveformClassification, FollowingPulseAtSample509RestartsTheSearchFromSampl
   EXPECT_FALSE(h.c.FindPeakInRange(left, right, 0, index, value));
   EXPECT_EQ(index, 0);
   EXPECT_EQ(value, 0);
+}
+
+namespace {
+
+// E-field patterns for the rule table, in the EField array's own indices.
+using EFieldPattern = std::function<void(uint8_t*)>;
+// `before` everywhere except [from, to).
+EFieldPattern Window(uint8_t before, int from, int to) {
+  return [=](uint8_t* e) {
+    for (int i = 0; i < kWaveformSamples; ++i) e[i] = i >= from && i < to ? uint8_t(1 - before) : before;
+  };
+}
+// n changes from sample r on, then held; a step back at `step` when it lies after the burst.
+EFieldPattern Burst(uint8_t before, int r, int n, int step) {
+  return [=](uint8_t* e) {
+    for (int i = 0; i < kWaveformSamples; ++i) e[i] = before;
+    for (int k = 0; k < n; ++k) e[r + k] = k % 2 == 0 ? uint8_t(1 - before) : before;
+    for (int i = r + n; i < kWaveformSamples; ++i) e[i] = e[r + n - 1];
+    for (int i = step; i < kWaveformSamples; ++i) e[i] = uint8_t(1 - e[r + n - 1]);
+  };
+}
+// A step at `step` with sample 1 turned over as well.
+EFieldPattern StepAndSampleOne(uint8_t before, int step) {
+  return [=](uint8_t* e) {
+    Window(before, step, kWaveformSamples)(e);
+    e[1] = uint8_t(1 - e[1]);
+  };
+}
+
+// A broad positive pulse at 150 and a broad negative one at 260: room for E-field changes inside both.
+Shape TwoBroadPulses() {
+  Shape s{};
+  Ramp(s, 100, 150, 0, 200);
+  Ramp(s, 150, 200, 200, 0);
+  Ramp(s, 201, 260, -1, -120);
+  Ramp(s, 260, 330, -120, -1);
+  return s;
+}
+
+// A shallow negative lobe at 60 before the narrow main pulse at 110.
+Shape LobeBeforeThePulse() {
+  Shape s{};
+  Ramp(s, 30, 60, -1, -60);
+  Ramp(s, 60, 90, -60, -1);
+  Ramp(s, 100, 110, 0, 200);
+  Ramp(s, 110, 125, 200, 0);
+  return s;
+}
+
+}  // namespace
+
+// One capture per rule of the reflection mark and the artificial-noise filter, each chosen so that its
+// rule alone decides: with the rule broken, the result turns over.
+TEST(WaveformClassification, EachReflectionAndNoiseRuleDecidesOneCapture) {
+  struct Case {
+    const char* rule;
+    Shape shape;
+    EFieldPattern eField;
+    uint32_t sensitivity;
+    bool reflected;  // with the reflection inverter on (sensitivity 45), or as the filter saw it
+    bool kept;
+  } cases[] = {
+      // Reflection, seen through the inverter at the default sensitivity.
+      {"both leads beyond 20 samples", TwoBroadPulses(), Window(0, 0, 50), 45, true, true},
+      {"E-field disturbed at the main peak", SingleNarrowPulse(), Window(0, 92, 160), 45, true, true},
+      {"both leads late, one by more than 15", TwoBroadPulses(), Window(0, 104, 217), 45, true, true},
+      {"a lead within 10 samples clears the mark", CloudToGround(), Window(0, 0, 167), 45, false, true},
+      // Suspect rules at "High".
+      {"60: busy E-field before a lead beyond 9", SingleNarrowPulse(), Burst(0, 70, 10, 111), 60, false, false},
+      {"60: E-field disturbed at the other peak", SingleNarrowPulse(), Window(0, 0, 176), 60, false, false},
+      {"60: disturbed main peak of a reflection", LobeBeforeThePulse(), StepAndSampleOne(0, 91), 60, true, false},
+      {"60: gap of a reflection", TwoBroadPulses(), Window(0, 0, 1), 60, true, false},
+      // Suspect rules at "Very high".
+      {"75: eight E-field changes before the pulse", SingleNarrowPulse(), Burst(0, 13, 8, 111), 75, false, false},
+      {"75: gap", SingleNarrowPulse(), Window(0, 0, 3), 75, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    WaveformBuffers b;
+    WaveformAnalysis a;
+    ScaledForClassification(c.shape, b, a);
+    c.eField(b.EField);
+    EXPECT_EQ(ClassifyWaveform(b, a, Settings(c.sensitivity, 1, c.sensitivity == 45)), c.kept);
+    EXPECT_EQ(a.Reflected, c.reflected);
+    EXPECT_EQ(a.ArtificialNoise, !c.kept);
+  }
+}
+
+TEST(WaveformClassification, BusyEFieldShapeKeepsItsPolarity) {
+  // Twelve excursions and thirty E-field changes far from the pulse: shape code 6, whose polarity is
+  // not turned over as that of an "other" capture is.
+  Shape s = SingleNarrowPulse();
+  AddExcursions(s, 12);
+  for (uint8_t before : {uint8_t{0}, uint8_t{1}}) {
+    WaveformBuffers b;
+    WaveformAnalysis a;
+    ScaledForClassification(s, b, a);
+    Burst(before, 420, 30, kWaveformSamples)(b.EField);
+    ClassifyWaveform(b, a, Settings(45));
+    EXPECT_EQ(a.StrikeType, kIntracloud);
+    EXPECT_EQ(a.Polarity, before ? kNegative : kPositive) << int(before);
+  }
+}
+
+TEST(WaveformClassification, SecondFollowingPulseMustStartAfterTheMainPeak) {
+  // The following search restarts from sample 0 and comes back to the main pulse itself; so does the
+  // search for the one after it, which therefore is not found.
+  Shape s{};
+  Ramp(s, 100, 300, 0, 200);
+  Ramp(s, 300, 508, 200, 1);
+  Classified x(s, 0, Settings(45));
+  ASSERT_EQ(x.a.FollowingPulse.PeakIndex, 300);
+  EXPECT_FALSE(x.a.SecondFollowingPulse.Found);
 }
 
 TEST(WaveformPulseHelpers, EdgesAndNeighbourSearchesAtTheirLimits) {

@@ -2,6 +2,7 @@
 // through KX60_DLL.so over the fake D2XX library.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -90,9 +91,9 @@ TEST(DetectorPolling, PciCapturesOfEitherLibraryAreLocated) {
   }
 }
 
-// A KX-60 frame whose channel 2 carries the narrow pulse at quiet level 2036 (500 after the offset).
-std::string UsbStrikeFrame() {
-  auto capture = wavetest::RawCapture(wavetest::SingleNarrowPulse(), 120, 0);
+// A KX-60 frame of a capture at quiet level 2036 (500 after the offset): channel A on the wire's
+// channel 2, channel B on its channel 1.
+std::string UsbFrame(const WaveformBuffers& capture) {
   std::string payload;
   for (int i = 0; i < kWaveformSamples; ++i) {
     int c1 = capture.ChannelB[i] + 1536;
@@ -107,16 +108,26 @@ std::string UsbStrikeFrame() {
   return "[" + payload + "]";
 }
 
-TEST(DetectorPolling, UsbDetectorThroughItsLibraryAndTheFakeD2xx) {
+// The narrow pulse on channel 2.
+std::string UsbStrikeFrame() { return UsbFrame(wavetest::RawCapture(wavetest::SingleNarrowPulse(), 120, 0)); }
+
+// The USB detector selected and connected through its library over the scripted fake D2XX.
+kx60test::Kx60Library& ConnectUsb(zvtest::StateHarness& h) {
   setenv("ZV_FTD2XX_PATH", ZV_FAKE_FTD2XX_DIR, 1);
   auto& lib = kx60test::Kx60Library::Get();
-  ASSERT_NE(lib.FakeReset, nullptr);
-  lib.FakeReset();
-  zvtest::StateHarness h;
+  EXPECT_NE(lib.FakeReset, nullptr);
+  if (lib.FakeReset) lib.FakeReset();
   h.state->DriverFolder = ZV_TEST_BIN_DIR;
   h.state->CFG.DetectorType = 3;
   h.state->ConnectReceiver();
-  ASSERT_TRUE(h.state->ReceiverEnabled) << testing::PrintToString(h.state->messages);
+  EXPECT_TRUE(h.state->ReceiverEnabled) << testing::PrintToString(h.state->messages);
+  return lib;
+}
+
+TEST(DetectorPolling, UsbDetectorThroughItsLibraryAndTheFakeD2xx) {
+  zvtest::StateHarness h;
+  auto& lib = ConnectUsb(h);
+  ASSERT_TRUE(h.state->ReceiverEnabled);
   // The settings go out in this order (the trigger level as the library's squelch command).
   std::string written = lib.Written();
   for (const char* command : {"RAW 1", "SQ 30", "CAD 31", "CAT 5", "SAR 120", "SAT 5"}) {
@@ -138,6 +149,42 @@ TEST(DetectorPolling, UsbDetectorThroughItsLibraryAndTheFakeD2xx) {
 
   h.state->ConnectReceiver();
   EXPECT_EQ(lib.FakeIsOpen(), 0);
+  h.state->FreeKX60Lib();
+}
+
+TEST(DetectorPolling, UsbCapturesAreNeverSmoothed) {
+  // A broad pulse on one channel and a one-sample spike on the other: smoothing sums four samples, so
+  // it quadruples the pulse but not the spike, and the bearing turns.
+  auto capture = wavetest::RawCapture(wavetest::SingleNarrowPulse(), 120, 0);
+  capture.ChannelB[110] += 150;
+  zvtest::StateHarness h;
+  auto& lib = ConnectUsb(h);
+  ASSERT_TRUE(h.state->ReceiverEnabled);
+  lib.Queue(UsbFrame(capture) + UsbFrame(capture));
+  ASSERT_TRUE(kx60test::WaitUntil([&] { return lib.FakeDrained() == 1; }));
+  ASSERT_TRUE(kx60test::WaitUntil([&] { return lib.CaptureReady(); }));
+  h.state->PollDetector();
+  ASSERT_EQ(h.state->DayStrikeCount, 1u);
+  const StrikeRecord polled = h.state->StrikeRing[h.state->LastStrikeIndex()];
+
+  // The second copy of the capture, as the library hands it over, analysed both ways.
+  ASSERT_TRUE(kx60test::WaitUntil([&] { return lib.CaptureReady(); }));
+  KX60_CaptureDataType record{};
+  lib.GetCaptureData(&record);
+  WaveformBuffers copied;
+  ASSERT_TRUE(CopyUsbCaptureRecord(reinterpret_cast<const uint8_t*>(&record), sizeof record, copied));
+  double bearing[2] = {0, 0};
+  for (bool smooth : {false, true}) {
+    zvtest::StateHarness other;
+    other.state->CFG.DetectorType = 3;
+    other.state->Waveform = copied;
+    other.state->DispatchCapture(other.state->AnalyseCapture(smooth));
+    ASSERT_EQ(other.state->DayStrikeCount, 1u) << smooth;
+    bearing[smooth] = other.state->StrikeRing[other.state->LastStrikeIndex()].BearingMeasured;
+  }
+  ASSERT_GT(std::fabs(bearing[0] - bearing[1]), 5.0) << "smoothing would show";
+  EXPECT_EQ(polled.BearingMeasured, bearing[0]);
+  h.state->ConnectReceiver();
   h.state->FreeKX60Lib();
 }
 
