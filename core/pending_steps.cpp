@@ -2,6 +2,4 @@
 // its body here and moves the declaration into its own section of ZarvaneState.
 #include "core/zarvane_state.h"
 
-void ZarvaneState::StopSRGPaintLoop() {}
-uint32_t ZarvaneState::GraphThread() { return 0; }
 void ZarvaneState::ResetAnalysisCounters() {}

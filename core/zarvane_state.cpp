@@ -17,7 +17,9 @@
 ZarvaneState::ZarvaneState(const Clock& c, RegistryStore& r) : clock(c), registry(r), configKey(r), log_(c) {}
 
 ZarvaneState::~ZarvaneState() {
-  // The graph thread calls into this object: it ends (or is left behind) before the fields go.
+  // The graph thread calls into this object: its loop is stopped and the thread ends (or is left
+  // behind) before the fields go.
+  if (LiveGraph) LiveGraph->StopLoop();
   SrgThreadHandle.reset();
   // The sound threads call into it too.
   if (sound_ && !sound_->Stop(kThreadJoinMs)) (void)sound_.release();

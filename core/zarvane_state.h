@@ -200,8 +200,6 @@ class ZarvaneState : public RegistrySettings {
   // Steps of the life cycle whose routines other subjects build. Each body is in core/pending_steps.cpp
   // and does nothing yet; the owner deletes the body and moves the declaration into its own section.
   // Kept virtual: the life-cycle tests record the order of these steps by overriding them.
-  virtual void StopSRGPaintLoop();                                    // strike-rate graph in the window
-  virtual uint32_t GraphThread();                                     // strike-rate graph in the window
   virtual void ResetAnalysisCounters();                               // waveform classification and location
 
   // ---------------------------------------------------------------- status panel, frames and lamps
@@ -643,15 +641,36 @@ class ZarvaneState : public RegistrySettings {
   int32_t ArchiveYear = 0;
   int32_t ArchiveMonth = 0;
   int32_t ArchiveDay = 0;
-  // The live strike-rate graph; null until created.
-  std::unique_ptr<ZV24Graph> LiveGraph;
-  // Start-up, before the graph thread starts: the live graph with the last day's rates from its file.
+  // The live strike-rate graph; null until created. The graph thread reads it, so it is published atomically.
+  GraphHandle LiveGraph;
+  // Where both graphs sit on the window: elements 0, 1, 4, 5 are x, y, width, height.
+  ZV24Graph::Geometry GraphGeometry{};
+  // Start-up, on the GUI thread before the graph thread starts: the live graph with the last day's rates
+  // from its file, and the layout and settings the thread starts from.
   void CreateLiveGraph();
   // Every 11th main tick: the current rates of the seven counters into the live graph, then the window
   // copy. Virtual so that the life-cycle tests can record it.
   virtual void FeedRateGraph();
   // Copies the graph's bitmap onto the window; the main window fills it in.
   virtual void SRGRender() {}
+  // The graph thread: sizes the live graph's bitmap, hands it its settings, then runs its paint loop,
+  // whose end writes the data file. Virtual so that the life-cycle tests can keep it from running.
+  virtual uint32_t GraphThread();
+  // Stops the paint loop and the graph thread within a bound; the data file is written in any case.
+  virtual void StopSRGPaintLoop();
+  void SRGAllocBitmap(int32_t x, int32_t y, int32_t width, int32_t height);
+  void SRG2TransferSettings(ZV24Graph* graph);
+  // To the live graph and, while a replay runs, to the replay's graph.
+  void SRGTransferAllSettings();
+  // The graph settings of the registry and the configuration, as a graph keeps them.
+  ZV24GraphSettings GraphSettingsCopy() const;
+  // The bitmap a graph paints into; none without a window.
+  virtual std::unique_ptr<ZV24GraphBitmap> CreateGraphBitmap() { return nullptr; }
+  // The replay's graph while the replay window has one.
+  virtual ZV24Graph* ReplayGraph() const { return nullptr; }
+  // A paint error of a graph, from whatever thread painted: logged, then handed to the window.
+  void ReportGraphError(const std::string& text);
+  virtual void PostGraphError(const std::string& text) { (void)text; }
 
   // "%04d%02d%02d.zrv" of today's local date.
   std::string ArchiveFileName() const;
@@ -682,6 +701,13 @@ class ZarvaneState : public RegistrySettings {
   void ResetIndicatorTimes();
 
  private:
+  // What the graph thread starts from: fixed on the GUI thread before the thread exists.
+  struct GraphStart {
+    FrameRect rect;
+    int32_t fontSize = 8;
+    ZV24GraphSettings settings;
+  };
+  GraphStart graphStart_;
   void SetArchiveDay(int year, int month, int day);
   // The one way a day ends: counters of the finished file, the switch, the move to the store folder.
   bool SwitchArchiveDay(int year, int month, int day);

@@ -54,12 +54,14 @@ bool ParseDataLine(const char* p, const char* end, int64_t& time, int32_t values
 }
 }  // namespace
 
-ZV24Graph::ZV24Graph(const Clock& clock, const char* callerId, const char* homeDir, int timeSpan, bool replay)
+ZV24Graph::ZV24Graph(const Clock& clock, const char* callerId, const char* homeDir, int timeSpan, bool replay,
+                     std::unique_ptr<ZV24GraphBitmap> bitmap)
     : CallerID(callerId ? callerId : ""),
       LockName(kLockPrefix + CallerID),
       HomeDir(homeDir ? homeDir : ""),
       IsReplay(replay ? 1 : 0),
       clock_(clock),
+      bitmap_(std::move(bitmap)),
       buckets20_(new std::atomic<int32_t>[kChannels * kBuckets20]),
       buckets120_(new std::atomic<int32_t>[kChannels * kBuckets120]) {
   if (!replay) SetClock(LocalSecondsOfDay());
@@ -156,6 +158,7 @@ bool ZV24Graph::Save() {
 
 bool ZV24Graph::SaveData() {
   if (IsReplay) return true;
+  std::lock_guard<std::mutex> writer(saveMutex_);
   if (HomeDir.empty() || EnsureSubFolder(HomeDir, "graph").empty()) return false;
   std::string text;
   text.reserve(kBuckets20 * 40);
@@ -179,6 +182,7 @@ bool ZV24Graph::SaveData() {
 
 bool ZV24Graph::LoadData() {
   if (IsReplay) return true;
+  loadTried_ = true;
   std::ifstream in(DataFilePath(), std::ios::binary);
   if (!in) return false;
   std::string text;
@@ -241,48 +245,31 @@ void ZV24Graph::SetTimeRange(int span) {
   if (lock.Locked()) ApplySpan(span);
 }
 
-int ZV24Graph::IncTimeSpan() {
+int ZV24Graph::StepSpan(bool longer) {
   NamedMutexLock lock(LockName, kPaintLockLayoutMs);
-  int span = static_cast<int>(TimeSpan.load());
+  const int span = static_cast<int>(TimeSpan.load());
   if (!lock.Locked()) return span;
-  switch (span) {
-    case 900:
-      ApplySpan(1800);
+  // 900 -> 1800 -> 3600 -> 7200 -> 900; a span outside the table stays
+  static constexpr int kSpans[] = {900, 1800, 3600, 7200};
+  for (int i = 0; i < 4; ++i) {
+    if (kSpans[i] == span) {
+      ApplySpan(kSpans[(i + (longer ? 1 : 3)) % 4]);
       break;
-    case 1800:
-      ApplySpan(3600);
-      break;
-    case 3600:
-      ApplySpan(7200);
-      break;
-    case 7200:
-      ApplySpan(900);
-      break;
-    default:
-      break;
+    }
   }
   return static_cast<int>(TimeSpan.load());
 }
 
+int ZV24Graph::IncTimeSpan() {
+  const int span = StepSpan(true);
+  SetupGraph();
+  Repaint();
+  return span;
+}
+
 int ZV24Graph::DecTimeSpan() {
-  NamedMutexLock lock(LockName, kPaintLockLayoutMs);
-  int span = static_cast<int>(TimeSpan.load());
-  if (!lock.Locked()) return span;
-  switch (span) {
-    case 900:
-      ApplySpan(7200);
-      break;
-    case 1800:
-      ApplySpan(900);
-      break;
-    case 3600:
-      ApplySpan(1800);
-      break;
-    case 7200:
-      ApplySpan(3600);
-      break;
-    default:
-      break;
-  }
-  return static_cast<int>(TimeSpan.load());
+  const int span = StepSpan(false);
+  SetupGraph();
+  Repaint();
+  return span;
 }

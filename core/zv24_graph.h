@@ -1,11 +1,64 @@
 #pragma once
+#include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
+class Canvas;
 class Clock;
+class ZV24Graph;
+
+// The graph's copies of the registry settings that shape its picture; colours are 0x00BBGGRR.
+struct ZV24GraphSettings {
+  bool SRGTrigLabel = true;
+  bool SRGStacked = false;
+  bool SRGSmooth = false;
+  bool SRGNormDiff = true;
+  bool SRGShowNoise = false;
+  bool SevereAlarmVisible = false;
+  int32_t SevereAlarmLevel = 0;
+  uint32_t SRG2VCol = 0xC0C0C0, SRG2TCol = 0xC0C0C0, SRG2ACol = 0x808080, SRG2ALblCol = 0xC0C0C0,
+           SRG2ALineCol = 0xFFFFFF, SRG2CLineCol = 0x00FFFF, SRG2BaseLineCol = 0xC0C0C0, SRG2CGP = 0x0000FF,
+           SRG2CGN = 0xFFCF91, SRG2ICP = 0xAA60EE, SRG2ICN = 0x00FF00, SRG2Noise = 0x35577D;
+};
+
+// The bitmap the graph paints and hands to the window. The display implements it over an image and owns
+// its canvas lock: a paint holds the lock throughout, a copy only tries it.
+class ZV24GraphBitmap {
+ public:
+  virtual ~ZV24GraphBitmap() = default;
+  virtual void Allocate(int32_t width, int32_t height) = 0;
+  virtual bool Exists() const = 0;
+  // Background, texts, curves and axes of the graph, under the canvas lock.
+  virtual void Paint(ZV24Graph& graph) = 0;
+  // A plain copy with its top-left corner at (x, y); false when the canvas lock was busy.
+  virtual bool CopyTo(Canvas& destination, int32_t x, int32_t y) = 0;
+};
+
+// A point of a curve in bitmap pixels.
+struct GraphPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+// The buckets a paint shows: first, first - 1, ... down to end + 1 (wrapping at count), k of them.
+struct GraphWindow {
+  bool is20 = true;
+  int32_t count = 4320;
+  int32_t bucketSeconds = 20;
+  int32_t first = 0;
+  int32_t end = 0;
+  int32_t k = 0;
+};
+
+// The curves of the graph, in the order they are drawn when all are shown.
+enum class GraphCurve { Close, Noise, CGP, CGN, ICP, ICN, Total };
 
 // The 24-hour strike-rate graph: seven rate channels kept in 4320 buckets of 20 s and 720 of 120 s,
 // indexed by time of day (a bucket is overwritten when the clock comes round to it again). The
@@ -26,8 +79,11 @@ class ZV24Graph {
   static constexpr int kCodeClose = 60;
   static constexpr int kCodeNoise = 90;
 
-  // homeDir may be null (the replay instance); a replay instance never touches the data file.
-  ZV24Graph(const Clock& clock, const char* callerId, const char* homeDir, int timeSpan, bool replay);
+  // homeDir may be null (the replay instance); a replay instance never touches the data file. Without a
+  // bitmap the graph keeps its data and layout but paints nothing.
+  ZV24Graph(const Clock& clock, const char* callerId, const char* homeDir, int timeSpan, bool replay,
+            std::unique_ptr<ZV24GraphBitmap> bitmap = nullptr);
+  ~ZV24Graph();
   ZV24Graph(const ZV24Graph&) = delete;
   ZV24Graph& operator=(const ZV24Graph&) = delete;
 
@@ -40,6 +96,57 @@ class ZV24Graph {
   bool Save();      // SaveData under the paint lock (100 ms); false on time-out
   bool SaveData();  // writes the data file through a temporary file; the replay instance writes nothing
   bool LoadData();  // restores the last 24 hours from the data file; false when it cannot be opened
+  bool DataLoadTried() const { return loadTried_.load(); }
+
+  // ----- bitmap, layout and painting
+  // Geometry record of the window: elements 0, 1, 4 and 5 are x, y, width and height of the bitmap.
+  using Geometry = std::array<int32_t, 10>;
+  // The live instance's allocation: places the bitmap at (x - 2, y - 7), writes that into the caller's
+  // record, lays the graph out and loads the data file unless it was loaded already.
+  static Geometry GeometryAt(int32_t x, int32_t y, int32_t width, int32_t height);
+  void Deserialize(int32_t fontSize, int32_t x, int32_t y, int32_t width, int32_t height, Geometry& geometry);
+  // The replay instance's allocation: the record as it is, no data file.
+  void ResizeBitmap(int32_t fontSize, Geometry geometry);
+  // Layout and span caption under the paint lock (500 ms); on a time-out nothing changes.
+  void SetupGraph();
+  // Rate axis for the largest rate of the window; a new axis maximum lays the graph out again.
+  void AutoScale(int32_t first, int32_t end, int32_t count, bool is20);
+  // Pulls each inner point of p[0..n-1] towards the mean of its neighbours, passes times.
+  static void SmoothPolyline(GraphPoint* p, int32_t n, double factor, int passes);
+  void PaintGraph();
+  // Copies the painted bitmap onto the destination at (LocX, LocY) when its canvas is free; always true.
+  // A destination that starts at (originX, originY) of the window gets it shifted by that much.
+  bool CopyTo(Canvas& destination, int32_t originX = 0, int32_t originY = 0);
+  ZV24GraphBitmap* PaintBitmap() const { return bitmap_.get(); }
+
+  // The shown buckets of the current span, and the points of one curve over them (smoothed when asked).
+  GraphWindow ShownWindow() const;
+  void CurvePoints(const GraphWindow& w, GraphCurve curve, const ZV24GraphSettings& s,
+                   std::vector<GraphPoint>& out) const;
+  // The rate of one bucket of the drawn series for a curve: classes limited to the total, or stacked.
+  int32_t CurveValue(const GraphWindow& w, int32_t bucket, GraphCurve curve, bool stacked) const;
+
+  // ----- settings and the paint loop
+  void SetSettings(const ZV24GraphSettings& s);
+  ZV24GraphSettings Settings() const;
+  std::string SpanCaption() const;
+  void SetStacked(bool on);
+  void SetSmoothing(bool on);
+  // Paints after the owner copied the settings in.
+  void TransferSettings() { Repaint(); }
+  // Paints now, or, while the paint loop runs, has the loop paint at once, so the caller never waits.
+  void Repaint();
+  // Paints every two to three seconds until stopped, then writes the data file. A stop that came before
+  // the loop started ends it at once, still with the save.
+  void PaintLoop();
+  // Ends the paint loop (or keeps it from starting) and wakes it.
+  void StopLoop();
+  // Waits until the loop has ended, at most boundMs; true when it has.
+  bool WaitLoopStopped(int boundMs);
+  // The data file has been written since the loop was asked to stop.
+  bool FinalSaveDone() const { return finalSaved_.load(); }
+  // Where paint errors go: the graph may paint on a thread that must never wait for a user.
+  void SetErrorReporter(std::function<void(const std::string&)> report) { reportError_ = std::move(report); }
 
   void SetTimeRange(int span);
   int IncTimeSpan();
@@ -70,7 +177,7 @@ class ZV24Graph {
   std::atomic<int32_t> Bucket120{0};
   std::atomic<int32_t> LastRateMax{0};
   std::atomic<int32_t> GraphFontSize{8};
-  double SmoothFactor = 0.3141;
+  const double SmoothFactor = 0.3141;
   std::atomic<bool> bSRGAllocated{false};
   std::atomic<bool> Initialised{false};
   std::atomic<bool> LoopRunning{false};
@@ -81,14 +188,58 @@ class ZV24Graph {
   std::atomic<double> TimeSpan{3600};
   std::atomic<double> TimeTicks{60};
   std::atomic<double> TimeLabelStep{10};
-  std::string SpanCaption = "60 min";  // under the paint lock
+
+  // Layout in bitmap pixels and the scales derived from it; written by SetupGraph and AutoScale.
+  std::atomic<double> TitleX{0}, TitleBase{0}, PlotLeft{0}, PlotTop{0}, PlotRight{0}, PlotBottom{0};
+  std::atomic<double> SpanValue{60}, TimeTickPx{0}, YScale{0}, RateMax{30}, RateTickStep{5};
+  std::atomic<int32_t> RateLabelStep{10};
+  // Place and size of the bitmap on the window.
+  std::atomic<int32_t> LocX{0}, LocY{0}, GraphWidth{0}, GraphHeight{0};
+
+  // A paint error: traced, and handed to the reporter the owner set.
+  void ReportError(const std::string& text);
 
  private:
+  void Allocate(int32_t fontSize, const Geometry& geometry);
+  std::string CaptionFor(double spanSeconds, bool smooth) const;
+
   std::atomic<int32_t>& Slot20(int channel, int bucket) const;
   std::atomic<int32_t>& Slot120(int channel, int bucket) const;
   void ApplySpan(int span);
+  // One step through the span table under the paint lock; the span in force afterwards.
+  int StepSpan(bool longer);
 
   const Clock& clock_;
+  const std::unique_ptr<ZV24GraphBitmap> bitmap_;
+  std::function<void(const std::string&)> reportError_;
+  mutable std::mutex settingsMutex_;  // the settings and the span caption
+  ZV24GraphSettings settings_;
+  std::string spanCaption_ = "60 min";
+  std::mutex saveMutex_;  // one writer of the data file at a time
+  std::atomic<bool> loadTried_{false};
+  std::atomic<bool> finalSaved_{false};
+  std::mutex loopMutex_;
+  std::condition_variable loopWake_;
+  bool stopRequested_ = false;   // under loopMutex_
+  bool paintRequested_ = false;  // under loopMutex_
+  bool loopActive_ = false;      // under loopMutex_
   std::unique_ptr<std::atomic<int32_t>[]> buckets20_;
   std::unique_ptr<std::atomic<int32_t>[]> buckets120_;
+};
+
+// Owns a graph that another thread reads through the pointer: the pointer is published atomically.
+class GraphHandle {
+ public:
+  ZV24Graph* get() const { return ptr_.load(std::memory_order_acquire); }
+  ZV24Graph* operator->() const { return get(); }
+  ZV24Graph& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  void reset(std::unique_ptr<ZV24Graph> graph = nullptr) {
+    ptr_.store(graph.get(), std::memory_order_release);
+    owner_ = std::move(graph);
+  }
+
+ private:
+  std::unique_ptr<ZV24Graph> owner_;
+  std::atomic<ZV24Graph*> ptr_{nullptr};
 };

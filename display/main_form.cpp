@@ -22,6 +22,7 @@ TForm1::TForm1(const Clock& clock, RegistryStore& registry, QWidget* parent)
   CreateMapView();
   CreateMainMenu();
   Tray = new TrayIcon(*this);
+  CreateTrendGraphMenu();
   tmTimer = new QTimer(this);
   tmTimer->setObjectName("tmTimer");
   tmTimer->setTimerType(Qt::CoarseTimer);
@@ -35,6 +36,8 @@ TForm1::~TForm1() {
   if (!FormDestroyed() && SubExecThread) SubExecThread->Terminate();
   // The sound threads call into the window (their GUI calls): they end before it goes.
   if (!FormDestroyed()) StopSoundThreads();
+  // The graph thread may post to this window: it ends while the window is whole.
+  if (!FormDestroyed()) StopSRGPaintLoop();
 }
 
 int TForm1::MessageBoxHook(const std::string& text, const std::string& caption, int flags) {

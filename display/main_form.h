@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 #include "core/map_geometry.h"
@@ -247,6 +248,18 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   bool ConfigFormExists() const override;
   void MapPictureSize(int& width, int& height) const override;
 
+  // ---------------------------------------------------------------- strike-rate graph
+  // (display/trend_graph.cpp, trend_graph_menu.cpp)
+  void SRGRender() override;
+  std::unique_ptr<ZV24GraphBitmap> CreateGraphBitmap() override;
+  void PostGraphError(const std::string& text) override;
+  void CreateTrendGraphMenu();
+  void mnIncTimeClick();
+  void mnDecTimeClick();
+  void Smoothing1Click();
+  void Stack1Click();
+  void mnGraphConfigClick();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -256,4 +269,9 @@ class TForm1 : public QMainWindow, public ZarvaneState {
 
   QTimer* precisionTimer_ = nullptr;
   bool restoreHookInstalled_ = false;
+  bool graphErrorShown_ = false;
+  std::mutex windowCanvasLock_;  // the graph copy only tries it: a busy window skips one copy
+  // The try-locked copy of a graph onto the window; false when nothing was copied.
+  bool CopyGraphToWindow(ZV24Graph& graph, bool quietWhenBusy, const char* exceptionText, const char* nullText,
+                         const GraphHandle* owner);
 };
