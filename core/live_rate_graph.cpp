@@ -1,5 +1,6 @@
 // The live strike-rate graph of ZarvaneState: created and loaded on the GUI thread at start-up, fed with
 // the rate counters, painted on the graph thread, and stopped at shutdown with its data file written.
+#include "core/replay_view.h"
 #include "core/zarvane_state.h"
 #include "core/zv24_graph.h"
 #include <algorithm>
@@ -115,6 +116,8 @@ void ZarvaneState::StopSRGPaintLoop() {
   if (graph && !graph->FinalSaveDone() && graph->DataLoadTried() && !graph->SaveData())
     WriteLog("SRG data file not written");
 }
+
+ZV24Graph* ZarvaneState::ReplayGraph() const { return ActiveReplay ? ActiveReplay->Graph() : nullptr; }
 
 void ZarvaneState::ReportGraphError(const std::string& text) {
   WriteLog(text);

@@ -666,8 +666,8 @@ class ZarvaneState : public RegistrySettings {
   ZV24GraphSettings GraphSettingsCopy() const;
   // The bitmap a graph paints into; none without a window.
   virtual std::unique_ptr<ZV24GraphBitmap> CreateGraphBitmap() { return nullptr; }
-  // The replay's graph while the replay window has one.
-  virtual ZV24Graph* ReplayGraph() const { return nullptr; }
+  // The replay's graph while a replay runs; the window also finds it in its replay form.
+  virtual ZV24Graph* ReplayGraph() const;
   // A paint error of a graph, from whatever thread painted: logged, then handed to the window.
   void ReportGraphError(const std::string& text);
   virtual void PostGraphError(const std::string& text) { (void)text; }

@@ -64,7 +64,7 @@ ZV24Graph::ZV24Graph(const Clock& clock, const char* callerId, const char* homeD
       bitmap_(std::move(bitmap)),
       buckets20_(new std::atomic<int32_t>[kChannels * kBuckets20]),
       buckets120_(new std::atomic<int32_t>[kChannels * kBuckets120]) {
-  if (!replay) SetClock(LocalSecondsOfDay());
+  if (!replay) MoveBuckets(LocalSecondsOfDay());
   Reset();
   Trace("ZV24Graph::Memory allocated, data reset");
   SetTimeRange(timeSpan);
@@ -110,16 +110,21 @@ int ZV24Graph::ChannelOfCode(int code) {
 }
 
 void ZV24Graph::SetChannelValue(int code, int32_t value, int32_t time) {
-  if (time == -1) SetClock(LocalSecondsOfDay());
+  if (time == -1) MoveBuckets(LocalSecondsOfDay());
   int channel = ChannelOfCode(code);
   if (channel < 0) return;
   Slot20(channel, Bucket20.load()).store(value, std::memory_order_relaxed);
   Slot120(channel, Bucket120.load()).store(value, std::memory_order_relaxed);
 }
 
-void ZV24Graph::SetClock(int32_t secondsOfDay) {
+void ZV24Graph::MoveBuckets(int64_t secondsOfDay) {
   Bucket20.store(BucketIndex(secondsOfDay, 20, kBuckets20));
   Bucket120.store(BucketIndex(secondsOfDay, 120, kBuckets120));
+}
+
+void ZV24Graph::SetClock(int32_t secondsOfDay) {
+  MoveBuckets(secondsOfDay);
+  if (Initialised) Repaint();
 }
 
 int32_t ZV24Graph::Value20(int channel, int bucket) const {

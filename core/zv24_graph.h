@@ -90,7 +90,7 @@ class ZV24Graph {
   void Reset();
   // Time -1 first moves the current buckets to the local clock; any other time keeps them.
   void SetChannelValue(int code, int32_t value, int32_t time);
-  // Moves the current buckets to a time of day in seconds.
+  // Moves the current buckets to a time of day in seconds, and paints once the graph is initialised.
   void SetClock(int32_t secondsOfDay);
 
   bool Save();      // SaveData under the paint lock (100 ms); false on time-out
@@ -206,6 +206,7 @@ class ZV24Graph {
   std::atomic<int32_t>& Slot20(int channel, int bucket) const;
   std::atomic<int32_t>& Slot120(int channel, int bucket) const;
   void ApplySpan(int span);
+  void MoveBuckets(int64_t secondsOfDay);
   // One step through the span table under the paint lock; the span in force afterwards.
   int StepSpan(bool longer);
 

@@ -252,6 +252,7 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   // (display/trend_graph.cpp, trend_graph_menu.cpp)
   void SRGRender() override;
   std::unique_ptr<ZV24GraphBitmap> CreateGraphBitmap() override;
+  ZV24Graph* ReplayGraph() const override;
   void PostGraphError(const std::string& text) override;
   void CreateTrendGraphMenu();
   void mnIncTimeClick();

@@ -6,8 +6,15 @@
 #include "display/form_canvas.h"
 #include "display/main_form.h"
 #include "display/zv24_graph_painter.h"
+#include "replay/replay_form.h"
 
 std::unique_ptr<ZV24GraphBitmap> TForm1::CreateGraphBitmap() { return MakeGraphBitmap(); }
+
+ZV24Graph* TForm1::ReplayGraph() const {
+  // The replay window keeps its graph between replays; the menu items reach it outside one too.
+  if (Forms && Forms->frmRPL) return Forms->frmRPL->Engine().Graph();
+  return ZarvaneState::ReplayGraph();
+}
 
 bool TForm1::CopyGraphToWindow(ZV24Graph& graph, bool quietWhenBusy, const char* exceptionText,
                                const char* nullText, const GraphHandle* owner) {

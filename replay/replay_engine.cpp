@@ -73,7 +73,11 @@ void ReplayEngine::SetReplaying(bool on) {
 
 ZV24Graph& ReplayEngine::CreateGraph() {
   if (!ReplayGraph) {
-    ReplayGraph = std::make_unique<ZV24Graph>(main_.clock, "Replay", "", main_.SRGTimeRange, true);
+    ReplayGraph = std::make_unique<ZV24Graph>(main_.clock, "Replay", "", main_.SRGTimeRange, true,
+                                              main_.CreateGraphBitmap());
+    // Where the live graph sits, with the live graph's settings; the replay clock repaints it.
+    ReplayGraph->ResizeBitmap(main_.LabelFontSize, main_.GraphGeometry);
+    main_.SRG2TransferSettings(ReplayGraph.get());
     ReplayGraph->SetClock(0);
   }
   return *ReplayGraph;
