@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string note;
   ArchiveAppender appender;
-  if (appender.Open(path, NewArchiveHeader(), ArchiveCounters{}, note)) {
+  if (appender.Open(path, ArchiveCounters{}, note)) {
     appender.Close();
     std::string after = zvfuzz::ReadAll(path);
     if (after.size() < static_cast<size_t>(kArchiveRecordsOffset) ||

@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetConfigDefaults(cfg, zvfuzz::WorkDir().string());
   ConfigRecord before = cfg;
   bool loaded = LoadConfigFile(cfg, path, [](const std::string&) {});
+  zvfuzz::RemoveSetAsideFiles();
   if (!loaded) {
     if (std::memcmp(&before, &cfg, sizeof cfg) != 0) zvfuzz::Fail("refused file changed the record");
     return 0;

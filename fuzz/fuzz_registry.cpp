@@ -1,5 +1,6 @@
-// The settings file in the registry-export format: whatever is parsed formats back to text that parses
-// to the same sections, and every value that decodes encodes back to the same value.
+// The settings file in the registry-export format. Whatever parses formats back to text that parses to
+// the same lines; every value that decodes encodes back to the same value; and a save through the
+// store keeps every value it did not write, while the value it wrote reads back exactly.
 #include <string>
 
 #include "fuzz/fuzz_support.h"
@@ -7,28 +8,76 @@
 
 namespace {
 
-bool SameValue(const RegistryStore::Value& a, const RegistryStore::Value& b) {
+using Store = RegistryStore;
+
+bool SameValue(const Store::Value& a, const Store::Value& b) {
   return a.type == b.type && a.text == b.text && a.dword == b.dword && a.bytes == b.bytes;
+}
+
+bool SameLines(const std::vector<Store::Line>& a, const std::vector<Store::Line>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].name != b[i].name || a[i].raw != b[i].raw) return false;
+  return true;
+}
+
+// The hive and key of a section header, as the store addresses them.
+bool SplitHeader(const std::string& header, std::string& hive, std::string& key) {
+  size_t slash = header.find('\\');
+  if (slash == std::string::npos) return false;
+  hive = header.substr(0, slash);
+  key = header.substr(slash);
+  return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string text(reinterpret_cast<const char*>(data), size);
-  auto sections = RegistryStore::Parse(text);
-  std::string once = RegistryStore::Format(sections);
-  std::string twice = RegistryStore::Format(RegistryStore::Parse(once));
-  if (once != twice) zvfuzz::Fail("format/parse round trip is not stable");
-  for (const auto& section : sections) {
-    for (const auto& [name, raw] : section.lines) {
-      auto value = RegistryStore::DecodeValue(raw);
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  Store::Document doc;
+  if (Store::Parse(bytes, doc) != Store::ParseResult::Ok) return 0;
+  std::string once = Store::Format(doc);
+  Store::Document again;
+  if (Store::Parse(once, again) != Store::ParseResult::Ok) zvfuzz::Fail("formatted text does not parse");
+  if (Store::Format(again) != once) zvfuzz::Fail("format/parse round trip is not stable");
+  // The writer may put the version line in front of a file that lacked it; the sections stay.
+  if (doc.sections.size() != again.sections.size()) zvfuzz::Fail("round trip changed the sections");
+  for (size_t s = 0; s < doc.sections.size(); ++s) {
+    if (doc.sections[s].header != again.sections[s].header ||
+        !SameLines(doc.sections[s].lines, again.sections[s].lines))
+      zvfuzz::Fail("round trip changed a section");
+    for (const auto& line : doc.sections[s].lines) {
+      if (line.name.empty()) continue;
+      auto value = Store::DecodeValue(line.raw);
       if (!value) continue;
-      auto back = RegistryStore::DecodeValue(RegistryStore::EncodeValue(*value));
+      auto back = Store::DecodeValue(Store::EncodeValue(*value));
       if (!back || !SameValue(*value, *back)) zvfuzz::Fail("value round trip");
     }
   }
-  // The store itself reads the file the same way at start-up.
-  RegistryStore store(zvfuzz::WriteInput(data, size, "fuzz.reg"));
-  store.Reload();
+
+  // A save through the store: one new text value, taken from the input itself, line breaks and all.
+  std::filesystem::path file = zvfuzz::WriteInput(data, size, "fuzz.reg");
+  Store store(file);
+  bool readable = store.Reload() && !store.LoadFailed();
+  zvfuzz::RemoveSetAsideFiles();
+  if (!readable) return 0;
+  const std::string text = bytes.substr(0, 64);
+  if (!store.WriteString(Store::kMachine, "\\Software\\Fuzz", "Written", text)) return 0;
+  Store reread(file);
+  reread.Reload();
+  std::string got;
+  if (!reread.ReadString(Store::kMachine, "\\Software\\Fuzz", "Written", got) || got != text)
+    zvfuzz::Fail("written text does not read back");
+  for (const auto& section : doc.sections) {
+    std::string hive, key;
+    if (!SplitHeader(section.header, hive, key) || (hive == Store::kMachine && key == "\\Software\\Fuzz")) continue;
+    for (const auto& line : section.lines) {
+      if (line.name.empty()) continue;
+      auto before = store.Read(hive, key, line.name);
+      auto after = reread.Read(hive, key, line.name);
+      if (before.has_value() != after.has_value() || (before && !SameValue(*before, *after)))
+        zvfuzz::Fail("a save changed a value it did not write");
+    }
+  }
   return 0;
 }

@@ -8,9 +8,21 @@
 #include "core/config_key.h"
 #include "core/zarvane_state.h"
 #include "platform/clock.h"
+#include "platform/file_ops.h"
 #include "platform/registry_store.h"
 
 namespace zvfuzz {
+
+namespace {
+
+// The inputs are throwaway files: skipping the flushes to disk keeps a run in memory, everything
+// else about the saves stays as it is.
+class NoSyncFileOps final : public FileOps {
+ public:
+  int Fsync(int) override { return 0; }
+};
+
+}  // namespace
 
 const std::filesystem::path& WorkDir() {
   static const std::filesystem::path dir = [] {
@@ -22,6 +34,8 @@ const std::filesystem::path& WorkDir() {
     setenv("XDG_DATA_HOME", (d / "data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (d / "runtime").c_str(), 1);
     // The folder goes with the process, also when the fuzzer stops it on a finding.
+    static NoSyncFileOps noSync;
+    static ScopedFileOps installed(noSync);
     static const std::string keep = d.string();
     std::atexit([] { std::error_code ec; std::filesystem::remove_all(keep, ec); });
     return d;
@@ -36,6 +50,13 @@ std::filesystem::path WriteInput(const uint8_t* data, size_t size, const std::st
   out.close();
   if (!out) Fail("cannot write the input file");
   return path;
+}
+
+void RemoveSetAsideFiles() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(WorkDir(), ec)) {
+    if (entry.path().extension() == ".bad") std::filesystem::remove(entry.path(), ec);
+  }
 }
 
 std::string ReadAll(const std::filesystem::path& path) {

@@ -16,6 +16,9 @@ const std::filesystem::path& WorkDir();
 // Writes the input to a file of the given name in WorkDir() and returns its path.
 std::filesystem::path WriteInput(const uint8_t* data, size_t size, const std::string& name);
 
+// Removes the ".bad" copies that refused inputs leave beside them, so the folder stays small.
+void RemoveSetAsideFiles();
+
 std::string ReadAll(const std::filesystem::path& path);
 
 // A program state on a fixed clock (2026-07-04 12:00) with its home folder in WorkDir(), logging off.

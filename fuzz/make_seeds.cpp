@@ -54,13 +54,14 @@ void ArchiveSeeds(const fs::path& out) {
   std::string ok;
   std::string note;
   ArchiveAppender app;
-  app.Open(file, NewArchiveHeader(), counters, note);
+  app.Open(file, counters, note);
   std::vector<uint8_t> bytes(64 * 3);
   EncodeArchiveRecord(Strike(36000, 245.5, 42, 0, 1), bytes.data());
   EncodeArchiveRecord(Strike(36010, 12.0, 180, 1, 0), bytes.data() + 64);
   StrikeRecord noise = Strike(36020, -1.0, -1, -1, -1);
   EncodeArchiveRecord(noise, bytes.data() + 128);
-  app.Append(bytes.data(), bytes.size());
+  size_t landed = 0;
+  app.Append(bytes.data(), bytes.size(), true, landed);
   app.Close();
   std::string day = Copy(file);
   Put(out, "three_records", day);
@@ -125,6 +126,8 @@ void UsbSeeds(const fs::path& out) {
   for (int i = 0; i < kKx60FramePayloadBytes; ++i) frame += static_cast<char>((i * 37) & 0x7f);
   frame += "]\n:STATUS 1\n";
   Put(out, "frame", frame);
+  // A noisy line as long as the parser still takes, behind a small read size.
+  Put(out, "long_line", std::string(1, '\x02') + "$" + std::string(2990, 'N') + "\n");
 }
 
 void PciSeed(const fs::path& out) {

@@ -18,9 +18,9 @@ targets() {
 # Runs per target in the smoke test: a few seconds each on a small machine.
 smoke_runs() {
   case "$1" in
-    fuzz_graph_data) echo 300 ;;   # every run saves and reloads a whole day of buckets
-    fuzz_tracker_feed) echo 5000 ;;
-    fuzz_archive) echo 10000 ;;
+    fuzz_graph_data) echo 200 ;;   # every run saves and reloads a whole day of buckets
+    fuzz_archive | fuzz_config_file | fuzz_kernel_file | fuzz_registry | fuzz_tracker_feed) echo 4000 ;;
+    fuzz_wav_slot | fuzz_zrvmap_bmp) echo 8000 ;;
     *) echo 20000 ;;
   esac
 }
