@@ -22,7 +22,9 @@ bool SameIdent(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool TForm1::ReportVisible() const { return Forms && Forms->frmTRACRep && Forms->frmTRACRep->isVisible(); }
+bool TForm1::ReportVisible() const {
+  return !ReportFormDestroyed && Forms && Forms->frmTRACRep && Forms->frmTRACRep->isVisible();
+}
 
 double TForm1::ShownCellDistance(const StormCell& cell) const {
   return std::max(0.0, (cell.Distance + CellDistanceOffset) * PlotScale);

@@ -274,5 +274,5 @@ void TForm1::MapPictureSize(int& width, int& height) const {
 // ---------------------------------------------------------------- storm-cell report
 
 void TForm1::UpdateReport(int32_t cellCount, bool noGrid) {
-  if (Forms && Forms->frmTRACRep) Forms->frmTRACRep->UpdateReport(cellCount, noGrid);
+  if (!ReportFormDestroyed && Forms && Forms->frmTRACRep) Forms->frmTRACRep->UpdateReport(cellCount, noGrid);
 }

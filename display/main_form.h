@@ -117,6 +117,8 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   // The background after the custom map: vector map, medium or full base map.
   bool InterceptBackground();
   void UnloadMapState(int32_t senderId);
+  // The maps dialog's custom-map line follows the range step while it is shown.
+  void RefreshMapsDialog();
   std::string ChooseMapFile(bool vector);
   void SetMenuEnabled(const char* name, bool enabled) const { SetMenuItem(name, -1, enabled ? 1 : 0, -1); }
   double ShownCellDistance(const StormCell& cell) const;

@@ -157,6 +157,10 @@ bool TForm1::InterceptBackground() {
   return true;
 }
 
+void TForm1::RefreshMapsDialog() {
+  if (Forms && Forms->frmMaps && Forms->frmMaps->isVisible()) Forms->frmMaps->ShowMapAssignments();
+}
+
 void TForm1::ClearMapCanvas() {
   const int32_t w = MapRect.right - MapRect.left, h = MapRect.bottom - MapRect.top;
   if (w <= 0 || h <= 0) return;

@@ -161,6 +161,7 @@ void TForm1::SetMapScale(bool skipOverlay) {
 }
 
 void TForm1::BlitMapView() {
+  RefreshMapsDialog();
   if (VectorMapLoaded || baseMap.isNull()) return;
   const int32_t w = imgMap->picture.width();
   const int32_t h = imgMap->picture.height();

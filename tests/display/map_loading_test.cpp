@@ -81,6 +81,9 @@ TEST(MapPicture, CorruptAndTruncatedJpegFailAndLeaveThePicture) {
   std::string error;
   const std::string bmp = zvtest::EncodeBmp(BandedMap(50));
   EXPECT_FALSE(DecodeBitmapMap(reinterpret_cast<const uint8_t*>(bmp.data()), 20, out, error));
+  EXPECT_FALSE(DecodeBitmapMap(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size() - 40, out, error))
+      << "rows cut off";
+  EXPECT_TRUE(out.isNull());
   EXPECT_TRUE(DecodeBitmapMap(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), out, error));
 }
 
@@ -205,6 +208,12 @@ TEST_F(MapFormTest, MapsDialogAssignsUnloadsAndEditsTheReloadInterval) {
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), "Map assignments (800x800 pixels)");
   EXPECT_EQ(dialog.lbZoomMap->text(), "Custom map, range 1200 km (non-stretched)");
+  // The custom-map line follows the range step while the dialog is shown.
+  form.CFG.DistanceUnits = 1;
+  SetRange(25);
+  EXPECT_EQ(dialog.lbZoomMap->text(), "Custom map, range 16 mi (non-stretched)");
+  form.CFG.DistanceUnits = 0;
+  SetRange(1200);
 
   form.files.push_back(Path("full.bmp"));
   QTest::mouseClick(dialog.sbLoad12Map, Qt::LeftButton);
