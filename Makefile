@@ -2,9 +2,10 @@
 #   make run   install what is missing, build optimised, start ZarvaneVesk
 #   make test  install what is missing, build with sanitizers, run every test and the fuzz smoke runs
 #   make fuzz  fuzz every byte parser for FUZZ_SECONDS each (FUZZ_TARGETS to pick some)
+#   make tsan-graph  the strike-rate graph's tests under ThreadSanitizer
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test deps build build-test bench clean fuzz-build fuzz fuzz-seeds
+.PHONY: run test deps build build-test bench clean fuzz-build fuzz fuzz-seeds tsan-graph
 
 deps:
 	bash scripts/install-deps.sh
@@ -39,8 +40,20 @@ fuzz: fuzz-build
 fuzz-seeds: fuzz-build
 	./build-fuzz/fuzz/zv_fuzz_seeds tests/data/fuzz
 
+# The graph is painted on a thread of its own while the GUI thread feeds and copies it: its tests under
+# ThreadSanitizer, in a folder of their own (ThreadSanitizer cannot share a build with AddressSanitizer).
+TSAN_GRAPH_CORE = ZV24Graph*:GraphLayout*:GraphLoop*:GraphSmoothing*:LiveRateGraph*
+TSAN_GRAPH_GUI = GraphPaint*:TrendGraphWindow*
+tsan-graph: deps
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_TSAN=ON -DZV_BUILD_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
+	cmake --build build-tsan -j $(JOBS) --target archive_tests display_tests
+	export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"; \
+	  ./build-tsan/tests/archive_tests --gtest_filter='$(TSAN_GRAPH_CORE)' && \
+	  ./build-tsan/tests/display_tests --gtest_filter='$(TSAN_GRAPH_GUI)'
+
 bench: build
 	./build/bench/zv_bench
 
 clean:
-	rm -rf build build-test build-fuzz
+	rm -rf build build-test build-fuzz build-tsan

@@ -1,7 +1,25 @@
 #pragma once
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+
+// A recursive mutex that can be waited on with a time-out, built on a plain mutex and a condition
+// variable: the library's timed mutexes wait through calls that thread checkers cannot follow.
+class RecursiveTimedLock {
+ public:
+  // true when taken within timeoutMs (0 = try once); the owner takes it again at once.
+  bool TryLockFor(int timeoutMs);
+  // Only the owner releases; a release by any other thread changes nothing.
+  void Unlock();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::thread::id owner_;
+  int depth_ = 0;
+};
 
 // A mutex known by name inside the process: opening the same name gives the same mutex.
 // Recursive, like the named kernel mutexes it stands in for, and waited on with a time-out.
@@ -17,7 +35,7 @@ class NamedMutex {
   void Release();
 
  private:
-  std::shared_ptr<std::recursive_timed_mutex> mutex_;
+  std::shared_ptr<RecursiveTimedLock> mutex_;
   int held_ = 0;
 };
 
