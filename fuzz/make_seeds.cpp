@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/archive_file.h"
+#include "core/vector_map.h"
 #include "core/config_file.h"
 #include "core/ranging_kernel.h"
 #include "core/zv24_graph.h"
@@ -20,6 +21,7 @@
 #include "maputil/map_file.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
+#include "tests/support/jpeg_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -179,6 +181,47 @@ void WavSeeds(const fs::path& out) {
   }
 }
 
+void VectorMapSeed(const fs::path& out) {
+  VectorMapHeader h{};
+  h.magic[0] = 'M';
+  h.magic[1] = 'V';
+  h.numObjects = 2;
+  h.minx = 0;
+  h.miny = 0;
+  h.maxx = 1000;
+  h.maxy = 800;
+  h.zoom = 1.0;
+  h.aspect = 1.0;
+  for (int i = 0; i < 10; ++i) h.LayerColours[i] = 0x00204080u + static_cast<uint32_t>(i);
+  std::strcpy(h.LayerNames[0], "Coast");
+  std::strcpy(h.LayerNames[1], "Rivers");
+  for (int i = 0; i < kVectorLayers; ++i) h.LayerFirstObject[i] = i < 2 ? i : -1;
+  uint8_t head[kVectorMapHeaderSize];
+  EncodeVectorMapHeader(h, head);
+  std::string file(reinterpret_cast<char*>(head), sizeof head);
+  auto le32 = [&file](int32_t v) {
+    for (int i = 0; i < 4; ++i) file += static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xff);
+  };
+  // A filled polygon of four points, then a polyline of three.
+  le32(0), le32(2), le32(4);
+  for (int32_t p : {100, 100, 900, 100, 900, 700, 100, 700}) le32(p);
+  le32(1), le32(5), le32(3);
+  for (int32_t p : {0, 400, 500, 420, 1000, 380}) le32(p);
+  Put(out, "two_layers", file);
+}
+
+void PictureSeeds(const fs::path& out) {
+  QImage image(24, 16, QImage::Format_RGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 24; ++x) image.setPixel(x, y, qRgb(x * 10, y * 15, 90));
+  Put(out, "baseline", "\x01" + zvtest::EncodeJpeg(image, false));
+  Put(out, "progressive", "\x01" + zvtest::EncodeJpeg(image, true));
+  fs::path file = zvfuzz::WorkDir() / "seed.bmp";
+  QString error;
+  zrvmap::SaveBitmapFile(QString::fromStdString(file.string()), image, error);
+  Put(out, "bitmap", std::string(1, '\0') + Copy(file));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,5 +241,7 @@ int main(int argc, char** argv) {
   TrackerSeed(root / "fuzz_tracker_feed");
   BitmapSeed(root / "fuzz_zrvmap_bmp");
   WavSeeds(root / "fuzz_wav_slot");
+  VectorMapSeed(root / "fuzz_vector_map");
+  PictureSeeds(root / "fuzz_map_picture");
   return 0;
 }

@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "core/config_file.h"
 #include "display/canvas.h"
 #include "display/main_form.h"
 #include "display/map_image.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
+#include "tests/support/jpeg_bytes.h"
 #include "tests/support/test_env.h"
 
 namespace zvtest {
@@ -85,35 +84,6 @@ inline bool Near(uint32_t a, uint32_t b, int tolerance = 24) {
     if (d > tolerance || d < -tolerance) return false;
   }
   return true;
-}
-
-// JPEG bytes of an image through libjpeg itself, baseline or progressive.
-inline std::string EncodeJpeg(const QImage& source, bool progressive) {
-  const QImage image = source.convertToFormat(QImage::Format_RGB888);
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &buffer, &size);
-  c.image_width = static_cast<JDIMENSION>(image.width());
-  c.image_height = static_cast<JDIMENSION>(image.height());
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 95, TRUE);
-  if (progressive) jpeg_simple_progression(&c);
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(static_cast<int>(c.next_scanline)));
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::string bytes(reinterpret_cast<char*>(buffer), size);
-  jpeg_destroy_compress(&c);
-  std::free(buffer);
-  return bytes;
 }
 
 inline std::string EncodeBmp(const QImage& image) {
