@@ -29,7 +29,9 @@ std::vector<std::vector<long long>> GraphLines(const std::filesystem::path& file
   return lines;
 }
 
-TEST(TrendGraphProgram, SigtermWithinTheFirstMinutesWritesTheRunsRatesAndKeepsTheLoadedDay) {
+class TrendGraphProgram : public ::testing::TestWithParam<int> {};
+
+TEST_P(TrendGraphProgram, StopBySignalWithinTheFirstMinutesWritesTheRunsRatesAndKeepsTheLoadedDay) {
   UserDirs dirs;
   zvtest::PseudoTerminal detector;  // the serial detector
   std::filesystem::create_directories(dirs.Home() / "graph");
@@ -58,7 +60,7 @@ TEST(TrendGraphProgram, SigtermWithinTheFirstMinutesWritesTheRunsRatesAndKeepsTh
   // The graph is fed every 11th tick once the passes run; give it a few feeds.
   usleep(3000000);
   ASSERT_LT(std::time(nullptr) - started, 165);  // well before the periodic save
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_EQ(kill(pid, GetParam()), 0);
   ASSERT_EQ(WaitExit(pid, kStartBoundMs), 0);
 
   auto lines = GraphLines(dirs.Home() / "graph" / "gdata.gr20");
@@ -84,5 +86,10 @@ TEST(TrendGraphProgram, SigtermWithinTheFirstMinutesWritesTheRunsRatesAndKeepsTh
   EXPECT_NE(log.find("Waiting SRG paint loop termination..."), std::string::npos);
   EXPECT_EQ(log.find("SRG data file not written"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, TrendGraphProgram, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGTERM ? "Sigterm" : "Sigint");
+                         });
 
 }  // namespace
