@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "display/form_set.h"
 #include "display/main_form.h"
 #include "display/map_image.h"
+#include "core/sun_calc.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
 #include "replay/activity_graph_form.h"
@@ -177,6 +179,11 @@ TEST(ReplayWindow, SetupDialogKeepsStartBeforeStopAndReplaysTheChosenRange) {
   EXPECT_EQ(w.setup->udStart->value(), 20);  // 10:00
   EXPECT_EQ(w.setup->udStop->value(), 48);
   EXPECT_EQ(w.setup->lbStop->text().toStdString(), "23:59:59");
+  // The daylight-saving override goes to the replay's own sun only.
+  QTest::mouseClick(w.setup->cbUseDST, Qt::LeftButton);
+  ASSERT_TRUE(w.rpl->Engine().ReplaySun);
+  EXPECT_EQ(w.rpl->Engine().ReplaySun->dstOverride, 1);
+  if (w.form->SunCalculator) EXPECT_EQ(w.form->SunCalculator->dstOverride, 0);
   w.setup->udStop->setValue(21);
   w.setup->udStart->setValue(21);  // refused: the start stays before the stop
   EXPECT_EQ(w.setup->udStart->value(), 20);
@@ -187,14 +194,17 @@ TEST(ReplayWindow, SetupDialogKeepsStartBeforeStopAndReplaysTheChosenRange) {
   ReplayEngine& e = w.rpl->Engine();
   EXPECT_EQ(e.ReplayStartTime, 36000u);
   EXPECT_EQ(e.ReplayStopTime, 37800u);
+  for (int i = 0; i < 10; ++i) QTest::mouseClick(w.rpl->sbIncSpeed, Qt::LeftButton);
   QTest::mouseClick(w.rpl->sbPlay, Qt::LeftButton);
   for (int i = 0; i < 2000 && w.rpl->Tmr->isActive(); ++i) w.rpl->TmrTimer();
-  EXPECT_EQ(e.VirtualClock, 37800u);
+  EXPECT_GE(e.VirtualClock, 37800u);  // stopped at the first tick that reached the stop
+  EXPECT_LT(e.VirtualClock, 37800u + 16);
   EXPECT_EQ(e.ReplayStatistics[0], 120u);
   // Escape ends the replay as closing does.
   QTest::keyClick(w.rpl.get(), Qt::Key_Escape);
   EXPECT_FALSE(w.rpl->isVisible());
   EXPECT_FALSE(w.form->Replaying);
+  EXPECT_FALSE(e.ReplaySun);  // and its override with it
 }
 
 TEST(ActivityGraph, BinsEveryRecordAndShowsTheDaysCounters) {
