@@ -38,12 +38,14 @@ void TForm1::DrawCellIdents(TStormCell* tracker, uint32_t now) {
   }
   const bool close = AutoZoomType == 0;
   int32_t a = close ? 2400 : -1;
+  cellRowsStale_ = true;
   const int32_t count = std::min<int32_t>(tracker->CellCount, static_cast<int32_t>(tracker->Cells.size()));
   for (int32_t i = 0; i < count; ++i) {
     if (!tracker->ValidSlot(i)) continue;
     StormCell& cell = tracker->Cells[static_cast<size_t>(i)];
     if (cell.Active && tracker->IsCellExpired(i, now)) {
       tracker->ResetCell(i);
+      cellRowsStale_ = true;
       continue;
     }
     const bool confirmed = cell.Active && !cell.Tentative;
@@ -113,9 +115,11 @@ void TForm1::plotIdent(Canvas& canvas, TStormCell* tracker, int32_t x, int32_t y
     if (ReportVisible() && SecondsBetween(now, reportStamp_) > 10) {
       BuildTRACReport(tracker, false);
       reportStamp_ = now;
-    } else {
+    } else if (cellRowsStale_ || cellRowsTracker_ != tracker) {
       BuildTRACReport(tracker, true);
     }
+    cellRowsStale_ = false;
+    cellRowsTracker_ = tracker;
     step = 1;
     if (tracker == nullptr || TRACReports.empty()) {
       WriteLog("Intercepted null pointer while GFX : plotIdent()");

@@ -124,6 +124,9 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   double ShownCellDistance(const StormCell& cell) const;
   uint32_t reportStamp_ = 0;  // last report refresh by the cell tags
   bool reportStampSet_ = false;
+  // The rows stand for the tracker as it is until a cell changes, so one build serves every tag of a pass.
+  bool cellRowsStale_ = true;
+  const TStormCell* cellRowsTracker_ = nullptr;
   // ----- end of map view
 
  public:
