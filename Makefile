@@ -42,8 +42,10 @@ fuzz-seeds: fuzz-build
 
 # The graph is painted on a thread of its own while the GUI thread feeds and copies it: its tests under
 # ThreadSanitizer, in a folder of their own (ThreadSanitizer cannot share a build with AddressSanitizer).
-TSAN_GRAPH_CORE = ZV24Graph*:GraphLayout*:GraphLoop*:GraphSmoothing*:LiveRateGraph*
-TSAN_GRAPH_GUI = GraphPaint*:TrendGraphWindow*
+# The test that shows the window is left out: Qt, built without the checker, starts worker threads of its
+# own there whose synchronisation the checker cannot see.
+TSAN_GRAPH_CORE = ZV24Graph*.*:GraphLayout.*:GraphLoop.*:GraphSmoothing.*:LiveRateGraph.*
+TSAN_GRAPH_GUI = GraphPaint.*:TrendGraphWindow.*
 tsan-graph: deps
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_TSAN=ON -DZV_BUILD_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QTest>
 #include <thread>
 
 #include "display/canvas.h"
@@ -108,6 +109,22 @@ TEST(TrendGraphWindow, LiveGraphPaintedOnItsThreadIsCopiedAtItsPlaceAndSavedAtSh
   const std::string log = w.Log();
   EXPECT_LT(log.find("Waiting SRG paint loop termination..."), log.find("SRG closing thread handle"));
   EXPECT_LT(log.find("SRG closing thread handle"), log.find("SRG-memory released"));
+}
+
+TEST(TrendGraphWindowShown, KeysOfTheMenuWorkFromTheWindow) {
+  GraphWindow w;
+  w.form.show();
+  w.form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form));
+  QTest::keyClick(&w.form, Qt::Key_F1);
+  EXPECT_EQ(w.form.SRGTimeRange, 7200);
+  QTest::keyClick(&w.form, Qt::Key_F2);
+  QTest::keyClick(&w.form, Qt::Key_F2);
+  EXPECT_EQ(w.form.LiveGraph->TimeSpan.load(), 1800);
+  QTest::keyClick(&w.form, Qt::Key_F3);
+  EXPECT_TRUE(w.form.SRGSmooth);
+  QTest::keyClick(&w.form, Qt::Key_F4);
+  EXPECT_TRUE(w.form.SRGStacked);
 }
 
 TEST(TrendGraphWindow, WithoutALiveGraphItemsChangeNothingAndAReplayShowsItsOwnGraph) {
