@@ -136,6 +136,14 @@ std::vector<uint16_t> BytesToUtf16(const std::string& s) {
   return units;
 }
 
+// Every mark at the start, not just the first: the writer puts none, so a second one kept as text would
+// read back as a mark and change the file on the next save.
+void StripByteOrderMarks(std::string& text) {
+  size_t skip = 0;
+  while (text.compare(skip, 3, "\xEF\xBB\xBF") == 0) skip += 3;
+  text.erase(0, skip);
+}
+
 // The file's bytes as UTF-8 text; false when they cannot be decoded.
 bool DecodeFileText(const std::string& bytes, std::string& text) {
   auto unit = [&](size_t i, bool le) {
@@ -148,10 +156,11 @@ bool DecodeFileText(const std::string& bytes, std::string& text) {
     std::vector<uint16_t> units;
     for (size_t i = 2; i < bytes.size(); i += 2) units.push_back(unit(i, le));
     if (!Utf16ToBytes(units, text)) return false;
+    StripByteOrderMarks(text);
     return text.find('\0') == std::string::npos;
   }
-  size_t skip = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-  text = bytes.substr(skip);
+  text = bytes;
+  StripByteOrderMarks(text);
   // A text file holds no NUL: this is UTF-16 without its mark, or not text at all.
   return text.find('\0') == std::string::npos;
 }

@@ -240,6 +240,27 @@ TEST(RegistrySettingsFile, Utf16ExportWithByteOrderMarkIsReadAndWrittenBackAsUtf
   EXPECT_NE(written.find("\"New\"=dword:00000001\n"), std::string::npos);
 }
 
+// Found by fuzzing: a second mark behind the first was kept as text, written back and then read as a
+// mark, so every save changed the file.
+TEST(RegistrySettingsFile, RepeatedByteOrderMarksAreAllDroppedSoSavesAreStable) {
+  for (std::string mark : {std::string("\xEF\xBB\xBF\xEF\xBB\xBF"), std::string("\xFF\xFE\xFF\xFE", 4)}) {
+    std::string body = "\n[" + std::string(kHklm) + kKey + "]\n\"A\"=dword:00000001\n";
+    RegistryStore::Document doc;
+    std::string bytes = mark;
+    if (mark[0] == '\xFF') {
+      for (char c : body) bytes += std::string(1, c) + std::string(1, '\0');
+    } else {
+      bytes += body;
+    }
+    ASSERT_EQ(RegistryStore::Parse(bytes, doc), RegistryStore::ParseResult::Ok);
+    std::string once = RegistryStore::Format(doc);
+    EXPECT_NE(once.rfind("\xEF\xBB\xBF", 0), 0u);
+    RegistryStore::Document again;
+    ASSERT_EQ(RegistryStore::Parse(once, again), RegistryStore::ParseResult::Ok);
+    EXPECT_EQ(RegistryStore::Format(again), once);
+  }
+}
+
 TEST(RegistrySettingsFile, TextWithLineBreaksRoundTripsExactlyInHexForm) {
   auto file = zvtest::MakeTempDir() / "x.reg";
   const std::string values[] = {"two\nlines", "crlf\r\nend\r", "caf\xC3\xA9 \xE2\x9A\xA1\n\xF0\x9F\x8C\xA9",
