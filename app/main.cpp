@@ -32,6 +32,7 @@
 #include "replay/replay_form.h"
 #include "replay/replay_setup_form.h"
 #include "setup/about_form.h"
+#include "setup/config_form.h"
 #include "setup/empty_forms.h"
 #include "setup/kernel_editor_form.h"
 #include "setup/splash_form.h"
@@ -71,7 +72,7 @@ struct OtherForms {
     Make(vconfig, set.frmVConfig, form1, mainWindow);
     Make(startDelay, set.frmStartDelay, form1, mainWindow);
     Make(upgrade, set.frmUpgrade, mainWindow);
-    Make(config, set.frmConfig);
+    Make(config, set.frmConfig, form1, mainWindow);
   }
 
  private:
@@ -141,6 +142,8 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
     form1->StartUp();
     if (!TerminationRequested()) {
       others.Create(forms, *form1);
+      // The dialog's colour swatches share the main window's colour dialog.
+      others.config->colourDialog = [main = form1.get()](uint32_t& c) { return main->ExecuteColourDialog(c); };
       forms.frmSplash = nullptr;  // the splash is its own from here on
 
       TForm1* main = form1.get();

@@ -477,8 +477,14 @@ bool ZarvaneState::HandleDayChange() {
   return true;
 }
 
+std::filesystem::path ZarvaneState::StoreFolderPath() const {
+  const std::filesystem::path folder = FieldText(CFG.StoreFolder);
+  if (folder.empty() || folder.is_absolute()) return folder;
+  return std::filesystem::path(HOME_DIR) / folder;
+}
+
 bool ZarvaneState::StoreArchive(const std::string& fileName) {
-  const std::string folder = FieldText(CFG.StoreFolder);
+  const std::string folder = StoreFolderPath().string();
   // Compared as real folders (links and ".." resolved), and in any letter case as the setting allows.
   std::error_code ec1, ec2;
   std::string a = std::filesystem::weakly_canonical(folder, ec1).string();

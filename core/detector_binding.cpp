@@ -271,6 +271,13 @@ void ZarvaneState::ConnectReceiver() {
   }
 }
 
+void ZarvaneState::ChangeDetectorType(uint32_t type) {
+  if (ReceiverEnabled) ConnectReceiver();  // the toggle disconnects while the old type still holds
+  ReceiverEnabled = false;
+  ReceiverPresent = false;
+  CFG.DetectorType = type;
+}
+
 void ZarvaneState::TransferDetectorSettings(int code, uint32_t value) {
   if (!ReceiverPresent || CFG.DetectorType != 3 || !UsbReady()) return;
   auto command = [this](std::string text) { UsbDriverEntries.Command(text.data()); };

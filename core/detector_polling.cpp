@@ -82,6 +82,7 @@ void ZarvaneState::CopyBoardDataCapture() { CopyBoardDataRecord(CaptureBuffer.da
 void ZarvaneState::CopyUsbCapture() { CopyUsbCaptureRecord(CaptureBuffer.data(), CaptureBuffer.size(), Waveform); }
 
 void ZarvaneState::IsaRearm() {
+  if (!IsaPortAddressValid(CFG.IsaPortAddress)) return;
   uint8_t squelch = static_cast<uint8_t>(CFG.Squelch & 0x0F);
   PortOut(IsaBase() + kIsaControl, squelch);
   PortOut(IsaBase() + kIsaClear, 0);
@@ -89,16 +90,19 @@ void ZarvaneState::IsaRearm() {
 }
 
 void ZarvaneState::IsaDummyRead() {
+  if (!IsaPortAddressValid(CFG.IsaPortAddress)) return;
   uint8_t ignored = 0;
   PortIn(IsaBase() + kIsaClear, ignored);
 }
 
 bool ZarvaneState::IsaStrikeReady() {
+  if (!IsaPortAddressValid(CFG.IsaPortAddress)) return false;
   uint8_t status = kIsaNotReady;
   return PortIn(IsaBase() + kIsaControl, status) && (status & kIsaNotReady) == 0;
 }
 
 bool ZarvaneState::IsaReadCapture() {
+  if (!IsaPortAddressValid(CFG.IsaPortAddress)) return false;
   const uint16_t base = IsaBase();
   bool ok = PortOut(base + kIsaControl, static_cast<uint8_t>(CFG.Squelch & 0x0F));
   for (int i = 0; ok && i < kWaveformSamples; ++i) {
@@ -123,6 +127,14 @@ void ZarvaneState::IsaDetectReceiver() {
     MessageBoxHook("I/O drivers not detected", "Error", kMbOk | kMbIconError);
     return;
   }
+  char hex[8];
+  std::snprintf(hex, sizeof(hex), "%04X", static_cast<unsigned>(CFG.IsaPortAddress & 0xFFFF));
+  // A stored address outside the card's range is never written to: it could reach any device's port.
+  if (!IsaPortAddressValid(CFG.IsaPortAddress)) {
+    SetReceiverLabel(kClRed, "Error");
+    MessageBoxHook(std::string("Invalid port-address 0x") + hex, "Error", kMbOk | kMbIconError);
+    return;
+  }
   IsaRearm();
   IsaDummyRead();
   for (int i = 0; i < kIsaDetectPolls; ++i) {
@@ -133,7 +145,5 @@ void ZarvaneState::IsaDetectReceiver() {
     }
   }
   SetReceiverLabel(kClRed, "Error");
-  char hex[8];
-  std::snprintf(hex, sizeof(hex), "%04X", static_cast<unsigned>(CFG.IsaPortAddress & 0xFFFF));
   MessageBoxHook(std::string("Receiver not found at port-address 0x") + hex, "Error", kMbOk | kMbIconError);
 }

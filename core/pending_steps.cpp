@@ -3,3 +3,4 @@
 #include "core/zarvane_state.h"
 
 void ZarvaneState::ResetAnalysisCounters() {}
+void ZarvaneState::SRGTransferAllSettings() {}

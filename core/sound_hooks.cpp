@@ -81,6 +81,21 @@ void ZarvaneState::StartBeep(uint16_t note, bool noise, bool direct) {
   if (!sound_->RequestBeep(static_cast<int16_t>(note), noise, direct)) WriteLog("-- Beep thread lock");
 }
 
+bool ZarvaneState::PlayWavSound(int slot) {
+  if (Sound().Stopping()) return false;
+  // Played to the end here; a sound of the program already playing is left alone.
+  return Sound().PlaySlot(slot, PlayFlags{}) == PlayResult::Played;
+}
+
+void ZarvaneState::FreeWavSound(int slot) {
+  if (sound_) sound_->WavSound.Clear(slot);
+}
+
+void ZarvaneState::StartAlarmThread(int kind) {
+  if (kind < 0 || kind > 2 || Sound().Stopping()) return;
+  if (!Sound().StartAlarm(static_cast<AlarmKind>(kind))) WriteLog("Alarm test could not start");
+}
+
 void ZarvaneState::FillAboutTexts() {
   if (!Tracker) return;
   ProcessingCoreText = FormatValue("%0.1f", Tracker->GetTuningB());

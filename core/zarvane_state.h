@@ -95,8 +95,8 @@ class ZarvaneState : public RegistrySettings {
 
   // Message boxes go through this hook so that no modal box ever blocks a headless test.
   // flags and the result use the classic numbering below.
-  static constexpr int kMbOk = 0x0, kMbOkCancel = 0x1, kMbYesNo = 0x4, kMbIconError = 0x10, kMbIconWarning = 0x30,
-                       kMbIconInformation = 0x40;
+  static constexpr int kMbOk = 0x0, kMbOkCancel = 0x1, kMbYesNo = 0x4, kMbIconError = 0x10,
+                       kMbIconQuestion = 0x20, kMbIconWarning = 0x30, kMbIconInformation = 0x40;
   static constexpr int kIdOk = 1, kIdCancel = 2, kIdYes = 6, kIdNo = 7;
   virtual int MessageBoxHook(const std::string& text, const std::string& caption, int flags);
 
@@ -201,6 +201,7 @@ class ZarvaneState : public RegistrySettings {
   // and does nothing yet; the owner deletes the body and moves the declaration into its own section.
   // Kept virtual: the life-cycle tests record the order of these steps by overriding them.
   virtual void ResetAnalysisCounters();                               // waveform classification and location
+  virtual void SRGTransferAllSettings();                              // strike-rate graph in the window
 
   // ---------------------------------------------------------------- status panel, frames and lamps
   // core/status_panel.cpp computes what the side panel shows; the main window paints it
@@ -234,6 +235,8 @@ class ZarvaneState : public RegistrySettings {
   // The frames' paints; a window-free state has nothing to paint.
   virtual void StatFrameRender() {}
   virtual void GpsFrameRender() {}
+  virtual void UpdateStatFrameTitle() {}
+  virtual void DistributionFrameRender() {}
   virtual void CountersRender() {}
   virtual void TotalsRender() {}
   virtual void SysdataRender(const std::string& text, int row);
@@ -278,6 +281,11 @@ class ZarvaneState : public RegistrySettings {
   virtual void CreateBeepThread();
   // Stops and joins the beep and alarm threads, cutting waits and playing sounds short.
   virtual void StopSoundThreads();
+  // The configuration dialog's sound test and removal: a slot played now, to the end, without cutting
+  // another sound short; a slot emptied; an alarm thread (0 close, 1 severe, 2 severe cell) started.
+  virtual bool PlayWavSound(int slot);
+  virtual void FreeWavSound(int slot);
+  virtual void StartAlarmThread(int kind);
   // The slots, the player and the sound threads; created on first use (GUI thread).
   SoundOutput& Sound();
   // Runs fn on the GUI thread later; without a window, at once.
@@ -450,6 +458,12 @@ class ZarvaneState : public RegistrySettings {
   // Hands an analysed capture on: a strike to LocateStrike, noise to OnNoiseEvent.
   void DispatchCapture(CaptureOutcome outcome);
   void IsaDetectReceiver();
+  // The card's four registers must lie in the ISA I/O space above the system board's ports.
+  static constexpr uint32_t kIsaPortMin = 0x100, kIsaPortMax = 0x3FC;
+  static bool IsaPortAddressValid(uint32_t address) { return address >= kIsaPortMin && address <= kIsaPortMax; }
+  // A new detector type: a connected receiver is disconnected first and counts as absent, so nothing
+  // polls or commands a library of the old type. Nothing reconnects.
+  void ChangeDetectorType(uint32_t type);
   bool IsaStrikeReady();
   bool IsaReadCapture();
   virtual void IsaRearm();
@@ -698,6 +712,8 @@ class ZarvaneState : public RegistrySettings {
   bool HandleDayChange();
   // Moves a finished day file from HOME_DIR into CFG StoreFolder, never over an existing file.
   bool StoreArchive(const std::string& fileName);
+  // CFG StoreFolder as a folder: a relative setting lies below HOME_DIR, never below the process's folder.
+  std::filesystem::path StoreFolderPath() const;
   void ResetIndicatorTimes();
 
  private:
@@ -750,9 +766,9 @@ class ZarvaneState : public RegistrySettings {
   // The window-free half of the menu items and the tray options (core/menu_commands.cpp); TForm1 builds
   // the menus, the pop-up menus and the tray icon and calls these from them.
   // Blits the background and, when asked, draws the overlay for MapRange; a failure is ignored.
-  void RefreshMap(bool overlay);
+  virtual void RefreshMap(bool overlay);
   // PeakRateText from the day's peak (the replay's while a replay runs), then the system-data row.
-  void UpdatePeakRateText();
+  virtual void UpdatePeakRateText();
   // Every stored record goes out of sight; Replot brings back those within StrikePersistence.
   void ClrMapClick();
   void ReplotClick();

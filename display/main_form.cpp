@@ -44,12 +44,13 @@ int TForm1::MessageBoxHook(const std::string& text, const std::string& caption, 
   QMessageBox::Icon icon = QMessageBox::Information;
   if ((flags & 0xF0) == kMbIconError) icon = QMessageBox::Critical;
   if ((flags & 0xF0) == kMbIconWarning) icon = QMessageBox::Warning;
+  if ((flags & 0xF0) == kMbIconQuestion) icon = QMessageBox::Question;
   bool yesNo = (flags & 0x0F) == kMbYesNo;
   bool okCancel = (flags & 0x0F) == kMbOkCancel;
-  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text),
-                  yesNo ? QMessageBox::Yes | QMessageBox::No
-                        : okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
-                  this);
+  QMessageBox::StandardButtons buttons = yesNo      ? QMessageBox::Yes | QMessageBox::No
+                                         : okCancel ? QMessageBox::Ok | QMessageBox::Cancel
+                                                    : QMessageBox::Ok;
+  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons, this);
   int pressed = box.exec();
   if (okCancel) return pressed == QMessageBox::Ok ? kIdOk : kIdCancel;
   if (!yesNo) return kIdOk;

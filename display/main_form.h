@@ -146,10 +146,10 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   bool LegendBitmapsExist() const override;
   void CreateLegendBitmaps() override;
 
-  void UpdateStatFrameTitle();
+  void UpdateStatFrameTitle() override;
   void InitDistributionFrame(int32_t x, int32_t y, int32_t w, int32_t h);
   void StatFrameRender() override;
-  void DistributionFrameRender();
+  void DistributionFrameRender() override;
   void GpsFrameRender() override;
   void InitCountersFrame(int32_t x, int32_t y, int32_t w, int32_t gap);
   void CountersRender() override;

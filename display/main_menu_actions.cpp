@@ -1,5 +1,6 @@
 // What each menu item opens: one routine per dialog, so that a dialog's owner wires it here in one line.
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include "display/maps_form.h"
 #include "display/trac_report_form.h"
 #include "display/vector_config_form.h"
+#include "setup/config_form.h"
 #include "setup/empty_forms.h"
 #include "setup/kernel_editor_form.h"
 #include "setup/start_delay_form.h"
@@ -46,12 +48,14 @@ void TForm1::ShowMapsDialog() { ShowForm(Forms ? Forms->frmMaps : nullptr); }
 void TForm1::ShowVectorMapConfig() { ShowForm(Forms ? Forms->frmVConfig : nullptr); }
 
 void TForm1::ShowConfigPage(const char* tabSheet) {
-  (void)tabSheet;  // the dialog selects its page here once it has pages
-  ShowForm(Forms ? Forms->frmConfig : nullptr);
+  if (Forms && Forms->frmConfig) Forms->frmConfig->ShowPage(TfrmConfig::PageOf(tabSheet));
 }
 
 // The configuration dialog's "Ignore uncorrelated strikes" box follows the menu while it is shown.
-void TForm1::ConfigIgnoreUncorrelatedChanged() {}
+void TForm1::ConfigIgnoreUncorrelatedChanged() {
+  TfrmConfig* config = Forms ? Forms->frmConfig : nullptr;
+  if (config && config->isVisible()) config->cbNoUncorrelated->setChecked(CFG.IgnoreUncorrelated != 0);
+}
 
 void TForm1::Replay1Click() {
   // The live passes run on this thread, so none runs while the replay window opens; the report's last

@@ -1,3 +1,2 @@
 #include "setup/empty_forms.h"
 
-TfrmConfig::TfrmConfig(QWidget* parent) : QDialog(parent) { setObjectName("frmConfig"); }

@@ -4,11 +4,3 @@
 // The program's forms that are not built yet: empty dialogs of the right class, created by the entry in
 // their order. Each subject replaces its class here with the real form in a file of its own.
 
-// configuration dialog
-class TfrmConfig : public QDialog {
-  Q_OBJECT
-
- public:
-  explicit TfrmConfig(QWidget* parent = nullptr);
-};
-

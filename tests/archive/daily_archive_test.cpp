@@ -379,3 +379,24 @@ TEST_F(DailyArchive, StoreAcrossFilesystemsCopiesThenDeletes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A relative store folder lies below the home folder, whatever folder the process runs in.
+TEST_F(DailyArchive, RelativeStoreFolderResolvesAgainstTheHomeFolder) {
+  const std::filesystem::path elsewhere = zvtest::MakeTempDir("cwd");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere);
+  ASSERT_TRUE(state_.PrepareArchive(true));
+  SetFieldText(state_.CFG.StoreFolder, "stored");
+  EXPECT_EQ(state_.StoreFolderPath(), home_ / "stored");
+  EXPECT_TRUE(state_.StoreArchive("20260704.zrv"));
+  std::filesystem::current_path(before);
+  EXPECT_EQ(Size(home_ / "stored" / "20260704.zrv"), 532);
+  EXPECT_FALSE(std::filesystem::exists(elsewhere / "stored"));
+  SetFieldText(state_.CFG.StoreFolder, ".");
+  ASSERT_TRUE(state_.PrepareArchive(true));
+  EXPECT_FALSE(state_.StoreArchive("20260704.zrv")) << "\".\" is the home folder itself";
+}
+
+}  // namespace

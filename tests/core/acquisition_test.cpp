@@ -108,6 +108,28 @@ TEST_F(Acquisition, IsaCardAbsentOrPortsNotAllowed) {
   EXPECT_FALSE(s.ReceiverPresent);
 }
 
+// An address outside the ISA card's range (from an edited or damaged settings file) reaches no port.
+TEST_F(Acquisition, IsaAddressOutsideTheCardRangeIsNeverAccessed) {
+  for (uint32_t address : {0x0u, 0x60u, 0xFFu, 0x3FDu, 0xFFFFu, 0x10360u}) {
+    s.messages.clear();
+    ports.ClearLog();
+    s.CFG.DetectorType = 0;
+    s.CFG.IsaPortAddress = address;
+    s.ConnectReceiver();
+    EXPECT_FALSE(s.ReceiverEnabled) << address;
+    EXPECT_FALSE(s.ReceiverPresent) << address;
+    ASSERT_EQ(s.messages.size(), 1u) << address;
+    EXPECT_EQ(s.messages[0].rfind("Invalid port-address 0x", 0), 0u) << s.messages[0];
+    s.IsaRearm();
+    s.ReceiverPresent = true;  // as if a card had answered before the address changed
+    s.PollDetector();
+    for (const Access& w : ports.Writes())  // the disconnect silences the speaker, nothing else
+      EXPECT_TRUE(w.first == 0x42 || w.first == 0x43 || w.first == 0x61) << address << " wrote " << w.first;
+    for (uint16_t port : {0, 0x60, 0x63, 0xFF, 0x100, 0x3FD, 0x400, 0xFFFF, 0x360}) EXPECT_EQ(ports.Reads(port), 0);
+    s.ReceiverPresent = false;
+  }
+}
+
 TEST_F(Acquisition, IsaCaptureIsReadReArmedAndLocated) {
   FakeIsaCard card(ports);
   card.capture = EightBitStrike();

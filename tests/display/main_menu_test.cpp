@@ -21,6 +21,7 @@
 #include "display/vector_config_form.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
+#include "setup/config_form.h"
 #include "setup/empty_forms.h"
 #include "setup/kernel_editor_form.h"
 #include "tests/support/test_env.h"
@@ -53,7 +54,7 @@ class MainMenu : public testing::Test {
   RegistryStore registry{home / "zv.reg"};
   MenuForm form{clock, registry};
   FormSet forms;
-  TfrmConfig config;
+  TfrmConfig config{form, &form};
   TfrmVConfig vconfig{form};
   TfrmMaps maps{form};
   std::unique_ptr<TfrmRCM> rcm;

@@ -11,6 +11,7 @@
 #include "display/map_image.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
+#include "setup/config_form.h"
 #include "setup/empty_forms.h"
 #include "tests/support/test_env.h"
 
@@ -320,7 +321,7 @@ TEST_F(SidePanel, HeadingArrowLiesOverTheOverlay) {
 TEST_F(SidePanel, StrikeAgeLegendIsDrawnOnceOnTheFirstPassAfterTheForms) {
   form.SubExecTick();
   EXPECT_FALSE(form.LegendBitmapsExist()) << "no configuration form yet";
-  TfrmConfig config;
+  TfrmConfig config{form, &form};
   FormSet forms;
   forms.frmConfig = &config;
   form.Forms = &forms;

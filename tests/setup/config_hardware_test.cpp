@@ -1,0 +1,299 @@
+// The Hardware and Alarms pages: each control's setting, the detector commands and the type change.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
+
+#include "tests/setup/config_fixture.h"
+#include "tests/support/pseudo_terminal.h"
+
+namespace {
+
+using zvtest::ConfigFixture;
+
+TEST(ConfigHardware, ControlsWriteTheirSettings) {
+  ConfigFixture f;
+  f.Show(TfrmConfig::tsHardwarePage);
+  TfrmConfig& d = *f.dialog;
+  struct Case {
+    QCheckBox* box;
+    std::function<bool()> setting;
+  } boxes[] = {
+      {d.cbAutoConnect, [&] { return f.s.CFG.AutoConnect != 0; }},
+      {d.cbPEC, [&] { return f.s.PhaseErrorCheck; }},
+      {d.cbDiscANoise, [&] { return f.s.DiscardArtificialNoise; }},
+  };
+  for (auto& c : boxes) {
+    bool before = c.setting();
+    ConfigFixture::Click(c.box);
+    EXPECT_NE(c.setting(), before) << c.box->objectName().toStdString();
+    ConfigFixture::Click(c.box);
+    EXPECT_EQ(c.setting(), before) << c.box->objectName().toStdString();
+  }
+  const struct {
+    int selection;
+    uint32_t sensitivity;
+  } sensitivities[] = {{0, 15}, {1, 30}, {2, 45}, {3, 60}, {4, 75}, {-1, 45}};
+  for (const auto& c : sensitivities) {
+    d.cbFCheck->setCurrentIndex(c.selection == -1 ? 4 : (c.selection + 1) % 5);
+    d.cbFCheck->setCurrentIndex(c.selection);
+    EXPECT_EQ(f.s.CFG.NoiseSensitivity, c.sensitivity) << c.selection;
+  }
+  f.s.CFG.NoiseSensitivity = 75;
+  f.Reshow(TfrmConfig::tsHardwarePage);
+  EXPECT_EQ(d.cbFCheck->currentText(), "Very high");
+}
+
+TEST(ConfigHardware, AlignmentAndSwapWriteTheOffsetsAndTheLabel) {
+  ConfigFixture f;
+  f.Show(TfrmConfig::tsHardwarePage);
+  TfrmConfig& d = *f.dialog;
+  const struct {
+    int position;
+    bool swap;
+    int32_t alignment;
+    const char* label;
+  } cases[] = {
+      {0, false, -90, "NORTH -90 degrees [270\u00B0]"},  {180, false, 90, "NORTH +90 degrees [090\u00B0]"},
+      {105, false, 15, "NORTH +15 degrees [015\u00B0]"}, {75, false, -15, "NORTH -15 degrees [345\u00B0]"},
+      {90, false, 0, "NORTH  [360\u00B0]"},              {90, true, 0, "SOUTH  [180\u00B0]"},
+  };
+  for (const auto& c : cases) {
+    d.sbAlign->setValue(c.position);
+    if (d.cbXYSwap->isChecked() != c.swap) ConfigFixture::Click(d.cbXYSwap);
+    EXPECT_EQ(f.s.CFG.AntennaAlignment, c.alignment);
+    EXPECT_EQ(f.s.CFG.XYSwap, c.swap ? 180u : 0u);
+    EXPECT_EQ(d.lbAlign->text().toStdString(), c.label);
+  }
+  // The plotted bearing turns with the swap.
+  EXPECT_DOUBLE_EQ(f.s.RotateBearing(10.0), 190.0);
+}
+
+TEST(ConfigHardware, ComPortListShowsTheDeviceOfEachPort) {
+  ConfigFixture f;
+  f.registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "COM3", "/dev/ttyUSB0");
+  f.s.CFG.DetectorType = 2;
+  f.Show(TfrmConfig::tsHardwarePage);
+  TfrmConfig& d = *f.dialog;
+  ASSERT_EQ(d.cbCommPort->count(), 8);
+  EXPECT_TRUE(d.cbCommPort->itemText(0).startsWith("COM1"));
+  EXPECT_TRUE(d.cbCommPort->itemText(0).contains("/dev/ttyS0"));
+  EXPECT_TRUE(d.cbCommPort->itemText(2).contains("/dev/ttyUSB0"));
+  EXPECT_TRUE(d.cbCommPort->isEnabled());
+  d.cbCommPort->setCurrentIndex(2);
+  EXPECT_EQ(f.s.CFG.ComPort, 3u);
+}
+
+TEST(ConfigHardware, PortAddressIsReadAsHexAndRangeChecked) {
+  ConfigFixture f;
+  f.s.CFG.DetectorType = 0;
+  f.Show(TfrmConfig::tsHardwarePage);
+  TfrmConfig& d = *f.dialog;
+  const struct {
+    const char* text;
+    uint32_t stored;
+    const char* message;
+  } cases[] = {
+      {"0300", 0x300, nullptr},
+      {"", 0x300, "Invalid hexadecimal number"},
+      {"FFFF", 0x300, "Invalid port address, allowed range is 0100 to 03FC"},
+      {"00FF", 0x300, "Invalid port address, allowed range is 0100 to 03FC"},
+      {"3FD", 0x300, "Invalid port address, allowed range is 0100 to 03FC"},
+      {"0100", 0x100, nullptr},
+      {"3fc", 0x3FC, nullptr},
+      {"FFFFFFFFF", 0x3FC, "Invalid hexadecimal number"},
+  };
+  for (const auto& c : cases) {
+    f.s.messages.clear();
+    d.edHexPortAdr->setText(c.text);
+    ConfigFixture::Click(d.Button1);
+    EXPECT_EQ(f.s.CFG.IsaPortAddress, c.stored) << c.text;
+    if (c.message) {
+      ASSERT_EQ(f.s.messages.size(), 1u) << c.text;
+      EXPECT_EQ(f.s.messages[0], c.message);
+      EXPECT_EQ(d.edHexPortAdr->text().toStdString(), f.s.CFG.IsaPortAddress == 0x300 ? "0300" : "03FC");
+      EXPECT_TRUE(d.edHexPortAdr->styleSheet().contains("rgb(255,0,0)"));
+    } else {
+      EXPECT_TRUE(f.s.messages.empty()) << c.text;
+      EXPECT_TRUE(d.edHexPortAdr->styleSheet().contains("black"));
+    }
+  }
+}
+
+// A serial detector on a pseudo-terminal, connected through the state.
+struct ConnectedSerial : ConfigFixture {
+  zvtest::PseudoTerminal detector;
+  ConnectedSerial() {
+    registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "COM3", detector.Path());
+    s.CFG.DetectorType = 2;
+    s.CFG.ComPort = 3;
+    s.ConnectReceiver();
+    detector.Send("$WIMST,0,0,0,0,90\r\n");
+    for (int i = 0; i < 20 && !s.ReceiverPresent; ++i) s.KX40Poll(), usleep(500);
+    EXPECT_TRUE(s.ReceiverPresent);
+    s.KX40Poll();
+    detector.Received();  // the settings sent at contact
+  }
+};
+
+TEST(ConfigHardware, SquelchAndAlarmLevelsReachTheSerialDetector) {
+  ConnectedSerial f;
+  f.Show(TfrmConfig::tsHardwarePage);
+  TfrmConfig& d = *f.dialog;
+  d.scMinsig->setValue(7);
+  EXPECT_EQ(f.s.CFG.Squelch, 7u);
+  EXPECT_EQ(d.lbSquelch->text(), " [7]");
+  EXPECT_EQ(f.detector.Received(), "\r\nSQ7\r\n");
+  f.s.CFG.DistanceUnits = 1;
+  f.dialog->ShowPage(TfrmConfig::tsAlarmsPage);
+  EXPECT_EQ(d.udCAlarm->minimum(), 6);
+  EXPECT_EQ(d.udCAlarm->maximum(), 375);
+  EXPECT_EQ(d.lbRange->text(), "Range (mi)");
+  d.udCAlarm->setValue(32);
+  EXPECT_EQ(f.s.CFG.CloseAlarmRange, 51u);
+  d.udCAlarm->setValue(31);
+  EXPECT_EQ(f.s.CFG.CloseAlarmRange, 50u);
+  EXPECT_EQ(f.detector.Received(), "\r\nCA32\r\n\r\nCA31\r\n");
+  EXPECT_TRUE(f.s.Called("RefreshMap(overlay)"));
+  d.udSAlarm->setValue(1000);
+  EXPECT_EQ(f.s.CFG.SevereAlarmLevel, 1000u);
+  EXPECT_EQ(f.detector.Received(), "\r\nSA1000\r\n");
+  EXPECT_TRUE(f.s.Called("SRGTransferAllSettings"));
+}
+
+TEST(ConfigHardware, SquelchWithoutADetectorChangesOnlyTheSetting) {
+  ConfigFixture f;
+  f.s.CFG.DetectorType = 3;
+  f.Show(TfrmConfig::tsHardwarePage);
+  f.dialog->scMinsig->setValue(12);
+  EXPECT_EQ(f.s.CFG.Squelch, 12u);
+  EXPECT_TRUE(f.s.calls.empty());
+}
+
+TEST(ConfigHardware, ShowingTheDialogNeverDisconnects) {
+  ConnectedSerial f;
+  f.Show(TfrmConfig::tsHardwarePage);
+  f.Reshow(TfrmConfig::tsHardwarePage);
+  EXPECT_TRUE(f.s.ReceiverEnabled);
+  EXPECT_TRUE(f.s.ReceiverPresent);
+  EXPECT_FALSE(f.s.Called("ConnectReceiver(type 2)"));
+}
+
+TEST(ConfigHardware, TypeChangeDisconnectsFirstAndNothingReconnects) {
+  ConnectedSerial f;
+  f.s.CGRanging = true;
+  f.Show(TfrmConfig::tsHardwarePage);
+  TfrmConfig& d = *f.dialog;
+  d.cbDetectorType->setCurrentIndex(1);  // PCI board
+  // The toggle ran once, with the old type, and left no receiver that counts as present.
+  ASSERT_EQ(f.s.calls.size(), 3u);
+  EXPECT_EQ(f.s.calls[0], "ConnectReceiver(type 2)");
+  EXPECT_EQ(f.s.calls[1], "UpdateStatFrameTitle");
+  EXPECT_EQ(f.s.calls[2], "DistributionFrameRender");
+  EXPECT_FALSE(f.s.ReceiverEnabled);
+  EXPECT_FALSE(f.s.ReceiverPresent);
+  EXPECT_FALSE(f.s.ComPortOpen);
+  EXPECT_EQ(f.s.CFG.DetectorType, 1u);
+  // Nothing reaches a library that was never loaded: the poll finds no receiver, commands are dropped.
+  f.s.PciBusy = false;
+  f.s.PollDetector();
+  f.s.TransferDetectorSettings(0, 5);
+  EXPECT_FALSE(f.s.PciDriverModule);
+  EXPECT_FALSE(d.cbCommPort->isEnabled());
+  EXPECT_FALSE(d.edHexPortAdr->isEnabled());
+  EXPECT_TRUE(f.s.CGRanging);
+  EXPECT_FALSE(f.menus.Item("KX40sets")->isVisible());
+  EXPECT_TRUE(f.menus.Item("Stack1")->isEnabled());
+}
+
+TEST(ConfigHardware, ChoosingTheSerialDetectorClearsGroundStrokeRanging) {
+  ConfigFixture f;
+  f.s.CGRanging = f.s.NegativeCGRanging = f.s.PlotCGonly = true;
+  f.Show(TfrmConfig::tsHardwarePage);
+  TfrmConfig& d = *f.dialog;
+  d.cbDetectorType->setCurrentIndex(2);
+  EXPECT_FALSE(f.s.Called("ConnectReceiver(type 1)")) << "no receiver was enabled";
+  EXPECT_FALSE(f.s.CGRanging || f.s.NegativeCGRanging || f.s.PlotCGonly);
+  for (QCheckBox* box : {d.cbCGRng, d.cbNegCGRng, d.cbCGPlot}) {
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(box->isEnabled());
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{d.cbUseDiff, d.cbGraphmode, d.cbFCheck, d.cbPEC, d.cbDiscANoise})
+    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  EXPECT_TRUE(d.cbCommPort->isEnabled());
+  EXPECT_TRUE(f.s.Called("GpsFrameRender"));
+  EXPECT_TRUE(f.s.Called("UpdatePeakRateText"));
+  EXPECT_FALSE(f.menus.Item("Stack1")->isEnabled());
+}
+
+TEST(ConfigAlarms, ControlsWriteTheirSettings) {
+  ConfigFixture f;
+  f.Show(TfrmConfig::tsAlarmsPage);
+  TfrmConfig& d = *f.dialog;
+  const struct {
+    QCheckBox* box;
+    std::function<bool()> setting;
+    const char* call;
+  } boxes[] = {
+      {d.cbCActive, [&] { return f.s.CFG.CloseAlarmArmed != 0; }, nullptr},
+      {d.cbCDraw, [&] { return f.s.CFG.CloseAlarmVisible != 0; }, "RefreshMap(overlay)"},
+      {d.cbSingleStrike, [&] { return f.s.CASingleStrikeEnabled; }, nullptr},
+      {d.cbSActive, [&] { return f.s.CFG.SevereAlarmArmed != 0; }, nullptr},
+      {d.cbSDraw, [&] { return f.s.CFG.SevereAlarmVisible != 0; }, "SRGTransferAllSettings"},
+      {d.cbDActive, [&] { return f.s.CFG.CellAlarmArmed != 0; }, nullptr},
+      {d.cbBeepRange, [&] { return f.s.StrikeBeepRangeEnabled; }, nullptr},
+  };
+  for (const auto& c : boxes) {
+    f.s.calls.clear();
+    bool before = c.setting();
+    ConfigFixture::Click(c.box);
+    EXPECT_NE(c.setting(), before) << c.box->objectName().toStdString();
+    if (c.call) EXPECT_TRUE(f.s.Called(c.call)) << c.box->objectName().toStdString();
+    if (!c.call) EXPECT_TRUE(f.s.calls.empty()) << c.box->objectName().toStdString();
+  }
+  const struct {
+    QSpinBox* spin;
+    int value;
+    std::function<int64_t()> setting;
+    int64_t stored;
+  } spins[] = {
+      {d.udDAlarm, 500, [&] { return f.s.CFG.CellAlarmLevel; }, 500},
+      {d.udLoop, 7, [&] { return f.s.CFG.AlarmLoops; }, 7},
+      {d.udLoop, 9, [&] { return f.s.CFG.AlarmLoops; }, 7},  // held to the limit
+      {d.udPause, 480, [&] { return f.s.CFG.AlarmPause; }, 480},
+      {d.udBeepRange, 300, [&] { return f.s.StrikeBeepRange; }, 300},
+  };
+  for (const auto& c : spins) {
+    c.spin->setValue(c.value);
+    EXPECT_EQ(c.setting(), c.stored) << c.spin->objectName().toStdString();
+  }
+}
+
+TEST(ConfigAlarms, RangesShowInTheDisplayUnit) {
+  ConfigFixture f;
+  f.s.CFG.CloseAlarmRange = 50;
+  f.s.StrikeBeepRange = 400;
+  const struct {
+    uint32_t units;
+    int closeShown;
+    int beepMax;
+    const char* beepLabel;
+  } cases[] = {{1, 31, 750, "mi range"}, {2, 27, 650, "nm range"}, {0, 50, 1200, "km range"}, {5, 50, 1200, "km range"}};
+  for (const auto& c : cases) {
+    f.s.CFG.DistanceUnits = c.units;
+    f.Reshow(TfrmConfig::tsAlarmsPage);
+    EXPECT_EQ(f.dialog->udCAlarm->value(), c.closeShown) << c.units;
+    EXPECT_EQ(f.dialog->udBeepRange->maximum(), c.beepMax) << c.units;
+    EXPECT_EQ(f.dialog->lbBeepRangeUnits->text().toStdString(), c.beepLabel);
+  }
+  f.s.CFG.DistanceUnits = 1;
+  f.Reshow(TfrmConfig::tsAlarmsPage);
+  f.dialog->udBeepRange->setValue(100);
+  EXPECT_EQ(f.s.StrikeBeepRange, 160);
+  EXPECT_TRUE(f.s.calls.empty()) << "loading ran no handler";
+}
+
+}  // namespace
