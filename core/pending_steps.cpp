@@ -3,4 +3,3 @@
 #include "core/zarvane_state.h"
 
 void ZarvaneState::ResetAnalysisCounters() {}
-void ZarvaneState::SRGTransferAllSettings() {}

@@ -201,7 +201,6 @@ class ZarvaneState : public RegistrySettings {
   // and does nothing yet; the owner deletes the body and moves the declaration into its own section.
   // Kept virtual: the life-cycle tests record the order of these steps by overriding them.
   virtual void ResetAnalysisCounters();                               // waveform classification and location
-  virtual void SRGTransferAllSettings();                              // strike-rate graph in the window
 
   // ---------------------------------------------------------------- status panel, frames and lamps
   // core/status_panel.cpp computes what the side panel shows; the main window paints it
@@ -675,7 +674,7 @@ class ZarvaneState : public RegistrySettings {
   void SRGAllocBitmap(int32_t x, int32_t y, int32_t width, int32_t height);
   void SRG2TransferSettings(ZV24Graph* graph);
   // To the live graph and, while a replay runs, to the replay's graph.
-  void SRGTransferAllSettings();
+  virtual void SRGTransferAllSettings();
   // The graph settings of the registry and the configuration, as a graph keeps them.
   ZV24GraphSettings GraphSettingsCopy() const;
   // The bitmap a graph paints into; none without a window.

@@ -210,6 +210,7 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   // The configuration dialog at a tab sheet: "tsOverlay", "tsHardware", "tsProcess", "tsSymbols", "tsLocal".
   void ShowConfigPage(const char* tabSheet);
   void ConfigIgnoreUncorrelatedChanged();
+  void SyncConfigGraphOptions();
   void Replay1Click();
   void TRACReport2Click();
   void ShowAboutBox();

@@ -51,6 +51,12 @@ void TForm1::ShowConfigPage(const char* tabSheet) {
   if (Forms && Forms->frmConfig) Forms->frmConfig->ShowPage(TfrmConfig::PageOf(tabSheet));
 }
 
+// The configuration dialog's graph boxes follow the trend graph menu while it is shown.
+void TForm1::SyncConfigGraphOptions() {
+  TfrmConfig* config = Forms ? Forms->frmConfig : nullptr;
+  if (config && config->isVisible()) config->SyncGraphOptions();
+}
+
 // The configuration dialog's "Ignore uncorrelated strikes" box follows the menu while it is shown.
 void TForm1::ConfigIgnoreUncorrelatedChanged() {
   TfrmConfig* config = Forms ? Forms->frmConfig : nullptr;

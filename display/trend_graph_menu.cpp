@@ -53,6 +53,7 @@ void TForm1::Smoothing1Click() {
   SRGSmooth = !SRGSmooth;
   if (QAction* a = findChild<QAction*>("Smoothing1")) a->setChecked(SRGSmooth);
   LiveGraph->SetSmoothing(SRGSmooth);
+  SyncConfigGraphOptions();
   if (ZV24Graph* replay = ReplayGraph()) replay->SetSmoothing(SRGSmooth);
 }
 
@@ -61,6 +62,7 @@ void TForm1::Stack1Click() {
   SRGStacked = !SRGStacked;
   if (QAction* a = findChild<QAction*>("Stack1")) a->setChecked(SRGStacked);
   LiveGraph->SetStacked(SRGStacked);
+  SyncConfigGraphOptions();
   if (ZV24Graph* replay = ReplayGraph()) replay->SetStacked(SRGStacked);
 }
 

@@ -213,3 +213,34 @@ TEST(ConfigInMainWindow, SettingsWrittenAtCloseComeBackAtTheNextStart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConfigInMainWindow, MenuItemsOpenTheirPagesAndKeepTheBoxesInLine) {
+  auto home = zvtest::MakeTempDir("cfgmenu");
+  FakeClock clock{LocalTime{2026, 7, 14, 15, 0, 0, 0}};
+  RunningWindow w(home, clock);
+  const struct {
+    const char* sheet;
+    QWidget* page;
+  } pages[] = {{"tsOverlay", w.dialog.tsOverlay}, {"tsHardware", w.dialog.tsHardware},
+               {"tsProcess", w.dialog.tsProcess}, {"tsSymbols", w.dialog.tsSymbols},
+               {"tsLocal", w.dialog.tsLocal}};
+  for (const auto& p : pages) {
+    w.form.ShowConfigPage(p.sheet);
+    EXPECT_TRUE(w.dialog.isVisible());
+    EXPECT_EQ(w.dialog.pcConfig->currentWidget(), p.page) << p.sheet;
+  }
+  ASSERT_TRUE(w.form.LiveGraph);
+  const bool smooth = w.form.SRGSmooth;
+  w.form.Smoothing1Click();
+  EXPECT_NE(w.form.SRGSmooth, smooth);
+  EXPECT_EQ(w.dialog.cbSmooth->isChecked(), w.form.SRGSmooth);
+  w.form.Stack1Click();
+  EXPECT_EQ(w.dialog.cbGraphmode->isChecked(), w.form.SRGStacked);
+  w.form.Uncorrelated1Click();
+  w.form.ConfigIgnoreUncorrelatedChanged();
+  EXPECT_EQ(w.dialog.cbNoUncorrelated->isChecked(), w.form.CFG.IgnoreUncorrelated != 0);
+}
+
+}  // namespace
