@@ -1,5 +1,5 @@
 // Full redraw of the map from a ring of 100,000 strikes on the largest map window (side 800), as the
-// sub-execution pass asks for it on the GUI thread.
+// sub-execution pass asks for it on the GUI thread, against the same redraw of an empty ring.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "bench/gui_app.h"
 #include "core/config_file.h"
@@ -17,10 +18,14 @@
 
 namespace {
 
-void BM_MapRedraw100kStrikes(benchmark::State& state) {
+// Redraws of a ring of `count` strikes over the last three hours, every class, all over the map. With an
+// empty ring the redraw is the background and the overlay alone, the floor under every redraw.
+// With freshPixels the scale changes before every redraw, so that no strike's pixel is known from the
+// last one (the first redraw after a zoom); otherwise the ring is redrawn as the periodic redraw meets it.
+void RedrawRing(benchmark::State& state, int32_t count, bool freshPixels) {
   GuiApp();
   FakeClock clock{LocalTime{2026, 7, 14, 18, 0, 0, 0}};
-  auto folder = std::filesystem::temp_directory_path() / "zv_map_redraw_bench";
+  auto folder = std::filesystem::temp_directory_path() / ("zv_map_redraw_bench_" + std::to_string(std::random_device{}()));
   std::filesystem::create_directories(folder);
   RegistryStore registry{folder / "zv.reg"};
   TForm1 form{clock, registry};
@@ -33,9 +38,7 @@ void BM_MapRedraw100kStrikes(benchmark::State& state) {
   form.CFG.StrikeLegend = 1;
   form.DrawStrikeAgeLegend();
 
-  // 100,000 strikes over the last three hours, every class, all over the map.
-  const int32_t count = 100000;
-  form.AllocStrikeBuffer(count + 1);
+  form.AllocStrikeBuffer(std::max(count, 1) + 1);
   std::mt19937 rng(12345);
   std::uniform_real_distribution<double> bearing(0.5, 360.0);
   std::uniform_int_distribution<int32_t> distance(1, 1200);
@@ -48,13 +51,22 @@ void BM_MapRedraw100kStrikes(benchmark::State& state) {
   }
   clock.SetTime(18, 0, 0);
 
+  form.drawStrikes(true);
+  bool flip = false;
   for (auto _ : state) {
+    if (freshPixels) form.PlotScale = (flip = !flip) ? 0.999 : 1.0;
     form.drawStrikes(true);
     benchmark::DoNotOptimize(form.imgMap->picture.constBits());
   }
   state.counters["strikes"] = count;
   std::filesystem::remove_all(folder);
 }
+
+void BM_MapRedraw100kStrikes(benchmark::State& state) { RedrawRing(state, 100000, false); }
+void BM_MapRedraw100kStrikesNewScale(benchmark::State& state) { RedrawRing(state, 100000, true); }
+void BM_MapRedrawEmptyRing(benchmark::State& state) { RedrawRing(state, 0, false); }
 BENCHMARK(BM_MapRedraw100kStrikes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapRedraw100kStrikesNewScale)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MapRedrawEmptyRing)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

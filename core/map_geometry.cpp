@@ -96,17 +96,25 @@ PixelPoint PolarToCanvas(int32_t distanceKm, bool applyPlotScale, double bearing
 
 PixelPoint StrikePlotPosition(int32_t distanceKm, double bearingDeg, int32_t width, double mapHalfWidth,
                               uint32_t mapRange, double plotScale) {
-  double k = static_cast<double>(width) / SanitizeMapRange(mapRange) * SafePlotScale(plotScale);
-  double r = std::max(0.0, distanceKm * k);
+  return StrikePlotGeometry(width, mapHalfWidth, mapRange, plotScale).At(distanceKm, bearingDeg);
+}
+
+StrikePlotGeometry::StrikePlotGeometry(int32_t width, double mapHalfWidth, uint32_t mapRange, double plotScale)
+    : width_(width),
+      mapHalfWidth_(mapHalfWidth),
+      pixelsPerKm_(static_cast<double>(width) / SanitizeMapRange(mapRange) * SafePlotScale(plotScale)) {}
+
+PixelPoint StrikePlotGeometry::At(int32_t distanceKm, double bearingDeg) const {
+  double r = std::max(0.0, distanceKm * pixelsPerKm_);
   PixelPoint p;
   if (r == 0.0) {
-    p.x = p.y = TruncToInt(mapHalfWidth);
+    p.x = p.y = TruncToInt(mapHalfWidth_);
     return p;
   }
   double h = r * 0.5;
   double b = bearingDeg * kDegToRad;
-  p.x = Clamp1ToWidth(TruncToInt(mapHalfWidth + std::sin(b) * h), width);
-  p.y = Clamp1ToWidth(TruncToInt(mapHalfWidth - std::cos(b) * h), width);
+  p.x = Clamp1ToWidth(TruncToInt(mapHalfWidth_ + std::sin(b) * h), width_);
+  p.y = Clamp1ToWidth(TruncToInt(mapHalfWidth_ - std::cos(b) * h), width_);
   return p;
 }
 

@@ -58,6 +58,18 @@ PixelPoint PolarToCanvas(int32_t distanceKm, bool applyPlotScale, double bearing
 // rounding as PolarToCanvas: the plotted strikes and the cell markers have always differed by a pixel.
 PixelPoint StrikePlotPosition(int32_t distanceKm, double bearingDeg, int32_t width, double mapHalfWidth,
                               uint32_t mapRange, double plotScale);
+// The same mapping with the scale worked out once, for a redraw of many strikes.
+class StrikePlotGeometry {
+ public:
+  StrikePlotGeometry(int32_t width, double mapHalfWidth, uint32_t mapRange, double plotScale);
+  PixelPoint At(int32_t distanceKm, double bearingDeg) const;
+  bool operator==(const StrikePlotGeometry&) const = default;
+
+ private:
+  int32_t width_;
+  double mapHalfWidth_;
+  double pixelsPerKm_;
+};
 
 // ----- base-map scale and crop
 

@@ -19,5 +19,3 @@ int32_t RoundToInt(double x) {
   if (x > 0) return Saturate(fraction < 0.5 ? integral : integral + 1.0);
   return Saturate(std::fabs(fraction) < 0.5 ? integral : integral - 1.0);
 }
-
-int32_t TruncToInt(double x) { return Saturate(std::trunc(x)); }

@@ -42,17 +42,37 @@ int DaysInMonth(int year, int month) {
 }
 
 uint32_t StrikeAgeSeconds(const Clock& clock, uint32_t stamp, int day, int month, int year) {
-  LocalTime now = clock.Now();
-  if (year == now.year && month == now.month && day == now.day) {
-    // A stamp later than now on today's date means the clock was set back: the record is new, not a
-    // day old, so it is neither purged nor drawn as old.
-    uint32_t t = TimeOfDay(clock, false);
-    return stamp > t ? 0 : t - stamp;
+  return StrikeAgeReckoner(clock.Now()).Age(stamp, day, month, year);
+}
+
+StrikeAgeReckoner::StrikeAgeReckoner(const LocalTime& now)
+    : nowYear_(now.year),
+      nowMonth_(now.month),
+      nowDay_(now.day),
+      nowDays_(DaysFromCivil(now.year, now.month, now.day)),
+      nowSeconds_(static_cast<uint32_t>(now.hour * 3600 + now.minute * 60 + now.second)),
+      lastYear_(now.year),
+      lastMonth_(now.month),
+      lastDay_(now.day) {}
+
+uint32_t StrikeAgeReckoner::Age(uint32_t stamp, int day, int month, int year) {
+  if (year != lastYear_ || month != lastMonth_ || day != lastDay_) {
+    lastYear_ = year;
+    lastMonth_ = month;
+    lastDay_ = day;
+    if (year == nowYear_ && month == nowMonth_ && day == nowDay_) {
+      lastDaysBack_ = 0;
+    } else if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
+      lastDaysBack_ = -1;
+    } else {
+      lastDaysBack_ = nowDays_ - DaysFromCivil(year, month, day);
+      if (lastDaysBack_ < 0) lastDaysBack_ = -1;
+    }
   }
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return 0;
-  int64_t days = DaysFromCivil(now.year, now.month, now.day) - DaysFromCivil(year, month, day);
-  if (days < 0) return 0;
-  int64_t age = days * 86400 + TimeOfDay(clock, false) - static_cast<int64_t>(stamp);
+  if (lastDaysBack_ < 0) return 0;
+  // A stamp later than now on today's date means the clock was set back: the record is new, not a day
+  // old, so it is neither purged nor drawn as old.
+  int64_t age = lastDaysBack_ * 86400 + nowSeconds_ - static_cast<int64_t>(stamp);
   if (age < 0) return 0;
   if (age > 0xFFFFFFFFLL) return 0xFFFFFFFFu;
   return static_cast<uint32_t>(age);

@@ -15,6 +15,20 @@ void CurrentDate(const Clock& clock, int16_t& year, int16_t& month, int16_t& day
 // Age of a record stamped with a time of day and a date, by the Gregorian calendar.
 // A date or a stamp after now (a clock set back) gives 0; an impossible date gives 0 as well.
 uint32_t StrikeAgeSeconds(const Clock& clock, uint32_t stamp, int day, int month, int year);
+// The same ages against one reading of the clock, for a loop over many records: the day count of the
+// last date asked for is kept, since records come in date order.
+class StrikeAgeReckoner {
+ public:
+  explicit StrikeAgeReckoner(const LocalTime& now);
+  uint32_t Age(uint32_t stamp, int day, int month, int year);
+
+ private:
+  int nowYear_, nowMonth_, nowDay_;
+  int64_t nowDays_;
+  uint32_t nowSeconds_;
+  int lastYear_ = 0, lastMonth_ = 0, lastDay_ = 0;
+  int64_t lastDaysBack_ = 0;  // days from that date to now; -1 for a date after now or no date at all
+};
 // True for a stamp that no clock could have written: an impossible date or time of day, or one more
 // than a day after now (a clock set back an hour is still less than a day ahead).
 bool StrikeStampImpossible(const Clock& clock, uint32_t stamp, int day, int month, int year);

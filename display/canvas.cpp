@@ -457,6 +457,30 @@ uint32_t Canvas::Pixel(int32_t x, int32_t y) const {
   return ColourOfRgb(reinterpret_cast<const QRgb*>(bits_ + y * bytesPerLine_)[x]);
 }
 
+void Canvas::PutRuns(int32_t x, int32_t y, const PixelRuns& pixels) {
+  const QRgb* colours = pixels.colours.data();
+  if (x + pixels.left >= clipL_ && x + pixels.right < clipR_ && y + pixels.top >= clipT_ && y + pixels.bottom < clipB_) {
+    // Wholly inside: the common case on a map full of small symbols, with no clipping per run.
+    uchar* origin = bits_ + y * bytesPerLine_ + x * static_cast<qsizetype>(sizeof(QRgb));
+    for (const PixelRun& run : pixels.runs) {
+      auto* d = reinterpret_cast<QRgb*>(origin + run.dy * bytesPerLine_) + run.dx;
+      const QRgb* s = colours + run.first;
+      // Runs are a few pixels long: a plain loop, which the compiler would otherwise dress up for long ones.
+      for (const QRgb* end = s + run.length; s != end;) *d++ = *s++;
+    }
+    return;
+  }
+  for (const PixelRun& run : pixels.runs) {
+    const int32_t row = y + run.dy;
+    if (row < clipT_ || row >= clipB_) continue;
+    const int32_t x0 = x + run.dx;
+    const int32_t from = std::max(x0, clipL_), to = std::min(x0 + run.length, clipR_);
+    if (from >= to) continue;
+    std::memcpy(reinterpret_cast<QRgb*>(bits_ + row * bytesPerLine_) + from, colours + run.first + (from - x0),
+                static_cast<size_t>(to - from) * sizeof(QRgb));
+  }
+}
+
 void Canvas::Draw(int32_t x, int32_t y, const QImage& source) {
   const QImage src = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
                          ? source

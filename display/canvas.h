@@ -45,6 +45,21 @@ struct CanvasFont {
   bool bold = false;
 };
 
+// A row of pixels at an offset from a point, its colours starting at index `first` of a colour table.
+struct PixelRun {
+  int16_t dx = 0;
+  int16_t dy = 0;
+  int16_t length = 0;
+  int32_t first = 0;
+};
+
+// Prepared pixels around a point: rows of runs and their colours, with the box they cover.
+struct PixelRuns {
+  std::vector<PixelRun> runs;
+  std::vector<QRgb> colours;
+  int32_t left = 0, top = 0, right = -1, bottom = -1;  // offsets, inclusive
+};
+
 // 0x00BBGGRR to an opaque QRgb, and back.
 QRgb RgbOf(uint32_t colour);
 uint32_t ColourOfRgb(QRgb rgb);
@@ -93,6 +108,9 @@ class Canvas {
 
   void SetPixel(int32_t x, int32_t y, uint32_t colour);
   uint32_t Pixel(int32_t x, int32_t y) const;
+
+  // Puts prepared pixel runs at offsets from (x, y), clipped like any other drawing.
+  void PutRuns(int32_t x, int32_t y, const PixelRuns& pixels);
 
   // Copies an image 1:1 with its top-left corner at (x, y).
   void Draw(int32_t x, int32_t y, const QImage& source);

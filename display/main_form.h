@@ -6,9 +6,11 @@
 #include <optional>
 
 #include "core/map_geometry.h"
+#include "core/strike_positions.h"
 #include "core/zarvane_state.h"
 #include "display/form_set.h"
 #include "display/status_frames.h"
+#include "display/symbol_stamps.h"
 
 class QAction;
 class QActionGroup;
@@ -103,8 +105,11 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   bool ReportVisible() const;
 
  private:
-  void PlotStrikeOn(Canvas& canvas, int32_t distance, int32_t bucket, int32_t index, int32_t recentMarker,
-                    double bearing);
+  // One strike of a ring record at its pixel; with stamps the symbol is copied from its stamp.
+  void PlotStrikeOn(Canvas& canvas, PixelPoint p, SymbolStampCache* stamps, const StrikeRecord& record,
+                    int32_t distance, int32_t bucket, int32_t recentMarker);
+  SymbolStampCache SymbolStamps;
+  StrikePositionCache StrikePositions;
   // Redraws the live ring onto the map picture.
   void DrawLiveStrikes(uint32_t now);
   // Redraws the running replay's ring: only its new records when the replay asks for it, else all of

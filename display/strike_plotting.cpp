@@ -5,20 +5,18 @@
 #include "core/config_record.h"
 #include "core/map_geometry.h"
 #include "core/strike_plot.h"
+#include "core/strike_positions.h"
+#include "core/time_helpers.h"
 #include "display/canvas.h"
 #include "display/main_form.h"
 #include "display/map_image.h"
+#include "display/symbol_stamps.h"
 #include "display/symbol_renderer.h"
 #include "platform/named_mutex.h"
 
 void TForm1::PlotStrike(QImage& target, int32_t distance, int32_t bucket, int32_t index, int32_t recentMarker,
                         double bearing) {
   Canvas c(target);
-  PlotStrikeOn(c, distance, bucket, index, recentMarker, bearing);
-}
-
-void TForm1::PlotStrikeOn(Canvas& canvas, int32_t distance, int32_t bucket, int32_t index, int32_t recentMarker,
-                          double bearing) {
   if (bearing == -1.0 || distance <= 0) return;
   const StrikeRecord* record = nullptr;
   if (Replaying) {
@@ -27,13 +25,23 @@ void TForm1::PlotStrikeOn(Canvas& canvas, int32_t distance, int32_t bucket, int3
     record = &StrikeRing[static_cast<size_t>(index)];
   }
   if (record == nullptr) return;
+  const StrikePlotGeometry geometry(c.Width(), MapHalfWidth, MapRangeKm(), PlotScale);
+  PlotStrikeOn(c, geometry.At(distance, RotateBearing(bearing)), nullptr, *record, distance, bucket, recentMarker);
+}
 
+void TForm1::PlotStrikeOn(Canvas& canvas, PixelPoint p, SymbolStampCache* stamps, const StrikeRecord& record,
+                          int32_t distance, int32_t bucket, int32_t recentMarker) {
   const int32_t w = canvas.Width();
-  const PixelPoint p = StrikePlotPosition(distance, RotateBearing(bearing), w, MapHalfWidth, MapRangeKm(), PlotScale);
-  const int32_t symbol = SymbolIndexOf(record->StrikeType, record->Polarity, recentMarker == kOldStrikeMarker);
+  const int32_t symbol = SymbolIndexOf(record.StrikeType, record.Polarity, recentMarker == kOldStrikeMarker);
   // Clamped positions sit on the border and are left out.
-  if (p.x > 1 && p.x < w - 1 && p.y > 1 && p.y < w - 1) renderSymbol(&canvas, CFG, p.x, p.y, symbol, bucket, false);
-  if (!CloseAlarmPending && StrikeRequestsCloseAlarm(distance, symbol, record->StrikeType != 1, CFG, *this)) {
+  if (p.x > 1 && p.x < w - 1 && p.y > 1 && p.y < w - 1) {
+    if (stamps != nullptr) {
+      stamps->Draw(canvas, CFG, p.x, p.y, symbol, bucket);
+    } else {
+      renderSymbol(&canvas, CFG, p.x, p.y, symbol, bucket, false);
+    }
+  }
+  if (!CloseAlarmPending && StrikeRequestsCloseAlarm(distance, symbol, record.StrikeType != 1, CFG, *this)) {
     CloseAlarmPending = true;
   }
 }
@@ -47,16 +55,23 @@ void TForm1::PlotNewestStrike(int32_t distance, int32_t bucket, int32_t slot, in
 void TForm1::DrawLiveStrikes(uint32_t now) {
   (void)now;
   Canvas c(imgMap->picture);
+  // One reading of the clock for the whole ring, pixels kept from the last redraw, symbols copied from
+  // their stamps: the same picture as plotting each strike on its own, at a fraction of the cost.
+  StrikeAgeReckoner ages(clock.Now());
+  StrikePositions.Prepare(StrikePlotGeometry(c.Width(), MapHalfWidth, MapRangeKm(), PlotScale), CFG.AntennaAlignment,
+                          CFG.XYSwap, StrikeRing.size());
+  SymbolStamps.Prepare(CFG, c);
   for (RewindReadIndex(); HasUnreadStrikes(); NextReadIndex()) {
     const int32_t index = StrikeRingReadCursor;
     if (index < 0 || static_cast<size_t>(index) >= StrikeRing.size()) break;  // cursors moved under us
     const StrikeRecord& r = StrikeRing[static_cast<size_t>(index)];
     if (r.BearingMeasured == -1.0) continue;
-    const uint32_t age = StrikeAgeSeconds(r.Tstamp, r.Day, r.Month, r.Year);
+    const uint32_t age = ages.Age(r.Tstamp, r.Day, r.Month, r.Year);
     const bool correlated = static_cast<size_t>(index) >= StrikeCorrelated.size() || StrikeCorrelated[index] != 0;
     const StrikePlotChoice choice = ChooseStrikePlot(r, age, correlated, CFG, *this);
-    if (!choice.plot) continue;
-    PlotStrikeOn(c, r.DistanceCorrected, choice.bucket, index, choice.recentMarker, r.BearingCorrected);
+    if (!choice.plot || r.BearingCorrected == -1.0 || r.DistanceCorrected <= 0) continue;
+    const PixelPoint p = StrikePositions.At(static_cast<size_t>(index), r.DistanceCorrected, r.BearingCorrected);
+    PlotStrikeOn(c, p, &SymbolStamps, r, r.DistanceCorrected, choice.bucket, choice.recentMarker);
   }
 }
 

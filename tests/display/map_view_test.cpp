@@ -10,6 +10,7 @@
 #include "display/map_image.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
+#include "tests/support/largest_map.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -25,12 +26,7 @@ class MapView : public testing::Test {
   TForm1 form{clock, registry};
 
   void SetUp() override {
-    SetConfigDefaults(form.CFG, form.HOME_DIR);
-    form.CFG.STATIC_SCREENMODE = 2;
-    form.getScreenRes(ScreenInfo{1280, 1024, 1280, 984, 60, 0});
-    form.LayoutMainWindow(false, false);
-    form.InitMapGeometry();
-    form.CFG.MapRange = 1200;
+    zvtest::LayOutLargestMap(form);
     form.CFG.DrawRangeRings = form.CFG.DrawAzimuthLines = form.CFG.DrawRingLabels = 0;
     form.CFG.DrawRingLabelsSouth = form.CFG.DrawCenterCross = 0;
     form.CFG.StrikeLegend = 0;
