@@ -481,17 +481,23 @@ void Canvas::PutRuns(int32_t x, int32_t y, const PixelRuns& pixels) {
   }
 }
 
-void Canvas::Draw(int32_t x, int32_t y, const QImage& source) {
+bool Canvas::Draw(int32_t x, int32_t y, const QImage& source) {
   const QImage src = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
                          ? source
                          : source.convertToFormat(QImage::Format_RGB32);
   int32_t x0 = std::max(x, clipL_), x1 = std::min(x + src.width(), clipR_);
-  if (x0 >= x1) return;
+  if (x0 >= x1) return false;
+  bool changed = false;
   for (int32_t row = std::max(y, clipT_); row < std::min(y + src.height(), clipB_); ++row) {
     const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(row - y)) + (x0 - x);
     auto* d = reinterpret_cast<QRgb*>(bits_ + row * bytesPerLine_) + x0;
-    for (int32_t i = 0; i < x1 - x0; ++i) d[i] = s[i] | 0xFF000000u;
+    for (int32_t i = 0; i < x1 - x0; ++i) {
+      const QRgb v = s[i] | 0xFF000000u;
+      changed = changed || d[i] != v;
+      d[i] = v;
+    }
   }
+  return changed;
 }
 
 void Canvas::StretchDraw(const IntRect& destination, const QImage& source, const IntRect& sourceRect) {

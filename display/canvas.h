@@ -113,7 +113,8 @@ class Canvas {
   void PutRuns(int32_t x, int32_t y, const PixelRuns& pixels);
 
   // Copies an image 1:1 with its top-left corner at (x, y).
-  void Draw(int32_t x, int32_t y, const QImage& source);
+  // Returns whether any pixel changed.
+  bool Draw(int32_t x, int32_t y, const QImage& source);
   // Stretches the source rectangle of an image over the destination rectangle (no smoothing).
   void StretchDraw(const IntRect& destination, const QImage& source, const IntRect& sourceRect);
 

@@ -261,7 +261,9 @@ void TForm1::RequestQuit() {
 }
 
 void TForm1::UpdateClockLabel(const std::string& text) {
-  if (auto* label = findChild<QLabel*>("lbSystime")) label->setText(QString::fromStdString(text));
+  // Looked up once: the tick sets the clock 66 times a second.
+  if (ClockLabel == nullptr) ClockLabel = findChild<QLabel*>("lbSystime");
+  if (ClockLabel != nullptr) ClockLabel->setText(QString::fromStdString(text));
 }
 
 bool TForm1::ConfigFormExists() const { return Forms && Forms->frmConfig; }

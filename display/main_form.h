@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -256,6 +257,7 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   void PostToGuiThread(std::function<void()> fn) override;
   void RequestQuit() override;
   void UpdateClockLabel(const std::string& text) override;
+  QPointer<QLabel> ClockLabel;
   bool ConfigFormExists() const override;
   void MapPictureSize(int& width, int& height) const override;
 

@@ -1,4 +1,5 @@
 // The map while a replay runs: the replay's ring, aged by the replay's clock.
+#include "core/map_geometry.h"
 #include "core/strike_plot.h"
 #include "core/strike_record.h"
 #include "display/canvas.h"
@@ -25,14 +26,17 @@ void TForm1::DrawReplayStrikes(ReplayView& replay) {
   const uint32_t now = replay.SecondsOfDay();
   if (!CFG.IgnoreAllStrikes) {
     Canvas c(imgMap->picture);
+    const StrikePlotGeometry geometry(c.Width(), MapHalfWidth, MapRangeKm(), PlotScale);
+    SymbolStamps.Prepare(CFG, c);
     for (bool more = true; more; more = replay.NextSlot(slot)) {
       const StrikeRecord* r = replay.RecordAt(slot);
       if (r == nullptr) break;
       if (r->BearingMeasured == -1.0) continue;
       const uint32_t age = now >= r->Tstamp ? now - r->Tstamp : now + 86400 - r->Tstamp;  // wraps at midnight
       const StrikePlotChoice choice = ChooseStrikePlot(*r, age, replay.CorrelatedAt(slot) != 0, CFG, *this);
-      if (!choice.plot) continue;
-      PlotStrikeOn(c, r->DistanceCorrected, choice.bucket, slot, choice.recentMarker, r->BearingCorrected);
+      if (!choice.plot || r->BearingCorrected == -1.0 || r->DistanceCorrected <= 0) continue;
+      PlotStrikeOn(c, geometry.At(r->DistanceCorrected, RotateBearing(r->BearingCorrected)), &SymbolStamps, *r,
+                   r->DistanceCorrected, choice.bucket, choice.recentMarker);
     }
   }
   // The replay's cells go with each full redraw.

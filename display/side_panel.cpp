@@ -233,6 +233,7 @@ void TForm1::CreateLegendBitmaps() {
 void TForm1::CopyToWindow(const QImage& bitmap, int32_t x, int32_t y) {
   if (FormImage == nullptr || bitmap.isNull()) return;
   Canvas c(FormImage->picture);
-  c.Draw(x, y, bitmap);
-  FormImage->update(x, y, bitmap.width(), bitmap.height());
+  // Frames are rendered on every pass whether or not anything in them changed; an unchanged copy needs
+  // no repaint of the window.
+  if (c.Draw(x, y, bitmap)) FormImage->update(x, y, bitmap.width(), bitmap.height());
 }

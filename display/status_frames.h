@@ -39,6 +39,7 @@ struct IndicatorStrip {
   int32_t B = 0;         // last-strike box width
   int32_t Y = 0;         // box bottom
   QImage bitmap;
+  bool shown = false;    // the window shows the bitmap as it stands
 };
 
 struct StatusFrameSet {
