@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
@@ -53,6 +54,93 @@ QFont MakeFont(const CanvasFont& f) {
   q.setBold(f.bold);
   q.setStyleStrategy(QFont::NoAntialias);
   return q;
+}
+
+// The window's frames draw the same few texts in the same few fonts on every pass, and laying a text
+// out is by far the dearest thing the canvas does. So each text's extent and the pixels its glyphs cover
+// are kept, by font and text; the glyphs are then copied in the font colour. Glyphs are drawn without
+// antialiasing, so every pixel is either the font colour or untouched, and copying them gives exactly
+// what drawing gives; a text whose drawing shows anything else is drawn each time, as before.
+struct TextLayout {
+  QSize extent;
+  bool copyable = false;
+  PixelRuns glyphs;  // offsets from the text's top-left corner; no colours
+};
+
+QString TextKey(const CanvasFont& f, const QString& text) {
+  return f.name + QChar(0) + QString::number(FontPixelSize(f.size)) + (f.bold ? u'b' : u'n') + QChar(0) + text;
+}
+
+void DrawTextAt(QPainter& p, const CanvasFont& f, int32_t x, int32_t y, QSize extent, const QString& text) {
+  p.setFont(MakeFont(f));
+  p.setPen(QColor(RgbOf(f.colour)));
+  p.drawText(QRect(x, y, extent.width() + 1, extent.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+}
+
+TextLayout LayOutText(const CanvasFont& f, const QString& text) {
+  TextLayout t;
+  t.extent = [&] {
+    QFontMetrics fm(MakeFont(f));
+    return QSize(fm.horizontalAdvance(text), fm.height());
+  }();
+  // Drawn white on black and black on white, with room around it for glyphs that reach past the extent.
+  const int32_t margin = FontPixelSize(f.size) + 8;
+  const int32_t w = t.extent.width() + 2 * margin, h = t.extent.height() + 2 * margin;
+  if (w > 4096 || h > 1024) return t;
+  QImage drawn[2];
+  const QRgb ground[2] = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+  for (int k = 0; k < 2; ++k) {
+    drawn[k] = QImage(w, h, QImage::Format_RGB32);
+    drawn[k].fill(ground[k]);
+    QPainter p(&drawn[k]);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    CanvasFont pen = f;
+    pen.colour = k == 0 ? 0xFFFFFF : 0x000000;
+    DrawTextAt(p, pen, margin, margin, t.extent, text);
+  }
+  PixelRuns& g = t.glyphs;
+  g.left = g.top = INT32_MAX;
+  g.right = g.bottom = INT32_MIN;
+  for (int32_t y = 0; y < h; ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(drawn[0].constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(drawn[1].constScanLine(y));
+    bool inRun = false;
+    for (int32_t x = 0; x < w; ++x) {
+      const bool untouched = a[x] == ground[0] && b[x] == ground[1];
+      if (untouched) {
+        inRun = false;
+        continue;
+      }
+      const bool glyph = a[x] == ground[1] && b[x] == ground[0];
+      const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+      if (!glyph || edge) return t;  // a shaded pixel, or a glyph past the room left for it
+      const int32_t dx = x - margin, dy = y - margin;
+      if (!inRun) {
+        g.runs.push_back(PixelRun{static_cast<int16_t>(dx), static_cast<int16_t>(dy), 0, 0});
+        inRun = true;
+      }
+      ++g.runs.back().length;
+      g.left = std::min(g.left, dx);
+      g.right = std::max(g.right, dx);
+      g.top = std::min(g.top, dy);
+      g.bottom = std::max(g.bottom, dy);
+    }
+  }
+  if (g.runs.empty()) g = PixelRuns{};
+  t.copyable = true;
+  return t;
+}
+
+// Per thread (the graph is painted on a thread of its own), and bounded: texts that change all the time,
+// like the clock, only ever hold a few hundred places.
+const TextLayout& CachedLayout(const CanvasFont& f, const QString& text) {
+  thread_local QHash<QString, TextLayout> layouts;
+  const QString key = TextKey(f, text);
+  auto it = layouts.constFind(key);
+  if (it != layouts.constEnd()) return *it;
+  if (layouts.size() >= 512) layouts.clear();
+  return *layouts.insert(key, LayOutText(f, text));
 }
 
 }  // namespace
@@ -411,18 +499,23 @@ void Canvas::Polyline(const std::vector<QPoint>& points) {
   for (size_t i = 1; i < points.size(); ++i) LineTo(points[i].x(), points[i].y());
 }
 
-QSize Canvas::TextExtent(const QString& text) {
-  QFontMetrics fm(MakeFont(font));
-  return QSize(fm.horizontalAdvance(text), fm.height());
-}
+QSize Canvas::TextExtent(const QString& text) { return CachedLayout(font, text).extent; }
 
 void Canvas::TextOut(int32_t x, int32_t y, const QString& text) {
-  QSize ext = TextExtent(text);
+  const TextLayout& layout = CachedLayout(font, text);
+  const QSize ext = layout.extent;
   if (brush.style == BrushStyle::Solid) FillRect(x, y, x + ext.width(), y + ext.height());
-  QPainter& p = Painter();
-  p.setFont(MakeFont(font));
-  p.setPen(QColor(RgbOf(font.colour)));
-  p.drawText(QRect(x, y, ext.width() + 1, ext.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+  if (layout.copyable && image_.format() == QImage::Format_RGB32) {
+    PutMask(x, y, layout.glyphs, RgbOf(font.colour));
+    return;
+  }
+  DrawTextAt(Painter(), font, x, y, ext, text);
+}
+
+void Canvas::TextOutDrawn(int32_t x, int32_t y, const QString& text) {
+  const QSize ext = LayOutText(font, text).extent;
+  if (brush.style == BrushStyle::Solid) FillRect(x, y, x + ext.width(), y + ext.height());
+  DrawTextAt(Painter(), font, x, y, ext, text);
 }
 
 void Canvas::FloodFill(int32_t x, int32_t y) {
@@ -478,6 +571,15 @@ void Canvas::PutRuns(int32_t x, int32_t y, const PixelRuns& pixels) {
     if (from >= to) continue;
     std::memcpy(reinterpret_cast<QRgb*>(bits_ + row * bytesPerLine_) + from, colours + run.first + (from - x0),
                 static_cast<size_t>(to - from) * sizeof(QRgb));
+  }
+}
+
+void Canvas::PutMask(int32_t x, int32_t y, const PixelRuns& mask, QRgb rgb) {
+  for (const PixelRun& run : mask.runs) {
+    const int32_t row = y + run.dy;
+    if (row < clipT_ || row >= clipB_) continue;
+    const int32_t from = std::max(x + run.dx, clipL_), to = std::min(x + run.dx + run.length, clipR_);
+    if (from < to) HSpanUnclipped(from, to, row, rgb);
   }
 }
 

@@ -101,6 +101,8 @@ class Canvas {
   void Polyline(const std::vector<QPoint>& points);
 
   void TextOut(int32_t x, int32_t y, const QString& text);
+  // The same text laid out and drawn afresh, never from the kept glyphs (what TextOut must match).
+  void TextOutDrawn(int32_t x, int32_t y, const QString& text);
   QSize TextExtent(const QString& text);
 
   // Surface fill: the area of (x, y)'s colour that touches it (four-way), in the brush colour.
@@ -111,6 +113,8 @@ class Canvas {
 
   // Puts prepared pixel runs at offsets from (x, y), clipped like any other drawing.
   void PutRuns(int32_t x, int32_t y, const PixelRuns& pixels);
+  // The runs of a mask, all in one colour.
+  void PutMask(int32_t x, int32_t y, const PixelRuns& mask, QRgb rgb);
 
   // Copies an image 1:1 with its top-left corner at (x, y).
   // Returns whether any pixel changed.
@@ -131,6 +135,10 @@ class Canvas {
   void Plot(int32_t x, int32_t y, QRgb rgb, PenMode mode);
   void PlotPen(int32_t x, int32_t y);
   void HSpan(int32_t x0, int32_t x1, int32_t y, QRgb rgb);  // x0..x1 inclusive, copy mode
+  void HSpanUnclipped(int32_t from, int32_t to, int32_t y, QRgb rgb) {  // from..to-1, inside the clip
+    auto* row = reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_);
+    std::fill(row + from, row + to, rgb);
+  }
   void ThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   bool ThinPen() const { return pen.width <= 1; }
   bool OutlineMissesClip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
