@@ -64,7 +64,7 @@ QFont MakeFont(const CanvasFont& f) {
 struct TextLayout {
   QSize extent;
   bool copyable = false;
-  PixelRuns glyphs;  // offsets from the text's top-left corner; no colours
+  PixelRuns glyphs;  // offsets from the text's top-left corner
 };
 
 QString TextKey(const CanvasFont& f, const QString& text) {
@@ -83,52 +83,25 @@ TextLayout LayOutText(const CanvasFont& f, const QString& text) {
     QFontMetrics fm(MakeFont(f));
     return QSize(fm.horizontalAdvance(text), fm.height());
   }();
-  // Drawn white on black and black on white, with room around it for glyphs that reach past the extent.
+  // Drawn in one colour over black and over white, with room for glyphs that reach past the extent.
   const int32_t margin = FontPixelSize(f.size) + 8;
   const int32_t w = t.extent.width() + 2 * margin, h = t.extent.height() + 2 * margin;
   if (w > 4096 || h > 1024) return t;
+  // Any colour that is neither ground: a shaded glyph pixel would come out between it and the ground.
+  constexpr uint32_t kProbeColour = 0x563412;
+  const QRgb kProbe = RgbOf(kProbeColour);
   QImage drawn[2];
-  const QRgb ground[2] = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
   for (int k = 0; k < 2; ++k) {
     drawn[k] = QImage(w, h, QImage::Format_RGB32);
-    drawn[k].fill(ground[k]);
+    drawn[k].fill(k == 0 ? Qt::black : Qt::white);
     QPainter p(&drawn[k]);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
     CanvasFont pen = f;
-    pen.colour = k == 0 ? 0xFFFFFF : 0x000000;
+    pen.colour = kProbeColour;
     DrawTextAt(p, pen, margin, margin, t.extent, text);
   }
-  PixelRuns& g = t.glyphs;
-  g.left = g.top = INT32_MAX;
-  g.right = g.bottom = INT32_MIN;
-  for (int32_t y = 0; y < h; ++y) {
-    const auto* a = reinterpret_cast<const QRgb*>(drawn[0].constScanLine(y));
-    const auto* b = reinterpret_cast<const QRgb*>(drawn[1].constScanLine(y));
-    bool inRun = false;
-    for (int32_t x = 0; x < w; ++x) {
-      const bool untouched = a[x] == ground[0] && b[x] == ground[1];
-      if (untouched) {
-        inRun = false;
-        continue;
-      }
-      const bool glyph = a[x] == ground[1] && b[x] == ground[0];
-      const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-      if (!glyph || edge) return t;  // a shaded pixel, or a glyph past the room left for it
-      const int32_t dx = x - margin, dy = y - margin;
-      if (!inRun) {
-        g.runs.push_back(PixelRun{static_cast<int16_t>(dx), static_cast<int16_t>(dy), 0, 0});
-        inRun = true;
-      }
-      ++g.runs.back().length;
-      g.left = std::min(g.left, dx);
-      g.right = std::max(g.right, dx);
-      g.top = std::min(g.top, dy);
-      g.bottom = std::max(g.bottom, dy);
-    }
-  }
-  if (g.runs.empty()) g = PixelRuns{};
-  t.copyable = true;
+  t.copyable = RunsOfDrawing(drawn[0], drawn[1], QPoint(margin, margin), kProbe, t.glyphs);
   return t;
 }
 
@@ -144,6 +117,44 @@ const TextLayout& CachedLayout(const CanvasFont& f, const QString& text) {
 }
 
 }  // namespace
+
+bool RunsOfDrawing(const QImage& overBlack, const QImage& overWhite, QPoint origin, QRgb onlyColour, PixelRuns& out) {
+  const QRgb ground[2] = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+  const int32_t w = overBlack.width(), h = overBlack.height();
+  out = PixelRuns{};
+  out.left = out.top = INT32_MAX;
+  out.right = out.bottom = INT32_MIN;
+  for (int32_t y = 0; y < h; ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(overBlack.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(overWhite.constScanLine(y));
+    bool inRun = false;
+    for (int32_t x = 0; x < w; ++x) {
+      if (a[x] == ground[0] && b[x] == ground[1]) {
+        inRun = false;
+        continue;
+      }
+      const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+      if (a[x] != b[x] || edge || (onlyColour != 0 && a[x] != onlyColour)) {
+        out = PixelRuns{};
+        return false;
+      }
+      const int32_t dx = x - origin.x(), dy = y - origin.y();
+      if (!inRun) {
+        out.runs.push_back(PixelRun{static_cast<int16_t>(dx), static_cast<int16_t>(dy), 0,
+                                    static_cast<int32_t>(out.colours.size())});
+        inRun = true;
+      }
+      out.colours.push_back(a[x]);
+      ++out.runs.back().length;
+      out.left = std::min(out.left, dx);
+      out.right = std::max(out.right, dx);
+      out.top = std::min(out.top, dy);
+      out.bottom = std::max(out.bottom, dy);
+    }
+  }
+  if (out.runs.empty()) out = PixelRuns{};
+  return true;
+}
 
 QRgb RgbOf(uint32_t colour) {
   return qRgb(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),

@@ -60,6 +60,12 @@ struct PixelRuns {
   int32_t left = 0, top = 0, right = -1, bottom = -1;  // offsets, inclusive
 };
 
+// The pixels a drawing wrote, from the same drawing done on two copies of a picture, one black and one
+// white: runs of every pixel it changed on either, as offsets from `origin`, with their colours. False
+// when a pixel came out differently on the two (it depends on what lay under it), when a pixel is not
+// `onlyColour` (unless that is 0), or when the drawing reached the pictures' edge (it may reach further).
+bool RunsOfDrawing(const QImage& overBlack, const QImage& overWhite, QPoint origin, QRgb onlyColour, PixelRuns& out);
+
 // 0x00BBGGRR to an opaque QRgb, and back.
 QRgb RgbOf(uint32_t colour);
 uint32_t ColourOfRgb(QRgb rgb);

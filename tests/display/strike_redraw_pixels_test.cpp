@@ -64,7 +64,7 @@ bool ReferenceRedraw(TForm1& form) {
       closeAlarm = closeAlarm || StrikeRequestsCloseAlarm(r.DistanceCorrected, symbol, r.StrikeType != 1, form.CFG, form);
     }
   }
-  form.DrawCellIdents(TimeOfDay(form.clock, false));
+  form.DrawCellIdents(form.Tracker.get(), TimeOfDay(form.clock, false));
   form.DrawMapOverlay(form.MapRangeKm());
   return closeAlarm;
 }
