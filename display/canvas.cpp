@@ -8,6 +8,8 @@
 #include <QPolygon>
 #include <QRect>
 #include <algorithm>
+#include <array>
+#include <map>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -103,6 +105,39 @@ TextLayout LayOutText(const CanvasFont& f, const QString& text) {
   }
   t.copyable = RunsOfDrawing(drawn[0], drawn[1], QPoint(margin, margin), kProbe, t.glyphs);
   return t;
+}
+
+// The outline of a rounded rectangle of w x h with a thin pen and no brush, as offsets from its corner;
+// null when drawing it shades pixels.
+const PixelRuns* KeptRoundRectOutline(int32_t w, int32_t h, int32_t cornerW, int32_t cornerH) {
+  struct Outline {
+    bool copyable = false;
+    PixelRuns pixels;
+  };
+  thread_local std::map<std::array<int32_t, 4>, Outline> kept;
+  const std::array<int32_t, 4> key{w, h, cornerW, cornerH};
+  auto it = kept.find(key);
+  if (it == kept.end()) {
+    if (kept.size() >= 32) kept.clear();
+    Outline o;
+    if (w <= 4096 && h <= 4096) {
+      const QRgb probe = qRgb(0x12, 0x34, 0x56);
+      QImage drawn[2];
+      for (int k = 0; k < 2; ++k) {
+        drawn[k] = QImage(w + 2, h + 2, QImage::Format_RGB32);
+        drawn[k].fill(k == 0 ? Qt::black : Qt::white);
+        QPainter p(&drawn[k]);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(QColor(probe), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRect(1, 1, w - 1, h - 1), cornerW * 0.5, cornerH * 0.5);
+      }
+      // One pixel of room on every side: an outline that reaches it may reach further.
+      o.copyable = RunsOfDrawing(drawn[0], drawn[1], QPoint(1, 1), probe, o.pixels);
+    }
+    it = kept.emplace(key, std::move(o)).first;
+  }
+  return it->second.copyable ? &it->second.pixels : nullptr;
 }
 
 // Per thread (the graph is painted on a thread of its own), and bounded: texts that change all the time,
@@ -474,20 +509,37 @@ void Canvas::Arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x3, int32_t
     return;
   }
   if (OutlineMissesClip(l, t, r - 1, b - 1)) return;
-  std::vector<QPoint> pts;
-  EllipsePixels(l, t, r - 1, b - 1, pts);
-  for (const QPoint& p : pts) {
-    double d = angle(p.x(), p.y()) - start;
-    if (d < 0) d += 2 * std::numbers::pi;
-    if (d <= span) PlotPen(p.x(), p.y());
+  // The overlay draws the same arcs on every redraw, and the angle of every outline pixel is dear: the
+  // pixels of an arc are kept by its box, its end points and the clip.
+  thread_local std::map<std::array<int32_t, 12>, std::vector<QPoint>> kept;
+  const std::array<int32_t, 12> key{l, t, r, b, x3, y3, x4, y4, clipL_, clipT_, clipR_, clipB_};
+  auto it = kept.find(key);
+  if (it == kept.end()) {
+    if (kept.size() >= 64) kept.clear();
+    std::vector<QPoint> pts, arc;
+    EllipsePixels(l, t, r - 1, b - 1, pts);
+    for (const QPoint& p : pts) {
+      double d = angle(p.x(), p.y()) - start;
+      if (d < 0) d += 2 * std::numbers::pi;
+      if (d <= span) arc.push_back(p);
+    }
+    it = kept.emplace(key, std::move(arc)).first;
   }
+  for (const QPoint& p : it->second) PlotPen(p.x(), p.y());
 }
 
-void Canvas::RoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t cornerW, int32_t cornerH) {
-  if (r <= l || b <= t) return;
+bool Canvas::RoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t cornerW, int32_t cornerH) {
+  if (r <= l || b <= t) return false;
+  if (ThinPen() && pen.style == PenStyle::Solid && pen.mode == PenMode::Copy && brush.style == BrushStyle::Clear &&
+      image_.format() == QImage::Format_RGB32) {
+    // Frame outlines are drawn again on every pass: their pixels are kept by size and corner.
+    const PixelRuns* outline = KeptRoundRectOutline(r - l, b - t, cornerW, cornerH);
+    if (outline != nullptr) return PutMask(l, t, *outline, RgbOf(pen.colour));
+  }
   ApplyPainterPen();
   ApplyPainterBrush();
   Painter().drawRoundedRect(QRect(l, t, r - l - 1, b - t - 1), cornerW * 0.5, cornerH * 0.5);
+  return true;
 }
 
 void Canvas::Polygon(const std::vector<QPoint>& points) {
@@ -585,13 +637,19 @@ void Canvas::PutRuns(int32_t x, int32_t y, const PixelRuns& pixels) {
   }
 }
 
-void Canvas::PutMask(int32_t x, int32_t y, const PixelRuns& mask, QRgb rgb) {
+bool Canvas::PutMask(int32_t x, int32_t y, const PixelRuns& mask, QRgb rgb) {
+  bool changed = false;
   for (const PixelRun& run : mask.runs) {
     const int32_t row = y + run.dy;
     if (row < clipT_ || row >= clipB_) continue;
     const int32_t from = std::max(x + run.dx, clipL_), to = std::min(x + run.dx + run.length, clipR_);
-    if (from < to) HSpanUnclipped(from, to, row, rgb);
+    auto* line = reinterpret_cast<QRgb*>(bits_ + row * bytesPerLine_);
+    for (int32_t i = from; i < to; ++i) {
+      changed = changed || line[i] != rgb;
+      line[i] = rgb;
+    }
   }
+  return changed;
 }
 
 bool Canvas::Draw(int32_t x, int32_t y, const QImage& source) {

@@ -101,7 +101,8 @@ class Canvas {
   void Ellipse(int32_t l, int32_t t, int32_t r, int32_t b);
   // Counter-clockwise from the radial through (x3, y3) to the radial through (x4, y4).
   void Arc(int32_t l, int32_t t, int32_t r, int32_t b, int32_t x3, int32_t y3, int32_t x4, int32_t y4);
-  void RoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t cornerW, int32_t cornerH);
+  // Returns whether any pixel changed (true when that is not known).
+  bool RoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t cornerW, int32_t cornerH);
   // Closed: filled in the brush, outlined in the pen.
   void Polygon(const std::vector<QPoint>& points);
   void Polyline(const std::vector<QPoint>& points);
@@ -120,7 +121,7 @@ class Canvas {
   // Puts prepared pixel runs at offsets from (x, y), clipped like any other drawing.
   void PutRuns(int32_t x, int32_t y, const PixelRuns& pixels);
   // The runs of a mask, all in one colour.
-  void PutMask(int32_t x, int32_t y, const PixelRuns& mask, QRgb rgb);
+  bool PutMask(int32_t x, int32_t y, const PixelRuns& mask, QRgb rgb);  // whether any pixel changed
 
   // Copies an image 1:1 with its top-left corner at (x, y).
   // Returns whether any pixel changed.
@@ -141,10 +142,6 @@ class Canvas {
   void Plot(int32_t x, int32_t y, QRgb rgb, PenMode mode);
   void PlotPen(int32_t x, int32_t y);
   void HSpan(int32_t x0, int32_t x1, int32_t y, QRgb rgb);  // x0..x1 inclusive, copy mode
-  void HSpanUnclipped(int32_t from, int32_t to, int32_t y, QRgb rgb) {  // from..to-1, inside the clip
-    auto* row = reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_);
-    std::fill(row + from, row + to, rgb);
-  }
   void ThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   bool ThinPen() const { return pen.width <= 1; }
   bool OutlineMissesClip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;

@@ -323,6 +323,8 @@ void TForm1::SysdataRender(const std::string& text, int row) {
   Canvas w(FormImage->picture);
   w.pen = CanvasPen{kFrameSilver, 1};
   w.brush.style = BrushStyle::Clear;
-  w.RoundRect(a.left, a.top, a.left + a.width, a.top + a.height, 10, 10);
-  FormImage->update(a.left, a.top, a.width, a.height);
+  // Drawn on every pass; the frame is repainted only when that changed a pixel.
+  if (w.RoundRect(a.left, a.top, a.left + a.width, a.top + a.height, 10, 10)) {
+    FormImage->update(a.left, a.top, a.width, a.height);
+  }
 }

@@ -1,5 +1,6 @@
-// Text from kept glyphs against text laid out and drawn afresh: the same pixels for every font, size,
-// weight and brush, at the picture's edges and under a clip, over a picture that is not blank.
+// What the canvas keeps between calls (the glyphs of a text, the pixels of an arc, the outline of a rounded
+// rectangle) against the same drawing done afresh: the same pixels, at the picture's edges and under a
+// clip, over a picture that is not blank.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -76,6 +77,62 @@ TEST(CanvasText, ExtentIsTheFontsAndDoesNotDependOnColour) {
   c.font.bold = true;
   EXPECT_GE(c.TextExtent("1200").width(), white.width());
   EXPECT_EQ(c.TextExtent(""), QSize(0, white.height()));
+}
+
+int64_t Differences(const QImage& a, const QImage& b) {
+  int64_t differ = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) differ += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+  }
+  return differ;
+}
+
+// A 32-bit RGB picture takes the kept outline; a picture with alpha is drawn by the painter as before.
+TEST(CanvasKept, RoundRectOutlineIsWhatThePainterDraws) {
+  QImage kept = Speckled(220, 160);
+  QImage painted = kept.convertToFormat(QImage::Format_ARGB32);
+  {
+    Canvas a(kept), b(painted);
+    const int boxes[][6] = {{5, 5, 200, 150, 10, 10}, {-6, 20, 40, 60, 10, 10}, {150, 100, 260, 190, 6, 14},
+                            {30, 30, 33, 34, 10, 10}, {60, 40, 180, 90, 2, 2}, {5, 5, 200, 150, 10, 10}};
+    int n = 0;
+    for (const auto& r : boxes) {
+      for (Canvas* c : {&a, &b}) {
+        c->pen = CanvasPen{0x102030u * static_cast<uint32_t>(n + 1), 1};
+        c->brush.style = BrushStyle::Clear;
+        if (n == 2) c->SetClipRect(160, 0, 200, 140);
+      }
+      a.RoundRect(r[0], r[1], r[2], r[3], r[4], r[5]);
+      b.RoundRect(r[0], r[1], r[2], r[3], r[4], r[5]);
+      for (Canvas* c : {&a, &b}) c->ClearClip();
+      ++n;
+    }
+    // The same outline in the same colour again changes nothing, and says so.
+    EXPECT_FALSE(a.RoundRect(5, 5, 200, 150, 10, 10));
+    a.pen.colour = 0xFFFFFF;
+    EXPECT_TRUE(a.RoundRect(5, 5, 200, 150, 10, 10));
+    b.pen.colour = 0xFFFFFF;
+    b.RoundRect(5, 5, 200, 150, 10, 10);
+  }
+  EXPECT_GT(Differences(kept, Speckled(220, 160)), 500);
+  EXPECT_EQ(Differences(kept, painted), 0);
+}
+
+// The first drawing of an arc works out its pixels and keeps them; the second copies them.
+TEST(CanvasKept, KeptArcIsTheArcWorkedOut) {
+  const QImage ground = Speckled(300, 300);
+  QImage first = ground, second = ground;
+  const int arcs[][8] = {{20, 20, 280, 280, 140, 20, 160, 20}, {-400, -400, 700, 700, 130, -400, 170, -400},
+                         {100, 100, 121, 130, 100, 100, 121, 130}, {140, 140, 160, 160, 150, 140, 150, 160}};
+  for (QImage* image : {&first, &second}) {
+    Canvas c(*image);
+    c.pen = CanvasPen{0x00C000, 1};
+    for (const auto& a : arcs) c.Arc(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+    c.SetClipRect(0, 0, 150, 300);
+    for (const auto& a : arcs) c.Arc(a[0] + 1, a[1], a[2] + 1, a[3], a[4], a[5], a[6], a[7]);
+  }
+  EXPECT_GT(Differences(first, ground), 500);
+  EXPECT_EQ(Differences(first, second), 0);
 }
 
 }  // namespace
