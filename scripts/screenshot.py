@@ -6,13 +6,15 @@ Starts ZarvaneVesk under Xvfb in temporary XDG folders, feeds it a serial detect
 
     scripts/screenshot.sh OUT.png [--size 1280x1024] [--wait 12] [--binary build/bin/ZarvaneVesk]
                                   [--reg 'Name=dword:00000001'] [--cfg OFFSET:FMT=VALUE] [--arg ARG]
-                                  [--keep]
+                                  [--keep] [--key ctrl+c] [--window TITLE] [--pages N] [--page-key KEY]
 
 --reg adds a value to the program's registry key (right side in the registry-export format, e.g.
 dword:00000001 or "text"). --cfg patches the configuration record after it has been created, e.g.
 --cfg 5752:i=-1 (STATIC_SCREENMODE) with a struct format character, or a text field such as
 --cfg 1955:256s=/maps/base.jpg (FullBaseMapFile). Both may be repeated. --arg adds a program argument
 after -nosplash. With --keep the folders (and the program's messages in program.err) stay for a look.
+--key sends key combinations to the main window first (xdotool); --window takes another window by its
+title; --pages N takes N pictures, pressing --page-key in that window between them.
 """
 import argparse
 import os
@@ -49,6 +51,13 @@ def write_registry(path, values):
     lines += ['"%s"=%s' % (name, raw) for name, raw in values]
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
+
+
+def xdotool(display, window, key):
+    """Focuses the window with the title and sends it one key combination."""
+    subprocess.run(["xdotool", "search", "--sync", "--name", "^%s$" % window, "windowfocus", "--sync", "key",
+                    "--clearmodifiers", key], env=dict(os.environ, DISPLAY=display), check=True,
+                   stdout=subprocess.DEVNULL, timeout=30)
 
 
 def stop(process, seconds=30):
@@ -119,6 +128,12 @@ def main():
     parser.add_argument("--cfg", action="append", default=[])
     parser.add_argument("--arg", action="append", default=[], help="extra command-line argument")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folders")
+    parser.add_argument("--key", action="append", default=[],
+                        help="xdotool key sent to the main window before the picture (e.g. ctrl+c)")
+    parser.add_argument("--window", default="Zarvane Vesk", help="title of the window to take")
+    parser.add_argument("--pages", type=int, default=1,
+                        help="pictures OUT-1.png .. OUT-N.png, --page-key sent to the window between them")
+    parser.add_argument("--page-key", default="ctrl+Tab")
     a = parser.parse_args()
 
     if not os.access(a.binary, os.X_OK):
@@ -187,10 +202,19 @@ def main():
             errors.seek(0)
             sys.stderr.write(errors.read()[-4000:])
             sys.exit("the program ended early (exit %s)" % program.returncode)
-        shot = subprocess.run(["import", "-display", display, "-window", "Zarvane Vesk", a.output])
-        if shot.returncode != 0:
-            subprocess.run(["import", "-display", display, "-window", "root", a.output], check=True)
-        print(a.output)
+        for key in a.key:
+            xdotool(display, "Zarvane Vesk", key)
+            time.sleep(1.0)
+        base, ext = os.path.splitext(a.output)
+        for page in range(1, a.pages + 1):
+            out = a.output if a.pages == 1 else "%s-%d%s" % (base, page, ext)
+            shot = subprocess.run(["import", "-display", display, "-window", a.window, out])
+            if shot.returncode != 0:
+                subprocess.run(["import", "-display", display, "-window", "root", out], check=True)
+            print(out)
+            if page < a.pages:
+                xdotool(display, a.window, a.page_key)
+                time.sleep(0.7)
     finally:
         if program is not None:
             stop(program)

@@ -176,6 +176,7 @@ void TfrmConfig::UpdateUnits() {
 void TfrmConfig::FormShow() {
   // What this edition lacks stays hidden whatever happened before.
   pcConfig->setTabVisible(tsDensityPage, false);
+  pcConfig->setTabEnabled(tsDensityPage, false);  // nor reached with Ctrl+Tab
   scXparency->hide();
   lbXparency->hide();
   cbDrawPlaces->hide();

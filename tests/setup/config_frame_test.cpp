@@ -41,6 +41,10 @@ TEST(ConfigFrame, WhatThisEditionLacksStaysHiddenAtEveryShow) {
                      static_cast<QWidget*>(d.cbPlotTraject), static_cast<QWidget*>(d.rbISA)})
     EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
   EXPECT_EQ(d.pcConfig->count(), TfrmConfig::kPageCount);
+  // The keyboard passes the hidden page by.
+  d.pcConfig->setCurrentIndex(TfrmConfig::tsSymbolsPage);
+  QTest::keyClick(d.pcConfig, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(d.pcConfig->currentIndex(), TfrmConfig::tsTRACPage);
 }
 
 TEST(ConfigFrame, ShowingRunsOnlyTheHandlersOfControlsThatDiffer) {
