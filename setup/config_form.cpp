@@ -3,6 +3,8 @@
 #include "setup/config_form.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -53,6 +55,20 @@ bool MeasureDisk(const std::string& folder, int64_t& totalMB, int64_t& freeMB) {
 }
 
 }  // namespace
+
+// Swallows the dialog's tool tips while the main window shows no hints.
+class TfrmConfig::HintFilter : public QObject {
+ public:
+  explicit HintFilter(TfrmConfig& dialog) : QObject(&dialog), dialog_(dialog) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip || dialog_.ShowsHints()) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    return w != nullptr && w->window() == &dialog_;
+  }
+
+ private:
+  TfrmConfig& dialog_;
+};
 
 TfrmConfig::TfrmConfig(ZarvaneState& state, QWidget* mainWindow, QWidget* parent)
     : QDialog(parent), state_(state), mainWindow_(mainWindow) {
@@ -134,6 +150,7 @@ TfrmConfig::TfrmConfig(ZarvaneState& state, QWidget* mainWindow, QWidget* parent
     return QFileDialog::getExistingDirectory(this, "Select folder", QString::fromStdString(start)).toStdString();
   };
   diskSpace = MeasureDisk;
+  qApp->installEventFilter(new HintFilter(*this));
 }
 
 TfrmConfig::~TfrmConfig() = default;
@@ -184,6 +201,9 @@ void TfrmConfig::FormShow() {
   autoRangeGroup->hide();
   tracPopGroup->hide();
   cgGroup->hide();
+  // Hints exactly when the main window shows them (its "Enable hints" item; on without a window).
+  const QAction* hints = mainWindow_ ? mainWindow_->findChild<QAction*>("Enablehints1") : nullptr;
+  showHints_ = hints == nullptr || hints->isChecked();
   UpdateUnits();
   // Check boxes and scroll bars whose state differs run their handlers (they store and redraw);
   // up-downs, lists and edits load quietly.

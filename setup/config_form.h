@@ -81,6 +81,8 @@ class TfrmConfig : public QDialog {
   uint32_t PickColor(uint32_t colour);
   void SyncGraphOptions();
   void scXparencyChange(int position);
+  // Taken over from the main window at each show.
+  bool ShowsHints() const { return showHints_; }
   // The disk holding the archive: total and free megabytes; false when it cannot be measured.
   std::function<bool(const std::string& folder, int64_t& totalMB, int64_t& freeMB)> diskSpace;
 
@@ -364,4 +366,6 @@ class TfrmConfig : public QDialog {
   bool loading_ = false;
   bool inEditExit_ = false;
   uint32_t lastColour_ = 0;
+  bool showHints_ = true;
+  class HintFilter;
 };

@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include "display/form_set.h"
 #include "core/map_geometry.h"
@@ -83,6 +85,27 @@ TEST(ConfigFrame, ClosingSavesTheRegistrySettingsAndTheNightFactor) {
   ConfigFixture::Type(f.dialog->edLon, "-8");
   f.dialog->close();
   EXPECT_EQ(f.MakeState()->Longitude, -8.0);
+}
+
+TEST(ConfigFrame, HintsFollowTheMainWindow) {
+  ConfigFixture f;
+  auto* hints = new QAction("Enable hints", &f.menus.window);
+  hints->setObjectName("Enablehints1");
+  hints->setCheckable(true);
+  f.Show(TfrmConfig::tsHardwarePage);
+  auto tipShown = [&] {
+    QToolTip::hideText();
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), f.dialog->cbPEC->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(f.dialog->cbPEC, &tip);
+    return QToolTip::isVisible();
+  };
+  EXPECT_FALSE(f.dialog->ShowsHints()) << "hints start off in the main window";
+  EXPECT_FALSE(tipShown());
+  hints->setChecked(true);
+  f.Reshow(TfrmConfig::tsHardwarePage);
+  EXPECT_TRUE(f.dialog->ShowsHints());
+  EXPECT_TRUE(tipShown());
+  QToolTip::hideText();
 }
 
 TEST(ConfigFrame, TransparencyUsesTheWindowOpacity) {
