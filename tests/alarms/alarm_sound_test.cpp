@@ -232,3 +232,28 @@ TEST(AlarmSound, ShutdownDoesNotWaitForAGuiCallThatNeverRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The configuration dialog's sound test and removal, through the sound output.
+TEST(AlarmSound, DialogTestPlaysASlotRemovalSilencesItAndAlarmTestsStartThreads) {
+  SoundHarness h;
+  const std::string wav = zvtest::MakeWav(100);
+  h.Load(0, h.WriteFile("strike.wav", wav));
+  EXPECT_TRUE(h.state->PlayWavSound(0));
+  ASSERT_EQ(h.player.Requests().size(), 1u);
+  EXPECT_EQ(h.player.Requests()[0].bytes, wav.size());
+  EXPECT_TRUE(h.player.Requests()[0].flags.noStop) << "a sound already playing is never cut short";
+  h.state->FreeWavSound(0);
+  EXPECT_FALSE(h.state->PlayWavSound(0));
+  EXPECT_EQ(h.player.Requests().size(), 1u);
+  h.Load(2, h.WriteFile("close.wav", wav));
+  h.state->CFG.AlarmLoops = 2;
+  h.state->StartAlarmThread(0);
+  ASSERT_TRUE(h.AlarmsDone());
+  EXPECT_EQ(h.player.Requests().size(), 3u) << "the close alarm played its loops";
+  h.state->StartAlarmThread(7);  // no such alarm
+  EXPECT_EQ(h.state->Sound().AlarmThreadsAlive(), 0u);
+}
+
+}  // namespace
