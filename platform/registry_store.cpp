@@ -313,6 +313,9 @@ std::string RegistryStore::Format(const Document& doc) {
       }
     }
   }
+  // A kept line that starts like a UTF-16 mark would make the reader take the whole file for UTF-16:
+  // a UTF-8 mark in front keeps it UTF-8.
+  if (out.rfind("\xFE\xFF", 0) == 0 || out.rfind("\xFF\xFE", 0) == 0) out.insert(0, "\xEF\xBB\xBF");
   return out;
 }
 

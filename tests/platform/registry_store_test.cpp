@@ -261,6 +261,23 @@ TEST(RegistrySettingsFile, RepeatedByteOrderMarksAreAllDroppedSoSavesAreStable) 
   }
 }
 
+// Found by fuzzing: a kept garbage line that begins with the bytes of a UTF-16 mark was written first
+// in the file, so the next start read the whole file as UTF-16, failed and set it aside.
+TEST(RegistrySettingsFile, KeptLineThatLooksLikeAUtf16MarkStaysUtf8) {
+  auto file = zvtest::MakeTempDir() / "x.reg";
+  zvtest::WriteFileBytes(file, "\xEF\xBB\xBF\xFE\xFF junk\n[" + std::string(kHklm) + kKey + "]\n\"A\"=dword:00000001\n");
+  RegistryStore store(file);
+  ASSERT_TRUE(store.WriteDword(kHklm, kKey, "B", 2));
+  RegistryStore again(file);
+  EXPECT_TRUE(again.TakeNotices().empty());
+  uint32_t a = 0, b = 0;
+  EXPECT_TRUE(again.ReadDword(kHklm, kKey, "A", a));
+  EXPECT_TRUE(again.ReadDword(kHklm, kKey, "B", b));
+  EXPECT_EQ(a, 1u);
+  EXPECT_EQ(b, 2u);
+  EXPECT_NE(zvtest::ReadFileBytes(file).find("\xFE\xFF junk\n"), std::string::npos);
+}
+
 TEST(RegistrySettingsFile, TextWithLineBreaksRoundTripsExactlyInHexForm) {
   auto file = zvtest::MakeTempDir() / "x.reg";
   const std::string values[] = {"two\nlines", "crlf\r\nend\r", "caf\xC3\xA9 \xE2\x9A\xA1\n\xF0\x9F\x8C\xA9",
