@@ -28,3 +28,6 @@ bool ZarvaneState::ClassifyWaveform() { return ::ClassifyWaveform(Waveform, Anal
 CaptureOutcome ZarvaneState::AnalyseCapture(bool smooth) {
   return ::AnalyseCapture(Waveform, Analysis, CurrentWaveformSettings(), smooth);
 }
+
+// Start-up clears what the analysis and location steps keep between captures.
+void ZarvaneState::ResetAnalysisCounters() { Analysis = WaveformAnalysis{}; }
