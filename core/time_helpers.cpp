@@ -55,27 +55,18 @@ StrikeAgeReckoner::StrikeAgeReckoner(const LocalTime& now)
       lastMonth_(now.month),
       lastDay_(now.day) {}
 
-uint32_t StrikeAgeReckoner::Age(uint32_t stamp, int day, int month, int year) {
-  if (year != lastYear_ || month != lastMonth_ || day != lastDay_) {
-    lastYear_ = year;
-    lastMonth_ = month;
-    lastDay_ = day;
-    if (year == nowYear_ && month == nowMonth_ && day == nowDay_) {
-      lastDaysBack_ = 0;
-    } else if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
-      lastDaysBack_ = -1;
-    } else {
-      lastDaysBack_ = nowDays_ - DaysFromCivil(year, month, day);
-      if (lastDaysBack_ < 0) lastDaysBack_ = -1;
-    }
+void StrikeAgeReckoner::SetDate(int year, int month, int day) {
+  lastYear_ = year;
+  lastMonth_ = month;
+  lastDay_ = day;
+  if (year == nowYear_ && month == nowMonth_ && day == nowDay_) {
+    lastDaysBack_ = 0;
+  } else if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
+    lastDaysBack_ = -1;
+  } else {
+    lastDaysBack_ = nowDays_ - DaysFromCivil(year, month, day);
+    if (lastDaysBack_ < 0) lastDaysBack_ = -1;
   }
-  if (lastDaysBack_ < 0) return 0;
-  // A stamp later than now on today's date means the clock was set back: the record is new, not a day
-  // old, so it is neither purged nor drawn as old.
-  int64_t age = lastDaysBack_ * 86400 + nowSeconds_ - static_cast<int64_t>(stamp);
-  if (age < 0) return 0;
-  if (age > 0xFFFFFFFFLL) return 0xFFFFFFFFu;
-  return static_cast<uint32_t>(age);
 }
 
 bool StrikeStampImpossible(const Clock& clock, uint32_t stamp, int day, int month, int year) {

@@ -20,9 +20,19 @@ uint32_t StrikeAgeSeconds(const Clock& clock, uint32_t stamp, int day, int month
 class StrikeAgeReckoner {
  public:
   explicit StrikeAgeReckoner(const LocalTime& now);
-  uint32_t Age(uint32_t stamp, int day, int month, int year);
+  uint32_t Age(uint32_t stamp, int day, int month, int year) {
+    if (year != lastYear_ || month != lastMonth_ || day != lastDay_) SetDate(year, month, day);
+    if (lastDaysBack_ < 0) return 0;
+    // A stamp later than now on today's date means the clock was set back: the record is new, not a
+    // day old, so it is neither purged nor drawn as old.
+    const int64_t age = lastDaysBack_ * 86400 + nowSeconds_ - static_cast<int64_t>(stamp);
+    if (age < 0) return 0;
+    if (age > 0xFFFFFFFFLL) return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(age);
+  }
 
  private:
+  void SetDate(int year, int month, int day);
   int nowYear_, nowMonth_, nowDay_;
   int64_t nowDays_;
   uint32_t nowSeconds_;

@@ -37,8 +37,9 @@ class ZV24GraphBitmap {
   virtual bool Exists() const = 0;
   // Background, texts, curves and axes of the graph, under the canvas lock.
   virtual void Paint(ZV24Graph& graph) = 0;
-  // A plain copy with its top-left corner at (x, y); false when the canvas lock was busy.
-  virtual bool CopyTo(Canvas& destination, int32_t x, int32_t y) = 0;
+  // A plain copy with its top-left corner at (x, y); false when the canvas lock was busy. `changed`, when
+  // given, tells whether the copy changed any pixel of the destination.
+  virtual bool CopyTo(Canvas& destination, int32_t x, int32_t y, bool* changed = nullptr) = 0;
 };
 
 // A point of a curve in bitmap pixels.
@@ -116,7 +117,8 @@ class ZV24Graph {
   void PaintGraph();
   // Copies the painted bitmap onto the destination at (LocX, LocY) when its canvas is free; always true.
   // A destination that starts at (originX, originY) of the window gets it shifted by that much.
-  bool CopyTo(Canvas& destination, int32_t originX = 0, int32_t originY = 0);
+  // `changed`, when given, tells whether that changed any pixel of the destination.
+  bool CopyTo(Canvas& destination, int32_t originX = 0, int32_t originY = 0, bool* changed = nullptr);
   ZV24GraphBitmap* PaintBitmap() const { return bitmap_.get(); }
 
   // The shown buckets of the current span, and the points of one curve over them (smoothed when asked).

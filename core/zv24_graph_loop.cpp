@@ -56,8 +56,11 @@ void ZV24Graph::PaintGraph() {
   bitmap_->Paint(*this);
 }
 
-bool ZV24Graph::CopyTo(Canvas& destination, int32_t originX, int32_t originY) {
-  if (bitmap_ && bitmap_->Exists()) bitmap_->CopyTo(destination, LocX.load() - originX, LocY.load() - originY);
+bool ZV24Graph::CopyTo(Canvas& destination, int32_t originX, int32_t originY, bool* changed) {
+  if (changed != nullptr) *changed = false;
+  if (bitmap_ && bitmap_->Exists()) {
+    bitmap_->CopyTo(destination, LocX.load() - originX, LocY.load() - originY, changed);
+  }
   return true;
 }
 

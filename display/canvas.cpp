@@ -658,17 +658,17 @@ bool Canvas::Draw(int32_t x, int32_t y, const QImage& source) {
                          : source.convertToFormat(QImage::Format_RGB32);
   int32_t x0 = std::max(x, clipL_), x1 = std::min(x + src.width(), clipR_);
   if (x0 >= x1) return false;
-  bool changed = false;
+  QRgb differ = 0;  // any bit that changed, gathered without a branch so that the copy stays fast
   for (int32_t row = std::max(y, clipT_); row < std::min(y + src.height(), clipB_); ++row) {
     const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(row - y)) + (x0 - x);
     auto* d = reinterpret_cast<QRgb*>(bits_ + row * bytesPerLine_) + x0;
     for (int32_t i = 0; i < x1 - x0; ++i) {
       const QRgb v = s[i] | 0xFF000000u;
-      changed = changed || d[i] != v;
+      differ |= d[i] ^ v;
       d[i] = v;
     }
   }
-  return changed;
+  return differ != 0;
 }
 
 void Canvas::StretchDraw(const IntRect& destination, const QImage& source, const IntRect& sourceRect) {

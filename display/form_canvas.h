@@ -1,5 +1,7 @@
 #pragma once
 #include <QImage>
+#include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 // The main window's client area as one picture: the side frames, the lamps and the rounded frame
@@ -14,8 +16,20 @@ class FormCanvas : public QWidget {
 
   // Makes the picture at least this large, keeping what it holds; new area is black.
   void EnsureSize(int width, int height);
+  // Shows an area drawn into: once the drawing queued on the GUI thread is done, the widget repaints the
+  // parts that then differ from what it last painted. Frames are drawn on every pass, and two that
+  // overlap overwrite each other's pixels and put them back within the same pass; the idle window then
+  // repaints nothing.
+  void ShowArea(const QRect& area);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void ShowPending();
+
+  QImage painted_;  // the picture as the widget last painted it
+  QRegion pending_;
+  bool showQueued_ = false;
 };

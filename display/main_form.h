@@ -5,6 +5,8 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "core/map_geometry.h"
 #include "core/strike_positions.h"
@@ -147,6 +149,7 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   // The rounded outlines of the system and statistics frames.
   void FormPaint();
   QLabel* SideLabel(const char* name) const;
+  mutable std::unordered_map<std::string, QPointer<QLabel>> sideLabels_;
   void SetStatusLabel(const char* name, const std::string& text, uint32_t colour) override;
   void SetReceiverLabel(uint32_t colour, const std::string& caption) override;
   bool LegendBitmapsExist() const override;

@@ -13,7 +13,13 @@ class MapImage : public QWidget {
 
   // Sets the widget and a black picture to side x side.
   void SetSide(int side);
+  // Repaints when the picture differs from what the widget last painted; a redraw of an unchanged map
+  // (every redraw of the idle program) repaints nothing.
+  void ShowPicture();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QImage painted_;  // the picture as the widget last painted it
 };

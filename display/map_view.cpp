@@ -208,5 +208,5 @@ void TForm1::AutoZoom(int32_t distanceKm) {
 }
 
 void TForm1::ShowMapPicture() {
-  if (imgMap != nullptr) imgMap->update();
+  if (imgMap != nullptr) imgMap->ShowPicture();
 }

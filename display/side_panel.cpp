@@ -61,7 +61,12 @@ void SetLabelFont(QLabel* label, const QString& face, int32_t points, bool bold 
 
 }  // namespace
 
-QLabel* TForm1::SideLabel(const char* name) const { return findChild<QLabel*>(QString::fromLatin1(name)); }
+QLabel* TForm1::SideLabel(const char* name) const {
+  // Asked for by name several times on every pass: each label is looked up once.
+  QPointer<QLabel>& label = sideLabels_[name];
+  if (label.isNull()) label = findChild<QLabel*>(QString::fromLatin1(name));
+  return label;
+}
 
 void TForm1::CreateSidePanel() {
   if (FormImage == nullptr || SideLabel("lbSystime") != nullptr) return;
@@ -235,5 +240,5 @@ void TForm1::CopyToWindow(const QImage& bitmap, int32_t x, int32_t y) {
   Canvas c(FormImage->picture);
   // Frames are rendered on every pass whether or not anything in them changed; an unchanged copy needs
   // no repaint of the window.
-  if (c.Draw(x, y, bitmap)) FormImage->update(x, y, bitmap.width(), bitmap.height());
+  if (c.Draw(x, y, bitmap)) FormImage->ShowArea(QRect(x, y, bitmap.width(), bitmap.height()));
 }

@@ -325,6 +325,6 @@ void TForm1::SysdataRender(const std::string& text, int row) {
   w.brush.style = BrushStyle::Clear;
   // Drawn on every pass; the frame is repainted only when that changed a pixel.
   if (w.RoundRect(a.left, a.top, a.left + a.width, a.top + a.height, 10, 10)) {
-    FormImage->update(a.left, a.top, a.width, a.height);
+    FormImage->ShowArea(QRect(a.left, a.top, a.width, a.height));
   }
 }

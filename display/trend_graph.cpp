@@ -26,8 +26,10 @@ bool TForm1::CopyGraphToWindow(ZV24Graph& graph, bool quietWhenBusy, const char*
   }
   try {
     Canvas canvas(FormImage->picture);
-    graph.CopyTo(canvas);
-    FormImage->update(graph.LocX, graph.LocY, graph.GraphWidth, graph.GraphHeight);
+    // The graph is copied on every pass; the window repaints only what changed.
+    bool changed = false;
+    graph.CopyTo(canvas, 0, 0, &changed);
+    if (changed) FormImage->ShowArea(QRect(graph.LocX, graph.LocY, graph.GraphWidth, graph.GraphHeight));
   } catch (...) {
     WriteLog(exceptionText);
     if (owner && !*owner) WriteLog(nullText);

@@ -161,10 +161,11 @@ void GraphBitmap::Paint(ZV24Graph& g) {
   DrawRateAxis(g, c, s);
 }
 
-bool GraphBitmap::CopyTo(Canvas& destination, int32_t x, int32_t y) {
+bool GraphBitmap::CopyTo(Canvas& destination, int32_t x, int32_t y, bool* changed) {
   std::unique_lock<std::mutex> lock(canvasLock_, std::try_to_lock);
   if (!lock.owns_lock() || image_.isNull()) return false;
-  destination.Draw(x, y, image_);
+  const bool differs = destination.Draw(x, y, image_);
+  if (changed != nullptr) *changed = differs;
   return true;
 }
 

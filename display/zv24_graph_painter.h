@@ -13,7 +13,7 @@ class GraphBitmap final : public ZV24GraphBitmap {
   void Allocate(int32_t width, int32_t height) override;
   bool Exists() const override { return exists_.load(); }
   void Paint(ZV24Graph& graph) override;
-  bool CopyTo(Canvas& destination, int32_t x, int32_t y) override;
+  bool CopyTo(Canvas& destination, int32_t x, int32_t y, bool* changed = nullptr) override;
   // A deep copy of the picture as it stands (waits for a paint in progress).
   QImage Snapshot() const;
   std::mutex& CanvasLock() { return canvasLock_; }

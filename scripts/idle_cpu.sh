@@ -29,8 +29,9 @@ XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runt
   QT_QPA_PLATFORM=offscreen "$binary" >"$work/out.log" 2>&1 &
 pid=$!
 
-# utime + stime in clock ticks: of the whole process, or of one thread's stat file.
+# utime + stime in clock ticks: of the whole process, or of one thread's stat file; stime alone.
 ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "$1" 2>/dev/null || echo 0; }
+systicks() { awk '{ sub(/^.*\) /, ""); print $13 }' "$1" 2>/dev/null || echo 0; }
 declare -A before
 snapshot() {
   local -n into=$1
@@ -41,15 +42,18 @@ snapshot() {
 sleep "$warmup"
 kill -0 "$pid" 2>/dev/null || { echo "the program ended early:" >&2; cat "$work/out.log" >&2; exit 1; }
 start=$(ticks /proc/"$pid"/stat)
+startSys=$(systicks /proc/"$pid"/stat)
 snapshot before
 sleep "$span"
 kill -0 "$pid" 2>/dev/null || { echo "the program ended early:" >&2; cat "$work/out.log" >&2; exit 1; }
 end=$(ticks /proc/"$pid"/stat)
+endSys=$(systicks /proc/"$pid"/stat)
 declare -A after
 snapshot after
 
 hz=$(getconf CLK_TCK)
-awk -v d=$((end - start)) -v hz="$hz" -v s="$span" 'BEGIN { printf "idle CPU: %.3f%% of one core (%d ticks of 1/%d s in %d s)\n", 100 * d / hz / s, d, hz, s }'
+awk -v d=$((end - start)) -v k=$((endSys - startSys)) -v hz="$hz" -v s="$span" \
+  'BEGIN { printf "idle CPU: %.3f%% of one core (%d ticks of 1/%d s in %d s, %d of them in the kernel)\n", 100 * d / hz / s, d, hz, s, k }'
 for tid in "${!after[@]}"; do
   name=$(cat /proc/"$pid"/task/"$tid"/comm 2>/dev/null || echo "?")
   d=$((after[$tid] - ${before[$tid]:-0}))

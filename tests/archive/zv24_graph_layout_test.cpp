@@ -29,7 +29,7 @@ struct CountingBitmap : ZV24GraphBitmap {
     lastThread = std::this_thread::get_id();
     ++paints;
   }
-  bool CopyTo(Canvas&, int32_t, int32_t) override { return true; }
+  bool CopyTo(Canvas&, int32_t, int32_t, bool* = nullptr) override { return true; }
 };
 
 class GraphLayout : public ::testing::Test {
