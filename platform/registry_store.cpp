@@ -420,12 +420,15 @@ bool RegistryStore::KeyExists(const std::string& hive, const std::string& key) c
 std::optional<RegistryStore::Value> RegistryStore::Read(const std::string& hive, const std::string& key,
                                                         const std::string& name) const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  const Section* s = FindSection(SectionHeader(hive, key));
-  if (!s) return std::nullopt;
+  const std::string header = Lower(SectionHeader(hive, key));
   std::string want = Lower(name);
-  // The last line of a name counts, as when the file is imported.
-  for (auto it = s->lines.rbegin(); it != s->lines.rend(); ++it)
-    if (!it->name.empty() && Lower(it->name) == want) return DecodeValue(it->raw);
+  // The last line of a name counts, as when the file is imported: a key that stands twice in the file
+  // is one key, and its later section wins. Saves write into that same line or section.
+  for (auto sec = doc_.sections.rbegin(); sec != doc_.sections.rend(); ++sec) {
+    if (Lower(sec->header) != header) continue;
+    for (auto it = sec->lines.rbegin(); it != sec->lines.rend(); ++it)
+      if (!it->name.empty() && Lower(it->name) == want) return DecodeValue(it->raw);
+  }
   return std::nullopt;
 }
 
@@ -466,7 +469,9 @@ void RegistryStore::Apply(Document& doc, const PendingWrite& w) {
   std::string name = Lower(w.name);
   auto same = [&](const Line& l) { return !l.name.empty() && Lower(l.name) == name; };
   if (!w.raw) {
-    std::erase_if(s->lines, same);
+    // From every section of the key, or an earlier copy would read again.
+    for (Section& sec : doc.sections)
+      if (Lower(sec.header) == want) std::erase_if(sec.lines, same);
     return;
   }
   Line* found = nullptr;

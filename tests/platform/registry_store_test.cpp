@@ -261,6 +261,26 @@ TEST(RegistrySettingsFile, RepeatedByteOrderMarksAreAllDroppedSoSavesAreStable) 
   }
 }
 
+// Found by fuzzing: with a key standing twice in the file, saves went into its last section while
+// reads looked only at the first, so a written value did not read back and a removed one stayed.
+TEST(RegistrySettingsFile, KeyThatStandsTwiceIsOneKeyForReadsWritesAndRemovals) {
+  auto file = zvtest::MakeTempDir() / "x.reg";
+  std::string head = "[" + std::string(kHklm) + kKey + "]\n";
+  zvtest::WriteFileBytes(file, head + "\"A\"=dword:00000001\n\"C\"=dword:00000003\n\n" + head + "\"A\"=dword:00000002\n");
+  RegistryStore store(file);
+  uint32_t v = 0;
+  ASSERT_TRUE(store.ReadDword(kHklm, kKey, "A", v));
+  EXPECT_EQ(v, 2u);  // the later section wins, as on import
+  ASSERT_TRUE(store.WriteDword(kHklm, kKey, "B", 7));
+  ASSERT_TRUE(store.Remove(kHklm, kKey, "C"));
+  RegistryStore again(file);
+  EXPECT_TRUE(again.ReadDword(kHklm, kKey, "B", v));
+  EXPECT_EQ(v, 7u);
+  EXPECT_FALSE(again.ReadDword(kHklm, kKey, "C", v));
+  EXPECT_TRUE(again.ReadDword(kHklm, kKey, "A", v));
+  EXPECT_EQ(v, 2u);
+}
+
 // Found by fuzzing: a kept garbage line that begins with the bytes of a UTF-16 mark was written first
 // in the file, so the next start read the whole file as UTF-16, failed and set it aside.
 TEST(RegistrySettingsFile, KeptLineThatLooksLikeAUtf16MarkStaysUtf8) {
