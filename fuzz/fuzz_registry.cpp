@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool readable = store.Reload() && !store.LoadFailed();
   zvfuzz::RemoveSetAsideFiles();
   if (!readable) return 0;
-  const std::string text = bytes.substr(0, 64);
+  // Settings text comes from C strings: anything but a NUL.
+  std::string text = bytes.substr(0, 64);
+  std::erase(text, '\0');
   if (!store.WriteString(Store::kMachine, "\\Software\\Fuzz", "Written", text)) return 0;
   Store reread(file);
   reread.Reload();
