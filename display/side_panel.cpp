@@ -13,14 +13,14 @@
 
 namespace {
 
-struct LabelSpec {
+struct SideLabelDef {
   const char* name;
   const char* caption;
   uint32_t colour;
 };
 
 // Tags in silver, values in white; the values get their texts from the status panel.
-constexpr LabelSpec kLabels[] = {
+constexpr SideLabelDef kLabels[] = {
     {"lbPersistenceTag", "Persistence", kFrameSilver}, {"lbPersistence", "", kFrameWhite},
     {"lbSquelchTag", "Squelch", kFrameSilver},         {"lbSquelch", "", kFrameWhite},
     {"lbMapScaleTag", "Range", kFrameSilver},          {"lbMapScale", "", kFrameWhite},
@@ -70,10 +70,10 @@ QLabel* TForm1::SideLabel(const char* name) const {
 
 void TForm1::CreateSidePanel() {
   if (FormImage == nullptr || SideLabel("lbSystime") != nullptr) return;
-  for (const LabelSpec& spec : kLabels) {
-    auto* label = new QLabel(QString::fromUtf8(spec.caption), FormImage);
-    label->setObjectName(QString::fromLatin1(spec.name));
-    SetLabelColour(label, spec.colour);
+  for (const SideLabelDef& def : kLabels) {
+    auto* label = new QLabel(QString::fromUtf8(def.caption), FormImage);
+    label->setObjectName(QString::fromLatin1(def.name));
+    SetLabelColour(label, def.colour);
   }
   for (const char* name : kRateSubLabels) {
     QLabel* label = SideLabel(name);
@@ -134,7 +134,7 @@ void TForm1::LayoutSidePanel() {
   }
   FormPaint();
 
-  for (const LabelSpec& spec : kLabels) SetLabelFont(SideLabel(spec.name), "Tahoma", LabelFontSize);
+  for (const SideLabelDef& def : kLabels) SetLabelFont(SideLabel(def.name), "Tahoma", LabelFontSize);
   for (const char* name : kRateSubLabels) SetLabelFont(SideLabel(name), Frames.highDpi ? "Arial" : "Tahoma", LabelFontSize);
   for (const char* name : kTotalsTitles) SetLabelFont(SideLabel(name), Frames.highDpi ? "Arial" : "Tahoma", Frames.distribFontSize);
   SetLabelFont(SideLabel("lbDistrib"), "Tahoma", Frames.distribFontSize);
