@@ -244,7 +244,8 @@ RegistryStore::ParseResult RegistryStore::Parse(const std::string& bytes, Docume
     std::string verbatim = rawLines[i];
     std::string line = StripCr(verbatim);
     // Long hex values continue on the next line after a trailing backslash.
-    if (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos) {
+    // A key line never continues: its "]" ends it whatever follows.
+    if (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos && Trim(line).front() != '[') {
       std::string joined = line.substr(0, line.size() - 1);
       while (i + 1 < rawLines.size()) {
         std::string next = StripCr(rawLines[++i]);
@@ -487,6 +488,12 @@ void RegistryStore::Apply(Document& doc, const PendingWrite& w) {
   // A new value goes behind the last value of its key, before trailing blank lines.
   size_t at = s->lines.size();
   while (at > 0 && s->lines[at - 1].name.empty() && Trim(s->lines[at - 1].verbatim).empty()) --at;
+  // A kept line that ends in an open continuation would swallow the new line: an empty line closes it.
+  const std::string* before = at > 0 ? &s->lines[at - 1].verbatim : s->headerLine.empty() ? nullptr : &s->headerLine;
+  if (before && !StripCr(*before).empty() && StripCr(*before).back() == '\\') {
+    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), Line{{}, {}, {}});
+    ++at;
+  }
   s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), Line{w.name, *w.raw, {}});
 }
 

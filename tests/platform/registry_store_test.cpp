@@ -281,6 +281,22 @@ TEST(RegistrySettingsFile, KeyThatStandsTwiceIsOneKeyForReadsWritesAndRemovals) 
   EXPECT_EQ(v, 2u);
 }
 
+// Found by fuzzing: a key line or a kept line ending in a backslash took the value written after it as
+// its continuation at the next start, so the written value was gone.
+TEST(RegistrySettingsFile, ValueWrittenAfterALineEndingInABackslashStaysAValue) {
+  for (std::string tail : {std::string("]=hex\\\n"), std::string("]\njunk=hex:01,\\\n")}) {
+    auto file = zvtest::MakeTempDir() / "x.reg";
+    zvtest::WriteFileBytes(file, "[" + std::string(kHklm) + kKey + tail);
+    RegistryStore store(file);
+    ASSERT_TRUE(store.WriteDword(kHklm, kKey, "B", 2));
+    RegistryStore again(file);
+    uint32_t b = 0;
+    EXPECT_TRUE(again.ReadDword(kHklm, kKey, "B", b)) << tail;
+    EXPECT_EQ(b, 2u);
+    EXPECT_NE(zvtest::ReadFileBytes(file).find(tail.substr(0, tail.size() - 1)), std::string::npos);
+  }
+}
+
 // Found by fuzzing: a kept garbage line that begins with the bytes of a UTF-16 mark was written first
 // in the file, so the next start read the whole file as UTF-16, failed and set it aside.
 TEST(RegistrySettingsFile, KeptLineThatLooksLikeAUtf16MarkStaysUtf8) {
