@@ -42,8 +42,8 @@ void ZarvaneState::BuildTRACReport(TStormCell* tracker, bool noGrid) {
       char ident[32];
       std::snprintf(ident, sizeof ident, "%c-%d", static_cast<char>(c.IdentLetter), c.IdentNumber);
       r.Ident = ident;
-      r.Detected = ReportTimeText(c.DetectTime);
-      r.LastActive = ReportTimeText(c.LastStrikeTime);
+      r.Detected = ShortTimeText(c.DetectTime % 86400);
+      r.LastActive = ShortTimeText(c.LastStrikeTime % 86400);
       r.TotalStrikes = tracker->CellStrikeTotal(slot);
       for (int k = 0; k < 4; ++k) r.ClassCounts[k] = c.ClassCounts[k];
       r.CellBearing = RotateBearing(c.Bearing);

@@ -83,12 +83,10 @@ std::string DateTimeTextOf(const LocalTime& t) {
   return std::string(date) + " " + time;
 }
 
-bool PeakTimeTextOf(uint32_t secondsOfDay, std::string& out) {
-  if (secondsOfDay >= 86400) return false;
+std::string HoursMinutesText(uint32_t secondsOfDay) {
   char text[16];
-  std::snprintf(text, sizeof text, "%02u:%02u", secondsOfDay / 3600, secondsOfDay % 3600 / 60);
-  out = text;
-  return true;
+  std::snprintf(text, sizeof text, "%02u:%02u", secondsOfDay / 3600 % 24, secondsOfDay % 3600 / 60);
+  return text;
 }
 
 uint32_t NoiseRateColour(uint32_t strikeRate, uint32_t noiseRate) {
@@ -195,6 +193,8 @@ void ZarvaneState::UpdateStatusPanel() {
 
 std::string ZarvaneState::DateTimeText() { return DateTimeTextOf(clock.Now()); }
 
+std::string ZarvaneState::ShortTimeText(uint32_t secondsOfDay) const { return HoursMinutesText(secondsOfDay); }
+
 void ZarvaneState::UpdateRates() {
   StatisticsSource& source = ActiveStatistics();
   StrikeRate = source.StrikeRate();
@@ -232,9 +232,9 @@ void ZarvaneState::UpdateRateLabels(bool restorePeak) {
   // rate >= peak: the peak time follows the clock while the rate stays at the peak, 0 included.
   if (rate < peak) return;
   PeakRateText = Format("%d", static_cast<int>(rate)) + "/min";
-  std::string timeText;
-  if (PeakTimeTextOf(source.SecondsOfDay(), timeText)) {
-    PeakTimeText = timeText;
+  const uint32_t seconds = source.SecondsOfDay();
+  if (seconds < 86400) {
+    PeakTimeText = ShortTimeText(seconds);
   } else {
     WriteLog("DateTime conversion exception");
   }

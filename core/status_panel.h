@@ -54,8 +54,8 @@ void ComputeClassDistribution(const std::array<uint32_t, 4>& counts, std::array<
 // The clock panel: the locale's date, a blank and its time; "0000-00-00 00:00:00 E" when it cannot be
 // formatted.
 std::string DateTimeTextOf(const LocalTime& t);
-// The peak time (hours and minutes) of a time of day; false for a time that is no time of day.
-bool PeakTimeTextOf(uint32_t secondsOfDay, std::string& out);
+// "hh:mm" of a time of day: the short time where no desktop locale is at hand.
+std::string HoursMinutesText(uint32_t secondsOfDay);
 
 // The noise rate shows yellow when noise is more than a quarter of the strikes, or above 20 per minute
 // with no strikes.

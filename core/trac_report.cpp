@@ -44,12 +44,6 @@ int32_t ReportDistance(int32_t cellDistance, double cellDistanceOffset, double p
   return x;
 }
 
-std::string ReportTimeText(uint32_t secondsOfDay) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u:%02u", (secondsOfDay / 3600) % 24, (secondsOfDay / 60) % 60);
-  return text;
-}
-
 namespace {
 
 std::string Format(const char* format, double v) {

@@ -30,9 +30,6 @@ const char* TrendWord(int32_t trendCode);
 // Shown distance of a row in the chosen units (0 km, 1 miles, 2 nautical miles), as the grid shows it.
 int32_t ReportDistance(int32_t cellDistance, double cellDistanceOffset, double plotScale, uint32_t distanceUnits);
 
-// "HH:MM" of seconds of the day, the short time of the report.
-std::string ReportTimeText(uint32_t secondsOfDay);
-
 // The grid's view of one row: its intensity code and its 18 texts (ident, detected, bearing, distance,
 // last active, intensity, trend, rate, peak, total, CG and IC with their shares, the four classes with
 // theirs, positive and negative shares).

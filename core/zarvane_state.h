@@ -226,6 +226,9 @@ class ZarvaneState : public RegistrySettings {
 
   virtual void UpdateStatusPanel();
   virtual std::string DateTimeText();
+  // A time of day (seconds since midnight) in the desktop locale's short time format; the window
+  // supplies the locale, a state without one shows hours and minutes.
+  virtual std::string ShortTimeText(uint32_t secondsOfDay) const;
   virtual void UpdateRates();
   virtual void UpdateClassDistribution();
   virtual void UpdateRateLabels(bool restorePeak);

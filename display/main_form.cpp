@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "display/form_canvas.h"
+#include "display/locale_time.h"
 #include "display/map_image.h"
 #include "display/tray_icon.h"
 #include "display/trac_report_form.h"
@@ -258,6 +259,10 @@ void TForm1::CloseMainWindow() { close(); }
 
 void TForm1::RequestQuit() {
   QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+}
+
+std::string TForm1::ShortTimeText(uint32_t secondsOfDay) const {
+  return LocaleShortTime(secondsOfDay).toStdString();
 }
 
 void TForm1::UpdateClockLabel(const std::string& text) {

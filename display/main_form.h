@@ -260,6 +260,7 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   void PostToGuiThread(std::function<void()> fn) override;
   void RequestQuit() override;
   void UpdateClockLabel(const std::string& text) override;
+  std::string ShortTimeText(uint32_t secondsOfDay) const override;
   QPointer<QLabel> ClockLabel;
   bool ConfigFormExists() const override;
   void MapPictureSize(int& width, int& height) const override;

@@ -176,9 +176,10 @@ void TForm1::LayoutSidePanel() {
     title->move(right - title->width(), titleTop);
     titleBottom = std::max(titleBottom, titleTop + title->height());
   }
-  const int32_t titlesLeft = SideLabel("lbStrikeTitle")->x();
+  // The totals line up under their titles and may use their whole column, as the rates above them do:
+  // a busy day's six figures are wider than "Strikes".
   const QLabel* lastTitle = SideLabel("lbNoiseTitle");
-  InitTotalsFrame(titlesLeft, titleBottom + 4, lastTitle->x() + lastTitle->width() - titlesLeft, G);
+  InitTotalsFrame(X, titleBottom + 4, lastTitle->x() + lastTitle->width() - X, G);
   // A new strip starts dark; the last strike it showed comes back at once.
   const std::string bearing = IndicatorBearingText;
   const std::string distance = IndicatorDistanceText;

@@ -8,7 +8,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -21,6 +25,34 @@ namespace {
 
 constexpr uint32_t kPanelGrey = 0x404040;
 constexpr int kGridColumns = 8;
+constexpr int kRowHeight = 18;
+
+// The grid's row r is the table's row r - 1: the table draws the header row itself.
+int TableRow(int32_t gridRow) { return static_cast<int>(gridRow) - 1; }
+
+// Every row keeps its intensity colours; the focused row shows in bold inside a frame of its text
+// colour, never in the toolkit's selection colour, which would hide the intensity.
+class ReportRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem o(option);
+    const bool selected = o.state & QStyle::State_Selected;
+    o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    if (selected) o.font.setBold(true);
+    QStyledItemDelegate::paint(painter, o, index);
+    if (!selected) return;
+    painter->save();
+    painter->setPen(index.data(Qt::ForegroundRole).value<QBrush>().color());
+    const QRect r = o.rect.adjusted(0, 0, -1, -1);
+    painter->drawLine(r.topLeft(), r.topRight());
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    if (index.column() == 0) painter->drawLine(r.topLeft(), r.bottomLeft());
+    if (index.column() == index.model()->columnCount() - 1) painter->drawLine(r.topRight(), r.bottomRight());
+    painter->restore();
+  }
+};
 
 struct RowColours {
   uint32_t background, text, panel;
@@ -62,15 +94,27 @@ TfrmTRACRep::TfrmTRACRep(TForm1& form, QWidget* parent) : QDialog(parent), form_
   Label1->setStyleSheet("color: grey");
   btFlipTag = Button(this, "btFlipTag", "Flip tag", 434, 8, 75, 20);
 
-  sgReport = new QTableWidget(2, kGridColumns, this);
+  sgReport = new QTableWidget(1, kGridColumns, this);
   sgReport->setObjectName("sgReport");
   sgReport->setGeometry(8, 32, 505, 145);
-  sgReport->setFont(QFont("Lucida Console", 8));
+  QFont console("Lucida Console", 8);
+  console.setStyleHint(QFont::TypeWriter);
+  sgReport->setFont(console);
   sgReport->setSelectionBehavior(QAbstractItemView::SelectRows);
   sgReport->setSelectionMode(QAbstractItemView::SingleSelection);
   sgReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  sgReport->setItemDelegate(new ReportRowDelegate(sgReport));
+  // The header and seven data rows of 18 pixels fill the 145 pixels; the columns fit beside the
+  // vertical scroll bar, so no horizontal one is ever needed.
+  sgReport->setFrameShape(QFrame::NoFrame);
+  sgReport->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sgReport->verticalHeader()->hide();
-  sgReport->verticalHeader()->setDefaultSectionSize(18);
+  sgReport->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  sgReport->verticalHeader()->setMinimumSectionSize(kRowHeight);
+  sgReport->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  sgReport->horizontalHeader()->setFixedHeight(kRowHeight);
+  sgReport->horizontalHeader()->setMinimumSectionSize(20);
+  sgReport->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   sgReport->setStyleSheet("QTableWidget { background: black; }");
 
   Xdata = new QLabel(this);
@@ -143,6 +187,7 @@ void TfrmTRACRep::FormShow() {
   }
   ConfReportTable();
   PaintPanelGrey();
+  sgReport->setFocus();  // the arrow keys move through the cells at once
 }
 
 void TfrmTRACRep::sbAutoIntervalChange() {
@@ -159,8 +204,11 @@ void TfrmTRACRep::ConfReportTable() {
     sgReport->setColumnWidth(c, w);
     used += w;
   }
-  sgReport->setColumnWidth(kGridColumns - 1, std::max(20, sgReport->width() - used - 11));
-  for (int c = 0; c < kGridColumns; ++c) sgReport->setItem(0, c, new QTableWidgetItem());
+  // The last column takes what is left, less the vertical scroll bar's room.
+  const int scrollBar = sgReport->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sgReport->verticalScrollBar());
+  const int rest = sgReport->width() - 2 * sgReport->frameWidth() - used - std::max(11, scrollBar);
+  sgReport->setColumnWidth(kGridColumns - 1, std::max(20, rest));
+  for (int c = 0; c < kGridColumns; ++c) sgReport->setItem(TableRow(1), c, new QTableWidgetItem());
 }
 
 void TfrmTRACRep::PaintPanelGrey() {
@@ -173,10 +221,11 @@ void TfrmTRACRep::PaintPanelGrey() {
 void TfrmTRACRep::UpdateReport(int32_t n, bool noGrid) {
   if (form_.TRACReports.empty() || form_.ReportFormDestroyed) return;
   if (n <= 0) {
-    sgReport->setRowCount(2);
+    // The header and one empty data row.
+    sgReport->setRowCount(1);
     GridText.assign(2, {});
     RowIntensity.assign(2, 0);
-    for (int c = 0; c < kGridColumns; ++c) sgReport->setItem(0, c, new QTableWidgetItem());
+    for (int c = 0; c < kGridColumns; ++c) sgReport->setItem(TableRow(1), c, new QTableWidgetItem());
     PaintPanelGrey();
     ReportCount = 0;
     sgReport->viewport()->update();
@@ -188,8 +237,10 @@ void TfrmTRACRep::UpdateReport(int32_t n, bool noGrid) {
   // The grid row of every cell exists, however many cells there are.
   GridText.resize(rows + 1);
   RowIntensity.resize(rows + 1, 0);
-  const QSignalBlocker quiet(sgReport);
-  sgReport->setRowCount(static_cast<int>(rows) + 1);
+  {
+    const QSignalBlocker quiet(sgReport);
+    sgReport->setRowCount(static_cast<int>(rows));
+  }
   // The map's tags ask for the rows only; the grid's texts are made when the grid is filled.
   if (noGrid) return;
   for (size_t i = 0; i < rows; ++i) {
@@ -200,7 +251,13 @@ void TfrmTRACRep::UpdateReport(int32_t n, bool noGrid) {
                                                 form_.CFG.DistanceUnits));
     if (!FillStateIndex(g)) form_.WriteLog("TRACREP/Grid exception");
   }
-  FocusedRowChanged();
+  // The first data row has the focus when no other row has it, so the panel and the map's tag show
+  // a cell at once.
+  if (sgReport->currentRow() < 0 && sgReport->rowCount() > 0) {
+    sgReport->setCurrentCell(0, 0);
+  } else {
+    FocusedRowChanged();
+  }
 }
 
 bool TfrmTRACRep::FillStateIndex(const TracGridRow& g) {
@@ -221,12 +278,12 @@ void TfrmTRACRep::ShowGridRow(int32_t row) {
     auto* item = new QTableWidgetItem(ReportCount == 0 ? QString() : QString::fromStdString(GridText[static_cast<size_t>(row)][static_cast<size_t>(c)]));
     item->setBackground(QColor::fromRgb(RgbOf(colours.background)));
     item->setForeground(QColor::fromRgb(RgbOf(colours.text)));
-    sgReport->setItem(row, c, item);
+    sgReport->setItem(TableRow(row), c, item);
   }
 }
 
 void TfrmTRACRep::FocusedRowChanged() {
-  const int row = sgReport->currentRow();
+  const int row = sgReport->currentRow() + 1;
   if (ReportCount <= 0 || row < 1 || static_cast<size_t>(row) >= RowIntensity.size()) return;
   const int32_t intensity = RowIntensity[static_cast<size_t>(row)];
   if (intensity == 0) return;
@@ -242,13 +299,13 @@ void TfrmTRACRep::DrawCellGraph(int32_t row, uint32_t colour) {
   c.FillRect(1, 1, XdataImage.width() - 1, XdataImage.height() - 1);
   c.brush.style = BrushStyle::Clear;
   const int32_t x0 = 3, y0 = 0;
-  auto text = [&](int32_t x, int32_t y, const std::string& s, uint32_t colour) {
-    c.font = CanvasFont{QStringLiteral("Lucida Console"), 8, colour};
+  auto text = [&](int32_t x, int32_t y, const std::string& s, uint32_t colour, bool bold = false) {
+    c.font = CanvasFont{QStringLiteral("Lucida Console"), 8, colour, bold};
     const QString q = QString::fromStdString(s);
     c.TextOut(x, y, q);
     return x + c.TextExtent(q).width();
   };
-  int32_t x = text(x0, y0 + 3, t[0], colour);
+  int32_t x = text(x0, y0 + 3, t[0], colour, true);
   x = text(x + 20, y0 + 3, "Accumulated strikes", 0xC0C0C0);
   x = text(x + 6, y0 + 3, t[9], 0xFFFFFF);
   x = text(std::max(x + 20, x0 + 300), y0 + 3, "Peak strikerate", 0xC0C0C0);

@@ -11,17 +11,15 @@
 #include <QToolButton>
 #include <cstdio>
 
-#include "display/canvas.h"
+#include "display/colour_swatch.h"
 #include "display/main_form.h"
 
 namespace {
 
-QPushButton* ColourBox(QWidget* parent, const char* name) {
-  auto* b = new QPushButton(parent);
+ColourSwatch* ColourBox(QWidget* parent, const char* name) {
+  auto* b = new ColourSwatch(parent);
   b->setObjectName(name);
   b->setFixedSize(40, 20);
-  b->setFlat(true);
-  b->setAutoFillBackground(true);
   return b;
 }
 
@@ -64,6 +62,8 @@ TfrmVConfig::TfrmVConfig(TForm1& form, QWidget* parent) : QDialog(parent), form_
   lbXo->setObjectName("lbXo");
   lbYo = new QLabel("0.00", this);
   lbYo->setObjectName("lbYo");
+  // Room for the widest offset: the buttons stop just past +-95.
+  for (QLabel* offset : {lbXo, lbYo}) offset->setMinimumWidth(offset->fontMetrics().horizontalAdvance("-000.00"));
   bSave = new QPushButton("&Save color settings", this);
   bSave->setObjectName("bSave");
   bClose = new QPushButton("&Close", this);
@@ -104,8 +104,7 @@ TfrmVConfig::TfrmVConfig(TForm1& form, QWidget* parent) : QDialog(parent), form_
     edVThickness->setText(QString::number(v));
     if (!filling_) edVThicknessChange();
   });
-  for (QPushButton* box : {sColLyr1, sOutLyr1, sBack})
-    connect(box, &QPushButton::clicked, this, [this, box] { sColLyr1MouseDown(box); });
+  for (ColourSwatch* box : {sColLyr1, sOutLyr1, sBack}) box->onPress = [this, box] { sColLyr1MouseDown(box); };
   connect(sbUp, &QToolButton::clicked, this, [this] { sbUpClick(); });
   connect(sbDown, &QToolButton::clicked, this, [this] { sbDownClick(); });
   connect(sbLeft, &QToolButton::clicked, this, [this] { sbLeftClick(); });
@@ -143,15 +142,6 @@ int TfrmVConfig::SelectedLayer() const {
   return position >= 0 && static_cast<size_t>(position) < layers_.size() ? layers_[static_cast<size_t>(position)] : -1;
 }
 
-void TfrmVConfig::ShowColour(QPushButton* box, uint32_t colour, bool hatched) {
-  const QRgb rgb = RgbOf(colour);
-  const QString css = hatched ? QString("background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 white, "
-                                        "stop:0.45 white, stop:0.5 black, stop:0.55 white, stop:1 white);")
-                              : QString("background-color: #%1;").arg(rgb & 0xFFFFFF, 6, 16, QChar('0'));
-  box->setStyleSheet(css);
-  box->setProperty("colour", hatched ? -1 : static_cast<int>(colour & 0xFFFFFF));
-}
-
 bool TfrmVConfig::HasCurrentObject() const {
   return form_.VectorMapLoaded && currentObject_ >= 0 &&
          static_cast<size_t>(currentObject_) < form_.VecMap.Objects.size();
@@ -166,14 +156,19 @@ void TfrmVConfig::cbLayersChange() {
   udVThickness->setValue(form_.VectorLineWidth(layer));
   edVThickness->setText(QString::number(udVThickness->value()));
   filling_ = false;
-  ShowColour(sBack, form_.VecMap.Header.LayerColours[3], false);
+  sBack->SetColour(form_.VecMap.Header.LayerColours[3]);
   if (!HasCurrentObject()) return;  // a layer without objects has nothing to show
   const VectorMapObject& o = form_.VecMap.Objects[static_cast<size_t>(currentObject_)];
   lbType->setText(o.ObjectKind == 1 ? "Polyline" : "Polygon");
   uint32_t outline = 0, fill = 0;
   form_.GetVectorLayerColours(o.ColourClass, outline, fill);
-  ShowColour(sColLyr1, outline, false);
-  ShowColour(sOutLyr1, fill, o.ObjectKind == 1);
+  sColLyr1->SetColour(outline);
+  // A polyline has no fill: its box shows the hatch.
+  if (o.ObjectKind == 1) {
+    sOutLyr1->SetHatched();
+  } else {
+    sOutLyr1->SetColour(fill);
+  }
 }
 
 void TfrmVConfig::cbDraw1Click() {
@@ -190,7 +185,7 @@ void TfrmVConfig::edVThicknessChange() {
   form_.SetMapScale(false);
 }
 
-void TfrmVConfig::sColLyr1MouseDown(QPushButton* box) {
+void TfrmVConfig::sColLyr1MouseDown(ColourSwatch* box) {
   if (box == sBack) {
     editClass_ = 1;
     editOutline_ = false;
@@ -206,7 +201,7 @@ void TfrmVConfig::sColLyr1MouseDown(QPushButton* box) {
   if (!form_.ExecuteColourDialog(colour)) return;
   form_.SetVectorLayerColour(colour);
   coloursSaved_ = false;
-  ShowColour(sBack, form_.VecMap.Header.LayerColours[3], false);
+  sBack->SetColour(form_.VecMap.Header.LayerColours[3]);
   if (box != sBack) cbLayersChange();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+class ColourSwatch;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -21,9 +22,9 @@ class TfrmVConfig : public QDialog {
 
   QComboBox* cbLayers;
   QLabel* lbType;
-  QPushButton* sColLyr1;  // outline colour
-  QPushButton* sOutLyr1;  // fill colour
-  QPushButton* sBack;     // map background
+  ColourSwatch* sColLyr1;  // outline colour
+  ColourSwatch* sOutLyr1;  // fill colour, hatched for a polyline
+  ColourSwatch* sBack;     // map background
   QCheckBox* cbDraw1;
   QLineEdit* edVThickness;
   QSpinBox* udVThickness;
@@ -41,7 +42,7 @@ class TfrmVConfig : public QDialog {
   void cbLayersChange();
   void cbDraw1Click();
   void edVThicknessChange();
-  void sColLyr1MouseDown(QPushButton* box);
+  void sColLyr1MouseDown(ColourSwatch* box);
   void sbUpClick() { Offset(false, +1); }
   void sbDownClick() { Offset(false, -1); }
   void sbLeftClick() { Offset(true, +1); }
@@ -65,7 +66,6 @@ class TfrmVConfig : public QDialog {
   void Offset(bool horizontal, int sign);
   // The map may have been unloaded or replaced while the dialog stayed open.
   bool HasCurrentObject() const;
-  void ShowColour(QPushButton* box, uint32_t colour, bool hatched);
 
   TForm1& form_;
   std::vector<int> layers_;  // list position -> layer index

@@ -13,8 +13,10 @@ dword:00000001 or "text"). --cfg patches the configuration record after it has b
 --cfg 5752:i=-1 (STATIC_SCREENMODE) with a struct format character, or a text field such as
 --cfg 1955:256s=/maps/base.jpg (FullBaseMapFile). Both may be repeated. --arg adds a program argument
 after -nosplash. With --keep the folders (and the program's messages in program.err) stay for a look.
---key sends key combinations to the main window first (xdotool); --window takes another window by its
-title; --pages N takes N pictures, pressing --page-key in that window between them.
+--key sends key combinations to the main window first (xdotool); --do then runs further steps in order:
+key:WINDOW:KEYS (keys to the window with that title), click:WINDOW:X,Y (a left click at a point of the
+window), type:WINDOW:TEXT (typed into it), wait:SECONDS. --window takes another window by its title
+("root" for the whole screen); --pages N takes N pictures, pressing --page-key in that window between them.
 """
 import argparse
 import os
@@ -58,6 +60,28 @@ def xdotool(display, window, key):
     subprocess.run(["xdotool", "search", "--sync", "--name", "^%s$" % window, "windowfocus", "--sync", "key",
                     "--clearmodifiers", key], env=dict(os.environ, DISPLAY=display), check=True,
                    stdout=subprocess.DEVNULL, timeout=30)
+
+
+def do_step(display, step):
+    """One --do step: key, click, type or wait."""
+    kind, _, rest = step.partition(":")
+    env = dict(os.environ, DISPLAY=display)
+    if kind == "wait":
+        time.sleep(float(rest))
+        return
+    window, _, arg = rest.partition(":")
+    find = ["xdotool", "search", "--sync", "--name", "^%s$" % window, "windowactivate", "--sync"]
+    if kind == "key":
+        command = find + ["key", "--clearmodifiers", arg]
+    elif kind == "click":
+        x, _, y = arg.partition(",")
+        command = find + ["mousemove", "--window", "%1", x, y, "click", "1"]
+    elif kind == "type":
+        command = find + ["type", "--delay", "20", arg]
+    else:
+        sys.exit("unknown step " + step)
+    subprocess.run(command, env=env, check=True, stdout=subprocess.DEVNULL, timeout=30)
+    time.sleep(1.0)
 
 
 def stop(process, seconds=30):
@@ -130,6 +154,7 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the temporary folders")
     parser.add_argument("--key", action="append", default=[],
                         help="xdotool key sent to the main window before the picture (e.g. ctrl+c)")
+    parser.add_argument("--do", action="append", default=[], help="further step after --key (see above)")
     parser.add_argument("--window", default="Zarvane Vesk", help="title of the window to take")
     parser.add_argument("--pages", type=int, default=1,
                         help="pictures OUT-1.png .. OUT-N.png, --page-key sent to the window between them")
@@ -205,6 +230,8 @@ def main():
         for key in a.key:
             xdotool(display, "Zarvane Vesk", key)
             time.sleep(1.0)
+        for step in a.do:
+            do_step(display, step)
         base, ext = os.path.splitext(a.output)
         for page in range(1, a.pages + 1):
             out = a.output if a.pages == 1 else "%s-%d%s" % (base, page, ext)

@@ -27,7 +27,8 @@ QPixmap Emblem(QColor sky) {
   painter.setBrush(QColor(255, 204, 0));
   const QPoint bolt[] = {{28, 4}, {14, 26}, {23, 26}, {17, 44}, {35, 20}, {25, 20}, {32, 4}};
   painter.drawPolygon(bolt, 7);
-  return p;
+  painter.end();
+  return p.scaled(40, 40, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace
@@ -37,24 +38,25 @@ TfrmAbout::TfrmAbout(ZarvaneState& state, QWidget* owner) : owner_(owner), state
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowContextHelpButtonHint |
                  Qt::CustomizeWindowHint);
   setFixedSize(250, 154);
+  // The emblem, the captions and their values share the 250 pixels: captions from x 50, values from 170.
   Image1 = new QLabel(this);
   Image1->setObjectName("Image1");
-  Image1->setGeometry(8, 8, 48, 48);
+  Image1->setGeometry(6, 8, 40, 40);
   Image1->setPixmap(Emblem(QColor(0, 0, 64)));
   Image1->hide();
   Image2 = new QLabel(this);
   Image2->setObjectName("Image2");
-  Image2->setGeometry(8, 8, 48, 48);
+  Image2->setGeometry(6, 8, 40, 40);
   Image2->setPixmap(Emblem(QColor(64, 0, 0)));
-  Text(this, "Label1", "Software version", 64, 10, 110);
-  lbSoftRel = Text(this, "lbSoftRel", "0.0", 180, 10, 64);
-  Text(this, "Label2", "Processing core", 64, 30, 110);
-  lbPCoreRev = Text(this, "lbPCoreRev", "0.0", 180, 30, 64);
-  Text(this, "Label3", "Control parameters", 64, 50, 110);
-  lbConPrmRev = Text(this, "lbConPrmRev", "0.0", 180, 50, 64);
-  Text(this, "Label4", "Release type", 64, 70, 110);
-  lbRelType = Text(this, "lbRelType", "Public", 180, 70, 64);
-  lbMirevant = Text(this, "lbMirevant", "<a href=\"site\">www.mirevant.com</a>", 64, 90, 120);
+  Text(this, "Label1", "Software version", 50, 10, 118);
+  lbSoftRel = Text(this, "lbSoftRel", "0.0", 170, 10, 76);
+  Text(this, "Label2", "Processing core", 50, 30, 118);
+  lbPCoreRev = Text(this, "lbPCoreRev", "0.0", 170, 30, 76);
+  Text(this, "Label3", "Control parameters", 50, 50, 118);
+  lbConPrmRev = Text(this, "lbConPrmRev", "0.0", 170, 50, 76);
+  Text(this, "Label4", "Release type", 50, 70, 118);
+  lbRelType = Text(this, "lbRelType", "Public", 170, 70, 76);
+  lbMirevant = Text(this, "lbMirevant", "<a href=\"site\">www.mirevant.com</a>", 50, 90, 120);
   lbMirevant->setCursor(Qt::PointingHandCursor);
   lbMirevant->hide();
   connect(lbMirevant, &QLabel::linkActivated, this, [this] { lbMirevantClick(); });

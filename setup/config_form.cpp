@@ -11,7 +11,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -25,23 +24,6 @@
 #include "core/zarvane_state.h"
 #include "setup/config_rules.h"
 #include "setup/config_widgets.h"
-
-ColourSwatch::ColourSwatch(QWidget* parent) : QFrame(parent) {
-  setFrameStyle(QFrame::Box | QFrame::Plain);
-  setFixedSize(28, 16);
-  setAutoFillBackground(true);
-  SetColour(0);
-}
-
-void ColourSwatch::SetColour(uint32_t colour) {
-  colour_ = colour;  // kept whole: stored settings may carry a high byte the drawing ignores
-  setStyleSheet("background-color: " + CssColour(colour_ & 0x00FFFFFF) + "; border: 1px solid gray;");
-}
-
-void ColourSwatch::mousePressEvent(QMouseEvent* event) {
-  QFrame::mousePressEvent(event);
-  if (onPress) onPress();
-}
 
 namespace {
 

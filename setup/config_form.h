@@ -1,11 +1,12 @@
 #pragma once
 #include <QDialog>
-#include <QFrame>
 #include <QImage>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "display/colour_swatch.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -23,21 +24,6 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 class ZarvaneState;
-
-// A colour swatch: shows a 0x00BBGGRR colour and reports a press of the mouse.
-class ColourSwatch : public QFrame {
- public:
-  explicit ColourSwatch(QWidget* parent = nullptr);
-  void SetColour(uint32_t colour);
-  uint32_t Colour() const { return colour_; }
-  std::function<void()> onPress;
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-
- private:
-  uint32_t colour_ = 0;
-};
 
 // "Zarvane configuration options": every control writes its setting into the main window the moment it
 // changes and makes the change visible there. There is no Apply and no Cancel; closing saves the

@@ -15,6 +15,7 @@
 #include "core/rounding.h"
 #include "core/sun_calc.h"
 #include "core/zarvane_state.h"
+#include "display/locale_time.h"
 #include "setup/config_form.h"
 #include "setup/config_rules.h"
 #include "setup/config_widgets.h"
@@ -226,8 +227,8 @@ void TfrmConfig::UpdateSunTimes() {
     lbSunset->setText(sun.isNight ? "SUNRISE" : "SUNSET");
     return;
   }
-  lbSunrise->setText(QString::fromStdString(HourText(sun.SunriseHour)));
-  lbSunset->setText(QString::fromStdString(HourText(sun.SunsetHour)));
+  lbSunrise->setText(LocaleShortTime(HourSeconds(sun.SunriseHour)));
+  lbSunset->setText(LocaleShortTime(HourSeconds(sun.SunsetHour)));
 }
 
 void TfrmConfig::udNiteBoundsClick() {

@@ -215,16 +215,10 @@ GaugeState GaugeOf(int64_t position, int64_t maximum) {
   return g;
 }
 
-std::string SecondsOfDayText(uint32_t seconds) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u:%02u", (seconds / 3600) % 24, (seconds % 3600) / 60);
-  return text;
-}
-
-std::string HourText(double hour) {
+uint32_t HourSeconds(double hour) {
   double whole = std::trunc(hour);
   int64_t seconds = static_cast<int64_t>(TruncToInt(whole * 3600.0 + (hour - whole) * 3600.0));
   seconds %= 86400;
   if (seconds < 0) seconds += 86400;
-  return SecondsOfDayText(static_cast<uint32_t>(seconds));
+  return static_cast<uint32_t>(seconds);
 }

@@ -63,10 +63,8 @@ struct GaugeState {
 };
 GaugeState GaugeOf(int64_t position, int64_t maximum);
 
-// "hh:mm" of an hour of the day (0..24, fractional), as the sun-time labels show it.
-std::string HourText(double hour);
-// "hh:mm" of seconds of the day.
-std::string SecondsOfDayText(uint32_t seconds);
+// Seconds of the day of an hour of the day (0..24, fractional), for the sun-time labels.
+uint32_t HourSeconds(double hour);
 
 // True when text fits a fixed field of fieldSize bytes with its terminator.
 inline bool FitsField(const std::string& text, size_t fieldSize) { return text.size() < fieldSize; }

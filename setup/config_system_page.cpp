@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -14,6 +15,7 @@
 #include "core/config_record.h"
 #include "core/rounding.h"
 #include "core/zarvane_state.h"
+#include "display/locale_time.h"
 #include "setup/config_form.h"
 #include "setup/config_rules.h"
 #include "setup/config_widgets.h"
@@ -50,6 +52,8 @@ QWidget* TfrmConfig::BuildSystemPage() {
   g->addWidget(new QLabel("Zarvane buffer usage"), 0, 0);
   g->addWidget(pbIBU, 0, 1);
   Label53 = MakeLabel("Label53", "Disk usage");
+  // The archive folder's path may be long: it is shortened to the room the column has, never widening it.
+  Label53->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   pbDSK = MakeGauge("pbDSK", "Shows disk usage");
   g->addWidget(Label53, 1, 0);
   g->addWidget(pbDSK, 1, 1);
@@ -154,14 +158,18 @@ void TfrmConfig::ShowDiskUsage() {
     DiskFreeMB = SaturatedMB(freeMB);
   }
   DiskUsedMB = DiskTotalMB - DiskFreeMB;
-  Label53->setText(QString::fromStdString("Disk usage drive " + folder));
+  const QString prefix = QStringLiteral("Disk usage drive ");
+  const QString path = QString::fromStdString(folder);
+  const QFontMetrics fm = Label53->fontMetrics();
+  Label53->setText(prefix + fm.elidedText(path, Qt::ElideMiddle, Label53->width() - fm.horizontalAdvance(prefix)));
+  Label53->setToolTip(prefix + path);
   ShowGauge(pbDSK, GaugeOf(DiskUsedMB / 10, DiskTotalMB / 10));
 }
 
 void TfrmConfig::ShowPurgeInfo() {
   lbPurgeRecs->setText(QString("%1 recs").arg(state_.PurgeCount));
-  lbPurgedAt->setText(QString::fromStdString(SecondsOfDayText(state_.LastPurgeTime)));
-  lbPurgeNext->setText(QString::fromStdString(SecondsOfDayText(state_.NextPurgeTime)));
+  lbPurgedAt->setText(LocaleShortTime(state_.LastPurgeTime));
+  lbPurgeNext->setText(LocaleShortTime(state_.NextPurgeTime));
 }
 
 void TfrmConfig::btStoreDirClick() {

@@ -1,5 +1,6 @@
 #include "setup/upgrade_form.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBlock>
@@ -11,9 +12,15 @@
 
 namespace {
 
-QLabel* Caption(QWidget* parent, const char* name, const QString& text, int x, int y) {
+// A caption sized to its text in its own font, placed at x; returns its right edge.
+QLabel* Caption(QWidget* parent, const char* name, const QString& text, int x, int y, bool bold = false) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QString::fromLatin1(name));
+  if (bold) {
+    QFont f = label->font();
+    f.setBold(true);
+    label->setFont(f);
+  }
   label->move(x, y);
   label->adjustSize();
   return label;
@@ -22,6 +29,9 @@ QLabel* Caption(QWidget* parent, const char* name, const QString& text, int x, i
 QLabel* Link(QWidget* parent, const char* name, const char* text, int x, int y) {
   return Caption(parent, name, QString("<a href=\"link\">%1</a>").arg(QString::fromLatin1(text)), x, y);
 }
+
+// The next caption of a sentence starts after the one before it.
+int After(const QLabel* label) { return label->x() + label->width() + 3; }
 
 const char* const kIntroduction[] = {
     "Zarvane Orrin Edition is the larger edition of this lightning display. It reads the same detectors "
@@ -58,15 +68,15 @@ TfrmUpgrade::TfrmUpgrade(QWidget* owner) : owner_(owner) {
   pRich->setReadOnly(true);
   pRich->setFrameShape(QFrame::NoFrame);
   pRich->setStyleSheet("background-color: palette(button)");
-  Caption(this, "Label2", "Click here for full Zarvane specifications: ", 176, 396);
-  Label1 = Link(this, "Label1", "Zarvane Product page", 440, 396);
-  Caption(this, "Label3", "Visit one of our", 176, 416);
-  Label4 = Link(this, "Label4", "resellers", 270, 416);
-  Caption(this, "Label6", "or", 330, 416);
-  Label5 = Link(this, "Label5", "contact us ", 350, 416);
-  Caption(this, "Label7", "to place a direct order.", 420, 416);
-  auto* now = Caption(this, "Label8", "Upgrade now!", 176, 448);
-  now->setStyleSheet("font-weight: bold");
+  // Each line reads as one sentence, whatever the font's widths.
+  QLabel* previous = Caption(this, "Label2", "Click here for full Zarvane specifications: ", 176, 396);
+  Label1 = Link(this, "Label1", "Zarvane Product page", After(previous), 396);
+  previous = Caption(this, "Label3", "Visit one of our", 176, 416);
+  Label4 = Link(this, "Label4", "resellers", After(previous), 416);
+  previous = Caption(this, "Label6", "or", After(Label4), 416);
+  Label5 = Link(this, "Label5", "contact us ", After(previous), 416);
+  Caption(this, "Label7", "to place a direct order.", After(Label5), 416);
+  Caption(this, "Label8", "Upgrade now!", 176, 448, true);
   BitBtn1 = new QPushButton("OK", this);
   BitBtn1->setObjectName("BitBtn1");
   BitBtn1->setGeometry(573, 448, 75, 25);

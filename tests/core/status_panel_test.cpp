@@ -298,8 +298,6 @@ TEST_F(Panel, ClockTextAndItsFailure) {
   EXPECT_NE(text.find("20:05:09"), std::string::npos) << text;  // C locale in the tests
   EXPECT_NE(text.find("12/14/26"), std::string::npos) << text;
   EXPECT_EQ(DateTimeTextOf(LocalTime{2026, 13, 1, 0, 0, 0, 0}), "0000-00-00 00:00:00 E");
-  std::string peak;
-  EXPECT_FALSE(PeakTimeTextOf(86400, peak));
 }
 
 TEST_F(Panel, BadPeakClockIsLoggedAndTheFrameStillRedrawn) {

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "display/colour_swatch.h"
 #include "display/vector_config_form.h"
 #include "tests/display/map_form_fixture.h"
 #include "tests/support/vector_map_bytes.h"
@@ -22,6 +23,15 @@ class VectorMapTest : public zvtest::MapFormTest {
     form.files.push_back(Path("area.cvm"));
     form.SelectMap(-2);
     ASSERT_TRUE(form.VectorMapLoaded);
+  }
+  void TearDown() override { form.Forms = nullptr; }
+
+  // The window's colour handler edits what the program's own dialog is editing.
+  FormSet forms;
+  void Attach(TfrmVConfig& dialog) {
+    forms.Form1 = &form;
+    forms.frmVConfig = &dialog;
+    form.Forms = &forms;
   }
 };
 
@@ -45,10 +55,7 @@ TEST_F(VectorMapTest, LayersAreDrawnInTheirColoursAndWidths) {
 
 TEST_F(VectorMapTest, DialogEditsTheLayerOfTheListPosition) {
   TfrmVConfig dialog(form);
-  FormSet forms;
-  forms.Form1 = &form;
-  forms.frmVConfig = &dialog;
-  form.Forms = &forms;
+  Attach(dialog);
   dialog.show();
   ASSERT_EQ(dialog.cbLayers->count(), 2);  // the unnamed layer is not listed
   EXPECT_EQ(dialog.cbLayers->itemText(1), "Roads");
@@ -101,6 +108,55 @@ TEST_F(VectorMapTest, DialogEditsTheLayerOfTheListPosition) {
   EXPECT_EQ(static_cast<uint8_t>(after[80 + 3 * 4]), 0x20);
   dialog.close();
   form.Forms = nullptr;
+}
+
+// The colour of the grabbed dialog at the middle of a box, and whether the box shows both black and white.
+uint32_t Shown(const QImage& grabbed, QWidget* dialog, QWidget* box) {
+  return ColourOfRgb(grabbed.pixel(box->mapTo(dialog, box->rect().center())));
+}
+bool ShowsHatch(const QImage& grabbed, QWidget* dialog, QWidget* box) {
+  bool black = false, white = false;
+  const QPoint origin = box->mapTo(dialog, QPoint(0, 0));
+  for (int y = 2; y < box->height() - 2; ++y)
+    for (int x = 2; x < box->width() - 2; ++x) {
+      const uint32_t c = ColourOfRgb(grabbed.pixel(origin + QPoint(x, y)));
+      black = black || c == 0;
+      white = white || c == 0xFFFFFF;
+    }
+  return black && white;
+}
+
+TEST_F(VectorMapTest, ColourBoxesShowTheLayerColoursAndAPolylineHatch) {
+  // A polygon layer of class 2 and a polyline layer of class 1, both listed.
+  VectorMapHeader h = zvtest::CvmHeader(2);
+  std::strcpy(h.LayerNames[0], "Lakes");
+  std::strcpy(h.LayerNames[1], "Rivers");
+  h.LayerFirstObject[0] = 0;
+  h.LayerFirstObject[1] = 1;
+  zvtest::WriteFileBytes(dir / "water.cvm",
+                         zvtest::CvmBytes(h, {{0, 2, {{100, 100}, {900, 100}, {900, 900}}}, {1, 1, {{0, 0}, {1000, 1000}}}}));
+  form.files.push_back(Path("water.cvm"));
+  form.SelectMap(-2);
+  ASSERT_TRUE(form.VectorMapLoaded);
+  TfrmVConfig dialog(form);
+  Attach(dialog);
+  dialog.show();
+  QImage grabbed = dialog.grab().toImage();
+  EXPECT_EQ(Shown(grabbed, &dialog, dialog.sColLyr1), 0x00FFFFu) << "class 2 outline: colour 4";
+  EXPECT_EQ(Shown(grabbed, &dialog, dialog.sOutLyr1), 0xFF00FFu) << "class 2 fill: colour 5";
+  EXPECT_EQ(Shown(grabbed, &dialog, dialog.sBack), 0x400000u) << "background: colour 3";
+
+  dialog.cbLayers->setCurrentIndex(1);
+  grabbed = dialog.grab().toImage();
+  EXPECT_EQ(dialog.lbType->text(), "Polyline");
+  EXPECT_EQ(Shown(grabbed, &dialog, dialog.sColLyr1), 0xFFFFFFu) << "class 1 line: colour 2";
+  EXPECT_TRUE(ShowsHatch(grabbed, &dialog, dialog.sOutLyr1)) << "a polyline has no fill";
+
+  // A new background shows at once.
+  form.colours = {0x0080FF};
+  QTest::mouseClick(dialog.sBack, Qt::LeftButton);
+  EXPECT_EQ(Shown(dialog.grab().toImage(), &dialog, dialog.sBack), 0x0080FFu);
+  dialog.close();
 }
 
 TEST_F(VectorMapTest, UnloadLowersTheAutoZoomLimitsAndClearsTheMap) {

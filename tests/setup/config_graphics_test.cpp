@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "display/canvas.h"
 #include "tests/setup/config_fixture.h"
 
 namespace {
@@ -157,6 +158,8 @@ TEST(ConfigDataGraphics, ColourSwatchesWriteTheirSettings) {
     ConfigFixture::Click(c.swatch);
     EXPECT_EQ(f.s.*c.setting, static_cast<int32_t>(colour)) << name;
     EXPECT_EQ(c.swatch->Colour(), colour) << name;
+    const QImage shown = d.grab().toImage();
+    EXPECT_EQ(ColourOfRgb(shown.pixel(c.swatch->mapTo(&d, c.swatch->rect().center()))), colour) << name << " shows it";
     EXPECT_TRUE(f.s.Called(c.call)) << name;
     // Black is the pick's "no choice": nothing changes, and only the indicators skip their redraw.
     f.s.calls.clear();

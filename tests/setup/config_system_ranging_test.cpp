@@ -10,6 +10,7 @@
 
 #include "archive/archive_file.h"
 #include "tests/setup/config_fixture.h"
+#include "tests/support/scoped_locale.h"
 
 namespace {
 
@@ -80,7 +81,13 @@ TEST(ConfigSystem, DiskGaugeAndItsFailures) {
   ConfigFixture::Click(f.dialog->Button3);
   EXPECT_TRUE(GaugeIs(f.dialog->pbIBU, 1000, 250, "rgb(0,0,255)"));
   EXPECT_EQ(f.dialog->lbPurgeRecs->text(), "12 recs");
-  EXPECT_EQ(f.dialog->lbPurgedAt->text(), "01:02");
+  EXPECT_EQ(f.dialog->lbPurgedAt->text(), "01:02:00") << "the C locale's short time has seconds";
+  {
+    // The desktop's locale decides the format.
+    zvtest::ScopedLocale finnish(QLocale(QLocale::Finnish, QLocale::Finland));
+    ConfigFixture::Click(f.dialog->Button3);
+    EXPECT_EQ(f.dialog->lbPurgedAt->text(), "1.02");
+  }
 }
 
 TEST(ConfigSystem, ArchiveOptions) {

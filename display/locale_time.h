@@ -1,0 +1,7 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+// A time of day (seconds since midnight, taken modulo a day) in the locale's short time format, as
+// the desktop shows times; the format decides whether seconds show.
+QString LocaleShortTime(uint32_t secondsOfDay);

@@ -1,0 +1,317 @@
+// Every form of the program and of the map utility, shown with its usual content: each visible caption
+// fits its widget and no two visible sibling widgets lie over each other.
+#include <QApplication>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/canvas.h"
+#include "display/form_set.h"
+#include "display/maps_form.h"
+#include "display/trac_report_form.h"
+#include "display/vector_config_form.h"
+#include "maputil/map_forms.h"
+#include "replay/activity_graph_form.h"
+#include "replay/replay_engine.h"
+#include "replay/replay_form.h"
+#include "replay/replay_setup_form.h"
+#include "setup/about_form.h"
+#include "setup/config_form.h"
+#include "setup/kernel_editor_form.h"
+#include "setup/splash_form.h"
+#include "setup/start_delay_form.h"
+#include "setup/upgrade_form.h"
+#include "tests/display/map_form_fixture.h"
+#include "tests/support/archive_bytes.h"
+#include "tests/support/vector_map_bytes.h"
+#include "tests/support/widget_fit.h"
+
+namespace {
+
+using zvtest::FitFaults;
+
+// The started program with all its forms, made as the program entry makes them.
+struct Program {
+  std::filesystem::path home = zvtest::MakeTempDir("textfit");
+  FakeClock clock{LocalTime{2026, 7, 4, 15, 0, 0, 0}};
+  RegistryStore registry{home / "zv.reg"};
+  std::unique_ptr<zvtest::ScriptedForm> form;
+  FormSet forms;
+  std::unique_ptr<TfrmTRACRep> trac;
+  std::unique_ptr<TfrmRCM> rcm;
+  std::unique_ptr<TfrmKernelInfo> kernelInfo;
+  std::unique_ptr<TfrmRPL> rpl;
+  std::unique_ptr<TfrmReplaySetup> replaySetup;
+  std::unique_ptr<TfrmGraph> graph;
+  std::unique_ptr<TfrmAbout> about;
+  std::unique_ptr<TfrmMaps> maps;
+  std::unique_ptr<TfrmVConfig> vconfig;
+  std::unique_ptr<TfrmStartDelay> startDelay;
+  std::unique_ptr<TfrmUpgrade> upgrade;
+  std::unique_ptr<TfrmConfig> config;
+
+  Program() {
+    registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "InstDir", home.string());
+    form = std::make_unique<zvtest::ScriptedForm>(clock, registry);
+    forms.Form1 = form.get();
+    form->Forms = &forms;
+    form->StartUp();
+    // The usual desktop: a 1280 x 1024 screen.
+    form->getScreenRes(ScreenInfo{1280, 1024, 1280, 984, 60, 0});
+    form->LayoutMainWindow(false, false);
+    QWidget* main = form.get();
+    trac = std::make_unique<TfrmTRACRep>(*form, main);
+    rcm = std::make_unique<TfrmRCM>(*form);
+    kernelInfo = std::make_unique<TfrmKernelInfo>(*rcm, *form);
+    rpl = std::make_unique<TfrmRPL>(*form);
+    replaySetup = std::make_unique<TfrmReplaySetup>(*form);
+    graph = std::make_unique<TfrmGraph>(*form);
+    about = std::make_unique<TfrmAbout>(*form, main);
+    maps = std::make_unique<TfrmMaps>(*form, main);
+    vconfig = std::make_unique<TfrmVConfig>(*form, main);
+    startDelay = std::make_unique<TfrmStartDelay>(*form, main);
+    upgrade = std::make_unique<TfrmUpgrade>(main);
+    config = std::make_unique<TfrmConfig>(*form, main);
+    forms.frmTRACRep = trac.get();
+    forms.frmRCM = rcm.get();
+    forms.frmKernelInfo = kernelInfo.get();
+    forms.frmRPL = rpl.get();
+    forms.frmReplaySetup = replaySetup.get();
+    forms.frmGraph = graph.get();
+    forms.frmAbout = about.get();
+    forms.frmMaps = maps.get();
+    forms.frmVConfig = vconfig.get();
+    forms.frmStartDelay = startDelay.get();
+    forms.frmUpgrade = upgrade.get();
+    forms.frmConfig = config.get();
+    config->colourDialog = [f = form.get()](uint32_t& c) { return f->ExecuteColourDialog(c); };
+    form->show();
+  }
+  ~Program() {
+    rpl.reset();
+    form->FormDestroy();
+    form->Forms = nullptr;
+  }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    zvtest::WriteFileBytes(home / name, bytes);
+    return (home / name).string();
+  }
+
+  // A day of storms with the counters of a busy day, opened in the replay window.
+  std::string OpenArchive() {
+    std::vector<StrikeRecord> records;
+    for (uint32_t t = 3600; t < 86000; t += 97) records.push_back(zvtest::ArchiveRecord(t, 40 + t % 300, t % 360, t % 4, 1));
+    ArchiveCounters counters{};
+    counters.CumStrikes = 299000;
+    counters.CumNoises = 128000;
+    counters.CumCGP = 99000;
+    counters.CumCGN = 88000;
+    counters.CumICP = 77000;
+    counters.CumICN = 66000;
+    const std::string path = Write("20260704.zrv", zvtest::ArchiveBytes(records, counters));
+    rpl->ChooseArchiveHook = [this, path] {
+      rpl->PreviewArchive(path);
+      return path;
+    };
+    rpl->show();
+    QTest::mouseClick(rpl->sbStrikeSnd, Qt::LeftButton);
+    return path;
+  }
+
+  // Confirmed storm cells with the longest texts a row shows.
+  void StormCells(int count) {
+    for (int i = 0; i < count; ++i) {
+      StormCell& c = form->Tracker->Cells[static_cast<size_t>(i)];
+      c.Active = 1;
+      c.Tentative = 0;
+      c.IdentLetter = 'A' + i % 26;
+      c.IdentNumber = 100 + i;
+      c.Distance = 300 + i;
+      c.Bearing = 359.9;
+      c.CurrentRate = 10 * i;
+      c.PeakRate = 999;
+      c.DetectTime = 13 * 3600 + 1800;
+      c.LastStrikeTime = 14 * 3600 + 1800;
+      c.ClassCounts[0] = 1234;
+      c.ClassCounts[1] = 5678;
+      c.ClassCounts[2] = 9012;
+      c.ClassCounts[3] = 3456;
+      c.Trend = 1 + i % 3;
+    }
+  }
+};
+
+// Figures drawn right-aligned at the frame's column edges: each must start inside the frame, right of
+// the column before it.
+std::vector<std::string> FigureRowFaults(const FigureRowFrame& frame, int32_t points, const QString (&figures)[3],
+                                         const std::string& where) {
+  std::vector<std::string> faults;
+  QImage scratch(8, 8, QImage::Format_RGB32);
+  Canvas c(scratch);
+  c.font = CanvasFont{QStringLiteral("Verdana"), points, 0xFFFFFF};
+  int32_t left = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int32_t start = frame.edges[i] - c.TextExtent(figures[i]).width();
+    if (start < left)
+      faults.push_back(where + " \"" + figures[i].toStdString() + "\" starts at " + std::to_string(start) +
+                       ", left of " + std::to_string(left));
+    left = frame.edges[i];
+  }
+  return faults;
+}
+
+struct FormCase {
+  const char* name;
+  std::function<std::vector<std::string>(Program&)> faults;
+};
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const FormCase kForms[] = {
+    {"main window",
+     [](Program& p) {
+       p.form->UpdateStatusPanel();
+       p.form->UpdateClockLabel(p.form->DateTimeText());
+       return FitFaults(p.form.get(), "main window");
+     }},
+    {"configuration dialog",
+     [](Program& p) {
+       std::vector<std::string> faults;
+       p.config->ShowPage(TfrmConfig::tsOverlayPage);
+       for (int page = 0; page < TfrmConfig::kPageCount; ++page) {
+         if (page == TfrmConfig::tsDensityPage) continue;
+         p.config->ShowPage(page);
+         faults = Joined(faults, FitFaults(p.config.get(), p.config->pcConfig->tabText(page).toStdString()));
+       }
+       p.config->close();
+       return faults;
+     }},
+    {"about box",
+     [](Program& p) {
+       p.about->show();
+       EXPECT_EQ(p.about->size(), QSize(250, 154));
+       return FitFaults(p.about.get(), "about box");
+     }},
+    {"upgrade form",
+     [](Program& p) {
+       p.upgrade->show();
+       EXPECT_EQ(p.upgrade->size(), QSize(656, 483));
+       return FitFaults(p.upgrade.get(), "upgrade");
+     }},
+    {"splash",
+     [](Program& p) {
+       auto* splash = new TfrmSplash(p.home, nullptr);  // frees itself when closed
+       splash->show();
+       auto faults = FitFaults(splash, "splash");
+       splash->close();
+       return faults;
+     }},
+    {"start-delay",
+     [](Program& p) {
+       p.form->DelayStart = 300;
+       p.startDelay->show();
+       EXPECT_EQ(p.startDelay->size(), QSize(155, 21));
+       return FitFaults(p.startDelay.get(), "start-delay");
+     }},
+    {"maps form",
+     [](Program& p) {
+       p.form->CFG.DistanceUnits = 2;
+       p.maps->show();
+       auto faults = FitFaults(p.maps.get(), "maps");
+       p.form->CFG.DistanceUnits = 0;
+       return faults;
+     }},
+    {"vector map configuration",
+     [](Program& p) {
+       p.form->files.push_back(p.Write("area.cvm", zvtest::GoodCvm()));
+       p.form->SelectMap(-2);
+       EXPECT_TRUE(p.form->VectorMapLoaded);
+       p.form->CFG.VectorOffsetX = -95.99;
+       p.form->CFG.VectorOffsetY = -95.99;
+       p.vconfig->show();
+       return FitFaults(p.vconfig.get(), "vector map configuration");
+     }},
+    {"storm-cell report",
+     [](Program& p) {
+       p.StormCells(12);
+       p.form->TRACReport2Click();
+       EXPECT_EQ(p.trac->size(), QSize(518, 303));
+       return FitFaults(p.trac.get(), "report");
+     }},
+    {"kernel editor",
+     [](Program& p) {
+       p.rcm->show();
+       p.kernelInfo->show();
+       return Joined(FitFaults(p.rcm.get(), "kernel editor"), FitFaults(p.kernelInfo.get(), "kernel info"));
+     }},
+    {"replay window",
+     [](Program& p) {
+       p.OpenArchive();
+       std::vector<std::string> faults;
+       auto check = [&] {
+         EXPECT_EQ(p.rpl->size(), QSize(194, 31));
+         faults = Joined(faults, FitFaults(p.rpl.get(), p.rpl->lbRPLSpeed->text().toStdString()));
+       };
+       check();
+       for (int i = 0; i < 12; ++i) {
+         QTest::mouseClick(p.rpl->sbIncSpeed, Qt::LeftButton);
+         check();
+       }
+       EXPECT_EQ(p.rpl->lbRPLSpeed->text(), "Speed 1024x");
+       // A busy day's total, in the replay window and in the main window's totals.
+       ReplayEngine& e = p.rpl->Engine();
+       e.ReplayStatistics[0] = 190000;
+       e.ReplayStatistics[1] = 19000;
+       e.ReplayStatistics[2] = 190000;
+       p.form->TotalsRender();
+       check();
+       const QString totals[3] = {"190000", "19000", "190000"};
+       faults = Joined(faults, FigureRowFaults(p.form->Frames.totals, p.form->TotalsFontSize, totals, "totals"));
+       return faults;
+     }},
+    {"replay set-up",
+     [](Program& p) {
+       p.OpenArchive();
+       p.replaySetup->show();
+       return FitFaults(p.replaySetup.get(), "replay set-up");
+     }},
+    {"activity graph",
+     [](Program& p) {
+       const std::string path = p.OpenArchive();
+       p.graph->show();
+       p.graph->BuildArchiveGraph(path, false);
+       EXPECT_EQ(p.graph->size(), QSize(250, 162));
+       return FitFaults(p.graph.get(), "activity graph");
+     }},
+    {"zrvmap",
+     [](Program&) {
+       MapDialogs none;
+       none.openFile = none.saveFile = [](QWidget*) { return QString(); };
+       none.showError = [](QWidget*, const QString&) {};
+       TfrmMain main(none);
+       main.show();
+       main.About1Click();
+       auto faults = FitFaults(&main, "zrvmap");
+       if (main.frmAbout2) faults = Joined(faults, FitFaults(main.frmAbout2, "zrvmap about"));
+       return faults;
+     }},
+};
+
+TEST(FormTextFit, EveryCaptionFitsAndNoSiblingsOverlap) {
+  for (const FormCase& c : kForms) {
+    Program program;
+    std::string list;
+    for (const std::string& fault : c.faults(program)) list += "\n  " + fault;
+    EXPECT_TRUE(list.empty()) << c.name << ":" << list;
+  }
+}
+
+}  // namespace
