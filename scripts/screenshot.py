@@ -70,7 +70,7 @@ def do_step(display, step):
         time.sleep(float(rest))
         return
     window, _, arg = rest.partition(":")
-    find = ["xdotool", "search", "--sync", "--name", "^%s$" % window, "windowactivate", "--sync"]
+    find = ["xdotool", "search", "--sync", "--name", "^%s$" % window, "windowfocus", "--sync"]
     if kind == "key":
         command = find + ["key", "--clearmodifiers", arg]
     elif kind == "click":

@@ -165,6 +165,15 @@ std::vector<std::string> FigureRowFaults(const FigureRowFrame& frame, int32_t po
   return faults;
 }
 
+// The main window laid out for a screen, with its side panel filled.
+std::vector<std::string> MainWindowFaults(Program& p, const ScreenInfo& screen) {
+  p.form->getScreenRes(screen);
+  p.form->LayoutMainWindow(false, false);
+  p.form->UpdateStatusPanel();
+  p.form->UpdateClockLabel(p.form->DateTimeText());
+  return FitFaults(p.form.get(), "main window");
+}
+
 struct FormCase {
   const char* name;
   std::function<std::vector<std::string>(Program&)> faults;
@@ -176,12 +185,9 @@ std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<st
 }
 
 const FormCase kForms[] = {
-    {"main window",
-     [](Program& p) {
-       p.form->UpdateStatusPanel();
-       p.form->UpdateClockLabel(p.form->DateTimeText());
-       return FitFaults(p.form.get(), "main window");
-     }},
+    {"main window", [](Program& p) { return MainWindowFaults(p, ScreenInfo{1280, 1024, 1280, 984, 60, 0}); }},
+    {"main window on a 1024 x 768 screen",
+     [](Program& p) { return MainWindowFaults(p, ScreenInfo{1024, 768, 1024, 728, 60, 0}); }},
     {"configuration dialog",
      [](Program& p) {
        std::vector<std::string> faults;
