@@ -59,6 +59,14 @@ void SetLabelFont(QLabel* label, const QString& face, int32_t points, bool bold 
   label->adjustSize();
 }
 
+// Where the substitute for the layout's font runs wider than the room the layout gives, the font steps
+// down a pixel at a time until the caption fits.
+void ShrinkFontToFit(QLabel* label, int32_t width) {
+  QFont f = label->font();
+  while (f.pixelSize() > 6 && QFontMetrics(f).horizontalAdvance(label->text()) > width) f.setPixelSize(f.pixelSize() - 1);
+  label->setFont(f);
+}
+
 }  // namespace
 
 QLabel* TForm1::SideLabel(const char* name) const {
@@ -165,7 +173,11 @@ void TForm1::LayoutSidePanel() {
   // The rate sub-panels, the current rates under them, the totals titles and the totals.
   const int32_t p = l.subPanelWidth;
   const int32_t G = l.subPanelGap;
-  for (int i = 0; i < 3; ++i) SideLabel(kRateSubLabels[i])->setGeometry(X + i * (p + G), l.subPanelTop, p, labelHeight + 2);
+  for (int i = 0; i < 3; ++i) {
+    QLabel* panel = SideLabel(kRateSubLabels[i]);
+    panel->setGeometry(X + i * (p + G), l.subPanelTop, p, labelHeight + 2);
+    ShrinkFontToFit(panel, p - 2 * panel->frameWidth());
+  }
   const int32_t panelBottom = l.subPanelTop + labelHeight + 2;
   InitCountersFrame(X, panelBottom + 4, 3 * p + 2 * G, G);
   const int32_t titleTop = Frames.counters.y + Frames.counters.h;

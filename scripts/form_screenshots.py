@@ -86,8 +86,8 @@ def main():
         # dialog previews the file in the activity graph.
         [out("activity.png"), "--key", "ctrl+r", "--do", "click:Archive replay:9,24",
          "--do", "type:Load Zarvane archive:" + archive, "--do", "wait:2", "--window", "root"],
-        [out("about.png"), "--key", "alt", "--do", "key:Zarvane Vesk:Left", "--do", "key:Zarvane Vesk:Down",
-         "--do", "key:Zarvane Vesk:Up Up Up Up Up Up Up Up Up Up Up", "--do", "key:Zarvane Vesk:Return",
+        # Alt reaches the menu bar; Left wraps round to "Help", whose fifth item is "About".
+        [out("about.png"), "--key", "alt", "--do", "key:Zarvane Vesk:Left Down Down Down Down Down Return",
          "--window", "Mirevant "],
         [out("vector.png"), "--cfg", "%d:256s=%s" % (VECTOR_MAP_FILE, cvm), "--key", "ctrl+e",
          "--window", "Vector map configuration"],

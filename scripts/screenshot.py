@@ -72,7 +72,7 @@ def do_step(display, step):
     window, _, arg = rest.partition(":")
     find = ["xdotool", "search", "--sync", "--name", "^%s$" % window, "windowfocus", "--sync"]
     if kind == "key":
-        command = find + ["key", "--clearmodifiers", arg]
+        command = find + ["key", "--clearmodifiers"] + arg.split()
     elif kind == "click":
         x, _, y = arg.partition(",")
         command = find + ["mousemove", "--window", "%1", x, y, "click", "1"]
