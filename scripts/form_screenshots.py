@@ -82,10 +82,11 @@ def main():
         # Storm cells need about half a minute of strikes before the tracker confirms them.
         [out("report.png"), "--wait", "40", "--key", "ctrl+t", "--do", "wait:2", "--window", "root"],
         [out("replay.png"), "--cfg", "%d:I=2048" % REPLAY_SPEED, "--key", "ctrl+r", "--window", "Archive replay"],
-        # The replay window's open button, then the archive's path typed into the open dialog: the
-        # dialog previews the file in the activity graph.
+        # The replay window's open button; in the open dialog the archive's folder, then its only file
+        # selected in the list: the dialog previews the file in the activity graph.
         [out("activity.png"), "--key", "ctrl+r", "--do", "click:Archive replay:9,24",
-         "--do", "type:Load Zarvane archive:" + archive, "--do", "wait:2", "--window", "root"],
+         "--do", "type:Load Zarvane archive:" + fixtures + "/", "--do", "key:Load Zarvane archive:Return",
+         "--do", "key:Load Zarvane archive:shift+Tab Down", "--do", "wait:2", "--window", "root"],
         # Alt reaches the menu bar; Left wraps round to "Help", whose fifth item is "About".
         [out("about.png"), "--key", "alt", "--do", "key:Zarvane Vesk:Left Down Down Down Down Down Return",
          "--window", "Mirevant "],
