@@ -97,9 +97,7 @@ TfrmTRACRep::TfrmTRACRep(TForm1& form, QWidget* parent) : QDialog(parent), form_
   sgReport = new QTableWidget(1, kGridColumns, this);
   sgReport->setObjectName("sgReport");
   sgReport->setGeometry(8, 32, 505, 145);
-  QFont console("Lucida Console", 8);
-  console.setStyleHint(QFont::TypeWriter);
-  sgReport->setFont(console);
+  sgReport->setFont(QFont("Lucida Console", 8));
   sgReport->setSelectionBehavior(QAbstractItemView::SelectRows);
   sgReport->setSelectionMode(QAbstractItemView::SingleSelection);
   sgReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
