@@ -368,6 +368,12 @@ TEST(ReplaySetup, LoopButtonsAreOneGroupAndEachSpanComesBackAfterTheLoopsEnd) {
   QTest::mouseClick(w.rpl->sbMore, Qt::LeftButton);
   ASSERT_TRUE(w.setup->isVisible());
   ReplayEngine& e = w.rpl->Engine();
+  // At most one down: each press releases the other.
+  for (QToolButton* b : {w.setup->sbLoop30, w.setup->sbLoop60, w.setup->sbLoop30}) {
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_TRUE(b->isChecked());
+    EXPECT_FALSE((b == w.setup->sbLoop30 ? w.setup->sbLoop60 : w.setup->sbLoop30)->isChecked());
+  }
   struct Case {
     QToolButton* button;
     QToolButton* other;
