@@ -369,7 +369,7 @@ TEST(ReplaySetup, LoopButtonsAreOneGroupAndEachSpanComesBackAfterTheLoopsEnd) {
   ASSERT_TRUE(w.setup->isVisible());
   ReplayEngine& e = w.rpl->Engine();
   // At most one down: each press releases the other.
-  for (QToolButton* b : {w.setup->sbLoop30, w.setup->sbLoop60, w.setup->sbLoop30}) {
+  for (QToolButton* b : {w.setup->sbLoop60, w.setup->sbLoop30, w.setup->sbLoop60}) {
     QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_TRUE(b->isChecked());
     EXPECT_FALSE((b == w.setup->sbLoop30 ? w.setup->sbLoop60 : w.setup->sbLoop30)->isChecked());
