@@ -165,6 +165,8 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
       form1->FormClose();
     }
 
+    // The replay ends before the main window's destroy handler, which writes the log's last line.
+    if (others.rpl) others.rpl->FormDestroy();
     // The forms go after the loop: the main window's destroy handler saves and frees first.
     form1->FormDestroy();
     instance.StopListening();

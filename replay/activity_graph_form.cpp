@@ -1,11 +1,12 @@
 #include "replay/activity_graph_form.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QPixmap>
-#include <cstdio>
 
 #include "display/canvas.h"
 #include "display/form_set.h"
+#include "display/locale_time_text.h"
 #include "display/main_form.h"
 #include "replay/archive_activity.h"
 #include "replay/replay_engine.h"
@@ -13,21 +14,19 @@
 
 namespace {
 
-constexpr uint32_t kGray = 0x808080;
 constexpr int kWidth = 250;
-constexpr int kPictureHeight = 112;
+constexpr int kHeight = 162;
+// The title above, four rows of figures below.
+constexpr int kPictureTop = 13;
+constexpr int kPictureHeight = 92;
+constexpr int kRowHeight = 14;
+constexpr int kFontPixels = 10;
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int x, int y, int w = 60) {
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int x, int row, int w) {
   auto* label = new QLabel(QString::fromLatin1(text), parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(x, y, w, 12);
+  label->setGeometry(x, kPictureTop + kPictureHeight + 1 + row * kRowHeight, w, kRowHeight);
   return label;
-}
-
-QString TimeText(uint32_t seconds) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u:%02u:%02u", seconds / 3600 % 24, seconds % 3600 / 60, seconds % 60);
-  return QString::fromLatin1(text);
 }
 
 QString Count(uint32_t n) { return QString::number(n); }
@@ -37,30 +36,36 @@ QString Count(uint32_t n) { return QString::number(n); }
 TfrmGraph::TfrmGraph(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1) {
   setObjectName("frmGraph");
   setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-  setFixedSize(kWidth, 162);
+  setFixedSize(kWidth, kHeight);
   setStyleSheet("background-color: #808080; color: white;");
+  QFont small = font();
+  small.setPixelSize(kFontPixels);
+  setFont(small);
   picture = QImage(kWidth, kPictureHeight, QImage::Format_RGB32);
   picture.fill(QColor(0x80, 0x80, 0x80));
   imgLF = new QLabel(this);
   imgLF->setObjectName("imgLF");
-  imgLF->setGeometry(0, 14, kWidth, kPictureHeight);
-  MakeLabel(this, "Label1", "Lightning activity graph", 5, 1, 200);
-  MakeLabel(this, "lb1", "First event", 5, 128);
-  MakeLabel(this, "lb2", "Last event", 5, 142);
-  lbEvent1 = MakeLabel(this, "lbEvent1", "- - -", 65, 128);
-  lbEventN = MakeLabel(this, "lbEventN", "- - -", 65, 142);
-  MakeLabel(this, "Label2", "Strikes", 125, 128, 40);
-  MakeLabel(this, "Label3", "Noises", 125, 142, 40);
-  lbCumStrikes = MakeLabel(this, "lbCumStrikes", "- - -", 165, 128, 40);
-  lbCumNoises = MakeLabel(this, "lbCumNoises", "- - -", 165, 142, 40);
-  MakeLabel(this, "Label4", "+CG", 205, 118, 20);
-  MakeLabel(this, "Label5", "-CG", 205, 129, 20);
-  MakeLabel(this, "Label6", "+IC", 205, 140, 20);
-  MakeLabel(this, "Label7", "-IC", 205, 151, 20);
-  lbCGP = MakeLabel(this, "lbCGP", "-", 225, 118, 25);
-  lbCGN = MakeLabel(this, "lbCGN", "-", 225, 129, 25);
-  lbICP = MakeLabel(this, "lbICP", "-", 225, 140, 25);
-  lbICN = MakeLabel(this, "lbICN", "-", 225, 151, 25);
+  imgLF->setGeometry(0, kPictureTop, kWidth, kPictureHeight);
+  auto* title = new QLabel("Lightning activity graph", this);
+  title->setObjectName("Label1");
+  title->setGeometry(5, 0, 200, kPictureTop);
+  // Left: the event times and the day's totals; right: the four classes.
+  MakeLabel(this, "lb1", "First event", 3, 0, 64);
+  MakeLabel(this, "lb2", "Last event", 3, 1, 64);
+  MakeLabel(this, "Label2", "Strikes", 3, 2, 64);
+  MakeLabel(this, "Label3", "Noises", 3, 3, 64);
+  lbEvent1 = MakeLabel(this, "lbEvent1", "- - -", 68, 0, 80);
+  lbEventN = MakeLabel(this, "lbEventN", "- - -", 68, 1, 80);
+  lbCumStrikes = MakeLabel(this, "lbCumStrikes", "- - -", 68, 2, 80);
+  lbCumNoises = MakeLabel(this, "lbCumNoises", "- - -", 68, 3, 80);
+  MakeLabel(this, "Label4", "+CG", 150, 0, 30);
+  MakeLabel(this, "Label5", "-CG", 150, 1, 30);
+  MakeLabel(this, "Label6", "+IC", 150, 2, 30);
+  MakeLabel(this, "Label7", "-IC", 150, 3, 30);
+  lbCGP = MakeLabel(this, "lbCGP", "-", 182, 0, 66);
+  lbCGN = MakeLabel(this, "lbCGN", "-", 182, 1, 66);
+  lbICP = MakeLabel(this, "lbICP", "-", 182, 2, 66);
+  lbICN = MakeLabel(this, "lbICN", "-", 182, 3, 66);
   imgLF->setPixmap(QPixmap::fromImage(picture));
 }
 
@@ -141,15 +146,20 @@ void TfrmGraph::BuildArchiveGraph(const std::string& path, bool axesOnly) {
   if (readFile) {
     counters_ = activity.counters;
     form1_.WriteLog("Passed header read...");
+    if (activity.records == 0) {
+      // A header with no whole record after it: an empty day, drawn as such.
+      form1_.WriteLog("record is null...");
+      form1_.WriteLog("exit due to eof ...");
+    }
     form1_.WriteLog("Passed " + std::to_string(activity.records) + " records ...");
     FirstEventTime = activity.firstEvent;
     LastEventTime = activity.lastEvent;
   }
   DrawAxes();
   if (readFile && !axesOnly) DrawCurve(activity);
-  if (FirstEventTime != 0) lbEvent1->setText(TimeText(FirstEventTime));
+  if (FirstEventTime != 0) lbEvent1->setText(LocaleTimeText(FirstEventTime));
   form1_.WriteLog("Passed event1 ...");
-  if (LastEventTime != 0) lbEventN->setText(TimeText(LastEventTime));
+  if (LastEventTime != 0) lbEventN->setText(LocaleTimeText(LastEventTime));
   form1_.WriteLog("Passed eventN ...");
   lbCumStrikes->setText(Count(counters_.CumStrikes));
   lbCumNoises->setText(Count(counters_.CumNoises));

@@ -23,7 +23,7 @@ class TfrmGraph : public QDialog {
   void BuildArchiveGraph(const std::string& path, bool axesOnly);
   void FormShow();
 
-  QImage picture;  // imgLF's picture, 250 x 112
+  QImage picture;  // imgLF's picture, 250 x 92
   uint32_t FirstEventTime = 0;
   uint32_t LastEventTime = 0;
   QLabel* imgLF = nullptr;

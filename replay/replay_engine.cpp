@@ -249,6 +249,7 @@ void ReplayEngine::RPLUninitialize(bool final) {
       ReplayGraph->LoopRunning = false;
     } else {
       ReplayGraph->Reset();
+      ReplayGraph->TransferSettings();  // the emptied graph is shown at once
     }
   }
   main_.WriteLog("RPL/RPLUninitialize 1.2");
@@ -260,13 +261,12 @@ void ReplayEngine::RPLUninitialize(bool final) {
 ReplayInitResult ReplayEngine::OpenArchive(const std::string& path) {
   Stop();
   ReplayArchivePath = path;
-  if (path.empty() || ReplayArchiveError) {
-    if (ReplayArchiveError) {
-      FileText = "File Error";
-      FileColour = 0x0000FF;
-      Changed();
-    }
-    return ReplayInitResult::OpenError;
+  if (path.empty()) return ReplayInitResult::OpenError;
+  if (ReplayArchiveError) {
+    FileText = "File Error";
+    FileColour = 0x0000FF;
+    Changed();
+    return ReplayInitResult::PreviewError;
   }
   main_.WriteLog("Open process 0");
   main_.WriteLog("Open process 1");
@@ -320,7 +320,7 @@ int ReplayEngine::NextTimerIntervalMs(uint32_t periodUs, uint32_t& carriedUs) {
 }
 
 void ReplayEngine::SetSpeed(int step) {
-  if (step != 0 && (!ArchiveLoaded() || ReplayArchiveError)) return;
+  if (ReplayArchiveError || (step != 0 && !ArchiveLoaded())) return;
   uint32_t f = ReplaySpeedFactor;
   if (step > 0) f = std::min<uint32_t>(f * 2, 2048);
   if (step < 0) f = std::max<uint32_t>(f / 2, 1);

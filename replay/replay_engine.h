@@ -16,8 +16,9 @@ class ZarvaneState;
 class ZV24Graph;
 
 // How an initialisation ended. The window shows "No data found in archive" for NoData and "Invalid file"
-// for OpenError; CopyError (the temp copy of today's file failed) is only logged.
-enum class ReplayInitResult { Ok, NoData, OpenError, CopyError };
+// for OpenError; CopyError (the temp copy of today's file failed) is only logged. PreviewError: the
+// activity graph could not read the chosen file, which the file label alone reports.
+enum class ReplayInitResult { Ok, NoData, OpenError, CopyError, PreviewError };
 
 // The replay engine: plays a day file back on the main window under a virtual clock, with a ring,
 // a tracker, statistics, a night factor and a strike-rate graph of its own. Window-free: the replay
@@ -164,6 +165,7 @@ class ReplayEngine final : public ReplayView, public StatisticsSource {
   void ClearGraphLists();
   void CatchStart();
   bool ReadRecord(int64_t index, StrikeRecord& r) const;
+  bool RingAdd(const StrikeRecord& r);
   void TakeNoise(const StrikeRecord& r);
   void TakeStrike(const StrikeRecord& r);
   void RepaintMap();

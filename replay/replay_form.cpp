@@ -1,6 +1,7 @@
 #include "replay/replay_form.h"
 
 #include <QFileDialog>
+#include <QFont>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -8,6 +9,7 @@
 
 #include "display/form_set.h"
 #include "display/main_form.h"
+#include "display/map_image.h"
 #include "replay/activity_graph_form.h"
 #include "replay/replay_setup_form.h"
 
@@ -18,9 +20,12 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const char* text, con
   b->setObjectName(QString::fromLatin1(name));
   b->setText(QString::fromUtf8(text));
   b->setToolTip(QString::fromLatin1(hint));
-  b->setGeometry(x, 2, 18, 16);
+  b->setGeometry(x, 1, 16, 16);
   return b;
 }
+
+// The window's client area is fixed small; a font of fixed pixel size keeps every text inside it.
+constexpr int kFontPixels = 11;
 
 }  // namespace
 
@@ -30,27 +35,29 @@ TfrmRPL::TfrmRPL(TForm1& form1, QWidget* parent)
   setWindowTitle("Archive replay");
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(194, 31);
-  sbLess = MakeButton(this, "sbLess", "<", "Setup", 0);
-  sbBack1 = MakeButton(this, "sbBack1", "|<", "Reset to starttime", 18);
-  sbPause = MakeButton(this, "sbPause", "||", "Pause", 36);
-  sbStop = MakeButton(this, "sbStop", "[]", "Stop playing", 54);
-  sbPlay = MakeButton(this, "sbPlay", ">", "Play", 72);
-  sbIncSpeed = MakeButton(this, "sbIncSpeed", "+", "Increase replay speed", 90);
-  sbDecSpeed = MakeButton(this, "sbDecSpeed", "-", "Decrease replay speed", 108);
+  QFont small = font();
+  small.setPixelSize(kFontPixels);
+  setFont(small);
+  // The set-up toggle (sbMore, sbLess) and the exit share the right-hand place: one shows at a time.
+  sbLess = MakeButton(this, "sbLess", "<", "Setup", 178);
+  sbBack1 = MakeButton(this, "sbBack1", "|<", "Reset to starttime", 0);
+  sbPause = MakeButton(this, "sbPause", "||", "Pause", 16);
+  sbStop = MakeButton(this, "sbStop", "[]", "Stop playing", 32);
+  sbPlay = MakeButton(this, "sbPlay", ">", "Play", 48);
+  sbIncSpeed = MakeButton(this, "sbIncSpeed", "+", "Increase replay speed", 64);
+  sbDecSpeed = MakeButton(this, "sbDecSpeed", "-", "Decrease replay speed", 80);
   lbRPLSpeed = new QLabel("Speed 1x", this);
   lbRPLSpeed->setObjectName("lbRPLSpeed");
-  lbRPLSpeed->setGeometry(128, 2, 48, 16);
-  sbMore = MakeButton(this, "sbMore", ">", "Open setup dialog", 176);
-  sbClose = MakeButton(this, "sbClose", "x", "Exit replay", 176);
+  lbRPLSpeed->setGeometry(99, 1, 77, 16);
+  sbMore = MakeButton(this, "sbMore", ">", "Open setup dialog", 178);
+  sbClose = MakeButton(this, "sbClose", "x", "Exit replay", 178);
   sbStrikeSnd = MakeButton(this, "sbStrikeSnd", "...", "Open archive", 0);
-  sbStrikeSnd->move(0, 18);
-  sbStrikeSnd->resize(18, 12);
+  sbStrikeSnd->setGeometry(0, 18, 16, 13);
   lbFile = new QLabel("File", this);
   lbFile->setObjectName("lbFile");
-  lbFile->setGeometry(20, 18, 150, 12);
-  sbGfx = MakeButton(this, "sbGfx", "~", "Archive activity graph", 176);
-  sbGfx->move(176, 18);
-  sbGfx->resize(18, 12);
+  lbFile->setGeometry(19, 18, 156, 13);
+  sbGfx = MakeButton(this, "sbGfx", "~", "Archive activity graph", 178);
+  sbGfx->setGeometry(178, 18, 16, 13);
   sbLess->hide();
   sbClose->hide();
   Tmr = new QTimer(this);
@@ -78,15 +85,28 @@ TfrmRPL::TfrmRPL(TForm1& form1, QWidget* parent)
 }
 
 TfrmRPL::~TfrmRPL() {
+  FormDestroy();
   engine_->ViewChanged = nullptr;
   engine_->CloseActivityGraph = nullptr;
   engine_->ReleaseLoopButtons = nullptr;
-  // The program's shutdown has ended by now; a replay still open is ended without a word.
-  if (engine_->ReplayInitialized) {
-    form1_.WriteLog("RPL Destructor");
-    engine_->Stop();
-    engine_->RPLUninitialize(true);
+}
+
+void TfrmRPL::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  form1_.WriteLog("RPL Destructor");
+  ReplayEngine& e = *engine_;
+  if (!e.ReplayStopped) e.Stop();
+  e.RPLUninitialize(true);
+  if (e.ReplayTracker) {
+    e.ReplayTracker.reset();
+    form1_.WriteLog("RPL DESTROY/SC instance memory released");
+  } else {
+    form1_.WriteLog("RPL DESTROY/SC memory appears de-allocated");
   }
+  e.Ring.ResetUsed();
+  e.Ring.Free();
+  form1_.WriteLog(e.ReplayTracker ? "RPL/Dirty exit" : "RPL/Clean exit");
 }
 
 void TfrmRPL::SyncFromEngine() {
@@ -117,7 +137,9 @@ void TfrmRPL::showEvent(QShowEvent* event) {
 
 void TfrmRPL::FormShow() {
   closing_ = false;
-  move(form1_.x() + form1_.width() - width() - 5, form1_.y() + 40);
+  // Inside the map's right edge, clear of the side panel beside it.
+  const QPoint map = form1_.imgMap->mapToGlobal(QPoint(0, 0));
+  move(map.x() + form1_.imgMap->width() - frameGeometry().width() - 5, map.y() + 40);
   sbLess->hide();
   sbMore->show();
   ReplayEngine& e = *engine_;
@@ -238,6 +260,7 @@ void TfrmRPL::sbStrikeSndClick() {
       case ReplayInitResult::NoData:
         form1_.MessageBoxHook("No data found in archive", "Replay", ZarvaneState::kMbOk | ZarvaneState::kMbIconInformation);
         break;
+      case ReplayInitResult::PreviewError:  // the red file label says it
       case ReplayInitResult::CopyError:
       case ReplayInitResult::Ok:
         break;

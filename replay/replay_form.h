@@ -29,6 +29,9 @@ class TfrmRPL : public QDialog {
 
   void FormShow();
   void FormClose();
+  // Ends the replay and frees its tracker; the program calls it before the main window's own end, so
+  // its log lines come before the last one. Runs once; the destructor calls it when nobody did.
+  void FormDestroy();
   void sbPlayClick();
   void sbStopClick();
   void sbBack1Click();
@@ -72,4 +75,5 @@ class TfrmRPL : public QDialog {
   std::unique_ptr<ReplayEngine> engine_;
   uint32_t carriedUs_ = 0;
   bool closing_ = false;
+  bool destroyed_ = false;
 };

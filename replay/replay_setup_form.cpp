@@ -3,13 +3,14 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
-#include <cstdio>
 
 #include "core/sun_calc.h"
 #include "display/form_set.h"
+#include "display/locale_time_text.h"
 #include "display/main_form.h"
 #include "replay/replay_engine.h"
 #include "replay/replay_form.h"
@@ -17,12 +18,26 @@
 namespace {
 constexpr uint32_t kHalfHour = 1800;
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int x, int y) {
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, int x, int y, int w) {
   auto* l = new QLabel(QString::fromLatin1(text), parent);
   l->setObjectName(QString::fromLatin1(name));
-  l->setGeometry(x, y, 80, 16);
+  l->setGeometry(x, y, w, 18);
   return l;
 }
+
+// An up-down: two arrows that step a position and show no number (the labels beside show the time).
+class UpDown final : public QSpinBox {
+ public:
+  explicit UpDown(QWidget* parent) : QSpinBox(parent) {
+    lineEdit()->setReadOnly(true);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  QString textFromValue(int) const override { return {}; }
+  int valueFromText(const QString&) const override { return value(); }
+  QValidator::State validate(QString&, int&) const override { return QValidator::Acceptable; }
+};
 }  // namespace
 
 TfrmReplaySetup::TfrmReplaySetup(TForm1& form1, QWidget* parent) : QDialog(parent), form1_(form1) {
@@ -30,44 +45,51 @@ TfrmReplaySetup::TfrmReplaySetup(TForm1& form1, QWidget* parent) : QDialog(paren
   setWindowTitle("Replay setup");
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(193, 160);
-  MakeLabel(this, "Label1", "Replay start ", 8, 8);
-  MakeLabel(this, "Label2", "Replay stop", 8, 30);
-  lbStart = MakeLabel(this, "lbStart", "--:--", 80, 8);
-  lbStop = MakeLabel(this, "lbStop", "--:--", 80, 30);
-  udStart = new QSpinBox(this);
+  MakeLabel(this, "Label1", "Replay start ", 4, 7, 77);
+  MakeLabel(this, "Label2", "Replay stop", 4, 29, 77);
+  lbStart = MakeLabel(this, "lbStart", "--:--", 82, 7, 84);
+  lbStop = MakeLabel(this, "lbStop", "--:--", 82, 29, 84);
+  udStart = new UpDown(this);
   udStart->setObjectName("udStart");
   udStart->setRange(0, 46);
-  udStart->setGeometry(140, 6, 45, 20);
-  udStop = new QSpinBox(this);
+  udStart->setGeometry(167, 6, 24, 20);
+  udStop = new UpDown(this);
   udStop->setObjectName("udStop");
   udStop->setRange(0, 48);
   udStop->setValue(48);
-  udStop->setGeometry(140, 28, 45, 20);
+  udStop->setGeometry(167, 28, 24, 20);
   cbLoop = new QCheckBox("Loop replay", this);
   cbLoop->setObjectName("cbLoop");
-  cbLoop->setGeometry(8, 54, 120, 18);
+  cbLoop->setGeometry(6, 52, 150, 20);
   auto* group = new QGroupBox("Loop todays archive", this);
   group->setObjectName("gbLoopIdx");
-  group->setGeometry(4, 76, 185, 50);
+  group->setGeometry(4, 74, 185, 56);
   sbLoop30 = new QToolButton(group);
   sbLoop30->setObjectName("sbLoop30");
   sbLoop30->setText("Last 30 min");
   sbLoop30->setCheckable(true);
-  sbLoop30->setGeometry(6, 20, 84, 22);
+  sbLoop30->setGeometry(5, 24, 86, 24);
   sbLoop60 = new QToolButton(group);
   sbLoop60->setObjectName("sbLoop60");
   sbLoop60->setText("Last 60 min");
   sbLoop60->setCheckable(true);
-  sbLoop60->setGeometry(94, 20, 84, 22);
+  sbLoop60->setGeometry(94, 24, 86, 24);
   cbUseDST = new QCheckBox("DST override", this);
   cbUseDST->setObjectName("cbUseDST");
-  cbUseDST->setGeometry(8, 134, 120, 18);
+  cbUseDST->setGeometry(6, 136, 150, 20);
 
   connect(udStart, qOverload<int>(&QSpinBox::valueChanged), this, [this](int p) { udStartChanged(p); });
   connect(udStop, qOverload<int>(&QSpinBox::valueChanged), this, [this](int p) { udStopChanged(p); });
   connect(cbLoop, &QCheckBox::clicked, this, [this](bool checked) {
     form1_.CFG.ReplayLoop = checked ? 1 : 0;
     form1_.CFG.ReplayLoopSpan = 2;
+  });
+  // One group: pressing one releases the other, and both may be up.
+  connect(sbLoop30, &QToolButton::toggled, this, [this](bool down) {
+    if (down) sbLoop60->setChecked(false);
+  });
+  connect(sbLoop60, &QToolButton::toggled, this, [this](bool down) {
+    if (down) sbLoop30->setChecked(false);
   });
   connect(sbLoop30, &QToolButton::clicked, this, [this] { StartLoop(1800, 0); });
   connect(sbLoop60, &QToolButton::clicked, this, [this] { StartLoop(3600, 1); });
@@ -79,12 +101,7 @@ ReplayEngine* TfrmReplaySetup::Engine() const {
   return &form1_.Forms->frmRPL->Engine();
 }
 
-std::string TfrmReplaySetup::ReplayTimeLabel(uint32_t t) {
-  if (t >= 86400) t = 86399;
-  char text[16];
-  std::snprintf(text, sizeof text, "%02u:%02u:%02u", t / 3600, t % 3600 / 60, t % 60);
-  return text;
-}
+QString TfrmReplaySetup::ReplayTimeLabel(uint32_t t) { return LocaleTimeText(t); }
 
 void TfrmReplaySetup::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -106,13 +123,13 @@ void TfrmReplaySetup::FormShow() {
   if (ranged) {
     udStart->setValue(static_cast<int>(e->ReplayStartTime / kHalfHour));
     udStop->setValue(static_cast<int>(e->ReplayStopTime / kHalfHour));
-    lbStart->setText(QString::fromStdString(ReplayTimeLabel(e->ReplayStartTime)));
-    lbStop->setText(QString::fromStdString(ReplayTimeLabel(e->ReplayStopTime)));
+    lbStart->setText(ReplayTimeLabel(e->ReplayStartTime));
+    lbStop->setText(ReplayTimeLabel(e->ReplayStopTime));
   } else {
     udStart->setValue(0);
     udStop->setValue(47);
-    lbStart->setText(QString::fromStdString(ReplayTimeLabel(0)));
-    lbStop->setText(QString::fromStdString(ReplayTimeLabel(86340)));
+    lbStart->setText(ReplayTimeLabel(0));
+    lbStop->setText(ReplayTimeLabel(86340));
   }
   lastStart_ = udStart->value();
   lastStop_ = udStop->value();
@@ -142,7 +159,7 @@ void TfrmReplaySetup::udStartChanged(int p) {
   e->Stop();
   e->SetupStartPos = p;
   e->ReplayStartTime = e->VirtualClock = static_cast<uint32_t>(p) * kHalfHour;
-  lbStart->setText(QString::fromStdString(ReplayTimeLabel(e->ReplayStartTime)));
+  lbStart->setText(ReplayTimeLabel(e->ReplayStartTime));
 }
 
 void TfrmReplaySetup::udStopChanged(int p) {
@@ -158,7 +175,7 @@ void TfrmReplaySetup::udStopChanged(int p) {
   e->Stop();
   e->SetupStopPos = p;
   e->ReplayStopTime = static_cast<uint32_t>(p) * kHalfHour;
-  lbStop->setText(QString::fromStdString(ReplayTimeLabel(e->ReplayStopTime)));
+  lbStop->setText(ReplayTimeLabel(e->ReplayStopTime));
 }
 
 void TfrmReplaySetup::StartLoop(uint32_t span, uint32_t spanCode) {

@@ -19,7 +19,7 @@ class TfrmReplaySetup : public QDialog {
  public:
   explicit TfrmReplaySetup(TForm1& form1, QWidget* parent = nullptr);
 
-  static std::string ReplayTimeLabel(uint32_t seconds);
+  static QString ReplayTimeLabel(uint32_t seconds);
   void FormShow();
   void FormClose();
   void ReleaseLoopButtons();

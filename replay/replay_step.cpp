@@ -99,19 +99,24 @@ void ReplayEngine::TakeNoise(const StrikeRecord& r) {
     NoiseListIndex = (NoiseListIndex + 1) % ReplayNoiseList.size();
   }
   ++ReplayStatistics[2];
-  Ring.Add(r);
+  RingAdd(r);
   if (!ReplayStopped && Replaying()) {
     main_.OnNoiseEvent(true);
     main_.UpdateActivityIndicator(3);
   }
 }
 
-void ReplayEngine::TakeStrike(const StrikeRecord& in) {
+// Every record enters the ring placed on this map, whatever map the archive was written under.
+bool ReplayEngine::RingAdd(const StrikeRecord& in) {
   StrikeRecord r = in;
   main_.StrikeToScreen(r.DistanceMeasured, r.BearingMeasured, r.PlotXMeasured, r.PlotYMeasured);
   r.PlotXCorrected = r.PlotXMeasured;
   r.PlotYCorrected = r.PlotYMeasured;
-  if (!Ring.Add(r)) return;
+  return Ring.Add(r);
+}
+
+void ReplayEngine::TakeStrike(const StrikeRecord& r) {
+  if (!RingAdd(r)) return;
   const int32_t slot = Ring.Last();
   StrikeRecord& s = *Ring.At(slot);
   const int strikeClass = StrikeClassOf(s);

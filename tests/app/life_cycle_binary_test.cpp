@@ -37,7 +37,8 @@ TEST(ProgramLifeCycle, DebugStartLogsTheStartUpAndASignalClosesItCleanly) {
             "Init subsystem 3.3 OK...", "Init subsystem 3.4 OK...", "Init subsystem 3.5 OK...",
             "Init subsystem 4.0 - Process affinity CPU0", "Init subsystem 5.0 - Map Reload Interval set",
             "Init subsystem 6.0 - SRG initialization", "All subsystems ready to go", "OnClose event detected",
-            "Passed OnClose", "Destroy event detected", "Main LOP Timer released", "Hardware speaker disabled",
+            "Passed OnClose", "RPL Destructor", "RPL DESTROY/SC instance memory released", "RPL/Clean exit",
+            "Destroy event detected", "Main LOP Timer released", "Hardware speaker disabled",
             "Save on exit complete", "All in-memory images destroyed", "SunCalc class released",
             "Storm objects released", "Counters deallocated", "In memory sounds deallocated", "SRG-memory released",
             "Internal buffer released", "Shutdown routine complete, terminating."}))

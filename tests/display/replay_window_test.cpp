@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QImage>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -10,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "display/canvas.h"
 #include "display/form_set.h"
 #include "display/main_form.h"
 #include "display/map_image.h"
@@ -20,6 +26,7 @@
 #include "replay/replay_form.h"
 #include "replay/replay_setup_form.h"
 #include "tests/support/archive_bytes.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -54,6 +61,7 @@ struct ReplayWindows {
     forms.Form1 = form.get();
     form->Forms = &forms;
     form->StartUp();
+    form->SetLoggingEnabled(true);
     rpl = std::make_unique<TfrmRPL>(*form);
     setup = std::make_unique<TfrmReplaySetup>(*form);
     graph = std::make_unique<TfrmGraph>(*form);
@@ -78,6 +86,68 @@ struct ReplayWindows {
     QTest::mouseClick(rpl->sbStrikeSnd, Qt::LeftButton);
   }
   std::string FileLabel() const { return rpl->lbFile->text().toStdString(); }
+  std::vector<std::string> Log() const { return zvtest::LogTexts(zvtest::ReadFileBytes(home / "error.log")); }
+  bool Logged(const std::string& text) const {
+    const auto log = Log();
+    return std::find(log.begin(), log.end(), text) != log.end();
+  }
+};
+
+// Every visible text of a form fits its widget in the widget's own font, and no two visible siblings
+// overlap. Returns what does not, for the failure message.
+std::vector<std::string> Misfits(QWidget* form) {
+  std::vector<std::string> out;
+  auto name = [](const QWidget* w) { return w->objectName().toStdString(); };
+  for (QWidget* w : form->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(form)) continue;
+    const QFontMetrics fm = w->fontMetrics();
+    QString text;
+    int room = w->width();
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      text = l->text();
+      room = l->contentsRect().width();
+    } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+      text = c->text();
+      room = w->width() - c->iconSize().width() - 8;  // the box and its gap
+    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      text = b->text();
+      room = w->width() - 2;
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+      text = g->title();
+      room = w->width() - 12;
+    }
+    if (!text.isEmpty() && (fm.horizontalAdvance(text) > room || fm.height() > w->height() + 1)) {
+      out.push_back(name(w) + " '" + text.toStdString() + "' needs " + std::to_string(fm.horizontalAdvance(text)) +
+                    " x " + std::to_string(fm.height()) + ", has " + std::to_string(room) + " x " +
+                    std::to_string(w->height()));
+    }
+    if (!form->rect().contains(w->mapTo(form, QPoint(0, 0))) ||
+        !form->rect().contains(w->mapTo(form, QPoint(w->width() - 1, w->height() - 1)))) {
+      out.push_back(name(w) + " lies outside the form");
+    }
+  }
+  QList<QWidget*> parents = form->findChildren<QWidget*>();
+  parents << form;
+  for (QWidget* parent : parents) {
+    std::vector<QWidget*> kids;
+    for (QObject* o : parent->children()) {
+      auto* k = qobject_cast<QWidget*>(o);
+      if (k && !k->isWindow() && k->isVisibleTo(form)) kids.push_back(k);
+    }
+    for (size_t i = 0; i < kids.size(); ++i) {
+      for (size_t j = i + 1; j < kids.size(); ++j) {
+        if (kids[i]->geometry().intersects(kids[j]->geometry())) out.push_back(name(kids[i]) + " overlaps " + name(kids[j]));
+      }
+    }
+  }
+  return out;
+}
+
+// A locale with the longest time texts ("11:59:59 PM"), for the length of a test.
+struct TwelveHourLocale {
+  QLocale saved;
+  TwelveHourLocale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+  ~TwelveHourLocale() { QLocale::setDefault(saved); }
 };
 
 std::vector<StrikeRecord> Storm() {
@@ -152,14 +222,14 @@ TEST(ReplayWindow, UnreadableAndEmptyArchivesSayWhyAndLoadNothing) {
   };
   const std::vector<Case> cases = {
       {"bad.zrv", std::string(3000, 'q'), "Invalid file", "No archive"},
-      {"short.zrv", std::string(10, 'q'), "Invalid file", "File Error"},
+      // The preview could not read it: the red label alone says so.
+      {"short.zrv", std::string(531, 'q'), "", "File Error"},
       {"empty.zrv", ArchiveBytes({}), "No data found in archive", "No archive"},
   };
   for (const Case& c : cases) {
     w.form->boxes.clear();
     w.Open(w.Write(c.name, c.bytes));
-    ASSERT_EQ(w.form->boxes.size(), 1u) << c.name;
-    EXPECT_EQ(w.form->boxes[0], c.box) << c.name;
+    EXPECT_EQ(w.form->boxes, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box}) << c.name;
     EXPECT_EQ(w.FileLabel(), c.label) << c.name;
     EXPECT_TRUE(w.rpl->Engine().ReplayArchiveName.empty()) << c.name;
     EXPECT_FALSE(w.form->Replaying) << c.name;
@@ -232,6 +302,180 @@ TEST(ActivityGraph, BinsEveryRecordAndShowsTheDaysCounters) {
   EXPECT_EQ(w.graph->lbCumStrikes->text().toStdString(), "- - -");
   // The dialog's own pattern leaves it as it was.
   w.graph->BuildArchiveGraph("*.zrv", false);
+}
+
+TEST(ReplayFormsLayout, EveryTextFitsAtEverySpeedAndWithTheLongestFigures) {
+  TwelveHourLocale twelveHours;
+  ReplayWindows w;
+  w.form->show();
+  w.rpl->show();
+  ArchiveCounters big{};
+  big.CumStrikes = big.CumNoises = 190000;
+  big.CumCGP = big.CumCGN = big.CumICP = big.CumICN = 190000;
+  std::vector<StrikeRecord> day = Storm();
+  day.push_back(ArchiveRecord(86399, 40, 10.0));
+  w.Open(w.Write("20260601.zrv", ArchiveBytes(day, big)));
+  EXPECT_EQ(w.rpl->Engine().ReplaySpeedFactor, 1u);
+  std::vector<std::string> speeds;
+  for (int i = 0; i <= 10; ++i) {
+    speeds.push_back(w.rpl->lbRPLSpeed->text().toStdString());
+    EXPECT_EQ(Misfits(w.rpl.get()), std::vector<std::string>{}) << speeds.back();
+    QTest::mouseClick(w.rpl->sbIncSpeed, Qt::LeftButton);
+  }
+  EXPECT_EQ(speeds.back(), "Speed 1024x");
+
+  // The graph with a six-figure day and twelve-hour times.
+  w.graph->show();
+  w.graph->BuildArchiveGraph(w.Write("20260601.zrv", ArchiveBytes(day, big)), false);
+  EXPECT_EQ(w.graph->lbCumStrikes->text().toStdString(), "190000");
+  EXPECT_TRUE(w.graph->lbEventN->text().contains("11:59:59")) << w.graph->lbEventN->text().toStdString();
+  EXPECT_TRUE(w.graph->lbEventN->text().contains("PM")) << w.graph->lbEventN->text().toStdString();
+  EXPECT_EQ(Misfits(w.graph.get()), std::vector<std::string>{});
+
+  // The set-up dialog with the longest times; its up-downs show no number.
+  QTest::mouseClick(w.rpl->sbMore, Qt::LeftButton);
+  ASSERT_TRUE(w.setup->isVisible());
+  EXPECT_EQ(Misfits(w.rpl.get()), std::vector<std::string>{});  // sbLess in sbMore's place
+  EXPECT_TRUE(w.setup->lbStop->text().contains("11:59:59")) << w.setup->lbStop->text().toStdString();
+  EXPECT_TRUE(w.setup->lbStart->text().contains("10:00:00 AM")) << w.setup->lbStart->text().toStdString();
+  EXPECT_TRUE(w.setup->udStart->text().isEmpty());
+  EXPECT_TRUE(w.setup->udStop->text().isEmpty());
+  EXPECT_EQ(Misfits(w.setup.get()), std::vector<std::string>{});
+}
+
+TEST(ReplayWindow, ShowsInsideTheMapsRightEdgeClearOfTheSidePanel) {
+  ReplayWindows w;
+  w.form->show();
+  ASSERT_LT(w.form->imgMap->width() + 50, w.form->width());  // a side panel stands beside the map
+  w.rpl->show();
+  const QRect map(w.form->imgMap->mapToGlobal(QPoint(0, 0)), w.form->imgMap->size());
+  const QRect own = w.rpl->frameGeometry();
+  EXPECT_EQ(own.right(), map.right() - 5);
+  EXPECT_EQ(own.top(), map.top() + 40);
+}
+
+// Today's archive for the loops: a strike every ten seconds from 14:00 to the clock's 15:00.
+void WriteToday(ReplayWindows& w) {
+  std::vector<StrikeRecord> today;
+  for (uint32_t t = 50400; t < 54000; t += 10) today.push_back(ArchiveRecord(t, 40, 90.0));
+  zvtest::WriteFileBytes(w.form->ArchivePath(), ArchiveBytes(today));
+}
+
+TEST(ReplaySetup, LoopButtonsAreOneGroupAndEachSpanComesBackAfterTheLoopsEnd) {
+  ReplayWindows w;
+  WriteToday(w);
+  w.rpl->show();
+  QTest::mouseClick(w.rpl->sbMore, Qt::LeftButton);
+  ASSERT_TRUE(w.setup->isVisible());
+  ReplayEngine& e = w.rpl->Engine();
+  // At most one down: each press releases the other.
+  for (QToolButton* b : {w.setup->sbLoop60, w.setup->sbLoop30, w.setup->sbLoop60}) {
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_TRUE(b->isChecked());
+    EXPECT_FALSE((b == w.setup->sbLoop30 ? w.setup->sbLoop60 : w.setup->sbLoop30)->isChecked());
+  }
+  struct Case {
+    QToolButton* button;
+    QToolButton* other;
+    uint32_t span, code;
+  };
+  for (const Case& c : {Case{w.setup->sbLoop30, w.setup->sbLoop60, 1800, 0},
+                        Case{w.setup->sbLoop60, w.setup->sbLoop30, 3600, 1},
+                        Case{w.setup->sbLoop30, w.setup->sbLoop60, 1800, 0}}) {
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    EXPECT_TRUE(c.button->isChecked()) << c.span;
+    EXPECT_FALSE(c.other->isChecked()) << c.span;  // at most one down
+    EXPECT_EQ(w.form->CFG.ReplayLoopSpan, c.code);
+    EXPECT_TRUE(w.form->CFG.ReplayLoop);
+    EXPECT_EQ(e.ReplayStopTime, 54000u);
+    EXPECT_EQ(e.ReplayStartTime, 54000u - c.span);
+    // Played to its end, the loop starts again over the same span, 52 ticks later.
+    for (int i = 0; i < 10; ++i) e.SetSpeed(+1);
+    QTest::mouseClick(w.rpl->sbPlay, Qt::LeftButton);
+    EXPECT_FALSE(w.setup->isVisible());
+    int ticks = 0;
+    while (!e.ReplayLoopPending && ticks < 1000) {
+      w.rpl->TmrTimer();
+      ++ticks;
+    }
+    ASSERT_TRUE(e.ReplayLoopPending) << c.span;
+    e.ReplayStartTime = 0;  // the restart must set it again
+    for (int i = 0; i < 52; ++i) w.rpl->TmrTimer();
+    EXPECT_FALSE(e.ReplayLoopPending);
+    EXPECT_FALSE(e.ReplayStopped);
+    EXPECT_EQ(e.ReplayStartTime, 54000u - c.span) << c.span;
+    EXPECT_EQ(e.VirtualClock, 54000u - c.span) << c.span;
+    QTest::mouseClick(w.rpl->sbStop, Qt::LeftButton);
+    QTest::mouseClick(w.rpl->sbMore, Qt::LeftButton);
+    ASSERT_TRUE(w.setup->isVisible());
+    // Each show of the dialog releases both.
+    EXPECT_FALSE(w.setup->sbLoop30->isChecked());
+    EXPECT_FALSE(w.setup->sbLoop60->isChecked());
+  }
+}
+
+TEST(ActivityGraph, AHeaderWithoutAWholeRecordIsAnEmptyDayAndAShorterFileAReadError) {
+  ReplayWindows w;
+  w.graph->show();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool error;
+  };
+  for (const Case& c : {Case{"header.zrv", ArchiveBytes({}) + std::string(63, '\0'), false},
+                        Case{"short.zrv", ArchiveBytes({}).substr(0, 531), true}}) {
+    w.graph->picture.fill(Qt::black);
+    const size_t before = w.Log().size();
+    w.graph->BuildArchiveGraph(w.Write(c.name, c.bytes), false);
+    const std::vector<std::string> all = w.Log();
+    const std::vector<std::string> log(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    EXPECT_TRUE(w.rpl->Engine().ReplayArchiveError == c.error) << c.name;
+    const std::vector<std::string> wanted = {"record is null...", "exit due to eof ..."};
+    EXPECT_EQ(zvtest::InOrder(log, wanted), !c.error) << c.name;
+    EXPECT_EQ(zvtest::InOrder(log, {"RPLOpenDlg/Archive error"}), c.error) << c.name;
+    const QImage& p = w.graph->picture;
+    // Axes on a gray ground for the empty day; plain gray for the read error.
+    EXPECT_EQ(p.pixel(5, p.height() / 2) & 0xFFFFFF, c.error ? 0x808080u : 0xC0C0C0u) << c.name;
+    EXPECT_EQ(p.pixel(100, 20) & 0xFFFFFF, 0x808080u) << c.name;
+    EXPECT_EQ(w.graph->lbEvent1->text().toStdString(), "") << c.name;
+  }
+}
+
+TEST(ReplayWindow, AReopenShowsTheEmptiedRateGraphAtOnce) {
+  ReplayWindows w;
+  w.rpl->show();
+  const std::string path = w.Write("20260601.zrv", ArchiveBytes(Storm()));
+  w.Open(path);
+  ReplayEngine& e = w.rpl->Engine();
+  ASSERT_TRUE(e.ReplayGraph);
+  auto grab = [&] {
+    QImage img(w.form->width(), w.form->height(), QImage::Format_RGB32);
+    img.fill(Qt::black);
+    Canvas c(img);
+    e.ReplayGraph->PaintBitmap()->CopyTo(c, 0, 0);
+    return img;
+  };
+  const QImage empty = grab();
+  QTest::mouseClick(w.rpl->sbPlay, Qt::LeftButton);
+  for (int i = 0; i < 300; ++i) w.rpl->TmrTimer();
+  QTest::mouseClick(w.rpl->sbStop, Qt::LeftButton);
+  ASSERT_NE(grab(), empty);  // the storm's curve
+  w.Open(path);
+  EXPECT_EQ(e.ReplayGraph->Value20(ZV24Graph::kAll, ZV24Graph::BucketIndex(e.VirtualClock, 20, ZV24Graph::kBuckets20)), 0);
+  EXPECT_EQ(grab(), empty);
+}
+
+TEST(ReplayWindow, ItsEndIsLoggedBeforeTheProgramsLastLine) {
+  ReplayWindows w;
+  w.rpl->show();
+  w.Open(w.Write("20260601.zrv", ArchiveBytes(Storm())));
+  w.rpl->FormDestroy();
+  w.form->FormDestroy();
+  const auto log = w.Log();
+  EXPECT_TRUE(zvtest::InOrder(log, {"RPL Destructor", "RPL/RPLUninitialize invoked", "RPL DESTROY/SC instance memory released",
+                                    "RPL/Clean exit", "Shutdown routine complete, terminating."}));
+  EXPECT_EQ(log.back(), "Shutdown routine complete, terminating.");
+  EXPECT_FALSE(w.form->Replaying);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "core/sun_calc.h"
 #include "core/zv24_graph.h"
+#include "replay/archive_activity.h"
 #include "replay/replay_engine.h"
 #include "tests/archive/archive_fixture.h"
 #include "tests/support/archive_bytes.h"
@@ -101,6 +102,14 @@ TEST_F(ReplayTest, SpeedStepsLabelsTickPeriodsAndStoredSpeeds) {
   EXPECT_EQ(e.ReplayStepSeconds, 16u);
   EXPECT_EQ(e.ReplayTimerInterval, 1u);
   EXPECT_EQ(state_.CFG.ReplaySpeed, 2048u);
+  // The speed is never touched while the archive is in error, not even by a show's reset.
+  e.ReplayArchiveError = true;
+  state_.CFG.ReplaySpeed = 8;
+  e.ResetState();
+  EXPECT_EQ(e.SpeedText, "Speed 1024x");
+  EXPECT_EQ(e.ReplayTimerInterval, 1000u);  // the reset's own figure, not the speed's
+  e.ReplayArchiveError = false;
+  e.ReplaySpeedFactor = 2048;
   std::vector<uint32_t> down;
   for (int i = 0; i < 11; ++i) {
     e.SetSpeed(-1);
@@ -363,6 +372,129 @@ TEST_F(ReplayTest, TheFirstMinuteOfTheDayCountsFromMidnight) {
   EXPECT_EQ(e.ReplayGraph->Value20(ZV24Graph::kAll, ZV24Graph::BucketIndex(25, 20, ZV24Graph::kBuckets20)), 1);
   EXPECT_EQ(e.ReplayStrikeList[0].Tstamp, 5u);
   EXPECT_EQ(e.ReplayStrikeList[0].DistanceCorrected, e.RecordAt(e.Ring.Tail())->DistanceCorrected);
+}
+
+// Records taken quietly (stopped) keep the archive's distance and bearing, so the counts are exact.
+TEST_F(ReplayTest, EachRecordIsCountedInItsClassItsRangeAndPlacedOnThisMap) {
+  state_.PlotScale = 1.0;
+  state_.CFG.CloseAlarmRange = 20;
+  for (auto& sector : state_.CFG.RangingKernel)
+    for (double& v : sector) v = 3.0;  // every strike ranged 6 km further
+  struct Case {
+    int16_t type, pol;
+    int32_t measured, corrected;  // the archive's distances
+    int32_t shown;                // the distance the ring holds
+    bool close;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 30, 20, 20, true},   // +CG at exactly the close range
+      {0, 1, 30, 21, 21, false},  // -CG just beyond it
+      {0, 1, 30, 5, 5, true},
+      {1, 0, 10, 0, 16, true},    // +IC without a corrected distance: the kernel ranges it
+      {1, 0, 14, 0, 20, true},
+      {1, 0, 15, 0, 21, false},
+      {1, 1, 0, 7, 7, true},      // -IC without a measured distance keeps its own
+      {1, 1, 0, 30, 30, false},
+      {1, 1, 0, 30, 30, false},
+      {1, 1, 0, 30, 30, false},
+  };
+  std::vector<StrikeRecord> records;
+  uint32_t t = 36000;
+  for (const Case& c : cases) {
+    StrikeRecord r = ArchiveRecord(t += 10, 0, 45.0, c.type, c.pol);
+    r.DistanceMeasured = c.measured;
+    r.DistanceCorrected = c.corrected;
+    r.PlotXMeasured = r.PlotYMeasured = r.PlotXCorrected = r.PlotYCorrected = 12345;  // another map's
+    records.push_back(r);
+  }
+  StrikeRecord noise = ArchiveRecord(t += 10, 0, 0, -1);
+  noise.PlotXMeasured = noise.PlotYMeasured = noise.PlotXCorrected = noise.PlotYCorrected = 12345;
+  records.push_back(noise);
+  ReplayEngine e(state_);
+  e.ResetState();
+  ASSERT_EQ(e.OpenArchive(Write("20260704_11.zrv", ArchiveBytes(records))), ReplayInitResult::Ok);
+  e.VirtualClock = t;
+  e.Restart(false);
+
+  ASSERT_EQ(RingStamps(e).size(), records.size());
+  int32_t slot = e.Ring.Tail();
+  for (size_t i = 0; i < records.size(); ++i, slot = ReplayStrikeRing::Next(slot)) {
+    const StrikeRecord& r = *e.RecordAt(slot);
+    int32_t x = 0, y = 0;
+    state_.StrikeToScreen(r.DistanceMeasured, r.BearingMeasured, x, y);
+    EXPECT_EQ(r.PlotXMeasured, x) << i;
+    EXPECT_EQ(r.PlotYMeasured, y) << i;
+    if (i < cases.size()) {
+      EXPECT_EQ(r.DistanceCorrected, cases[i].shown) << i;
+      state_.StrikeToScreen(r.DistanceCorrected, r.BearingCorrected, x, y);
+    }
+    EXPECT_EQ(r.PlotXCorrected, x) << i;
+    EXPECT_EQ(r.PlotYCorrected, y) << i;
+  }
+  uint32_t close = 0;
+  for (const Case& c : cases) close += c.close ? 1 : 0;
+  EXPECT_EQ(e.ReplayStatistics[0], cases.size());
+  EXPECT_EQ(e.ReplayStatistics[1], close);
+  EXPECT_EQ(e.ReplayStatistics[2], 1u);
+  EXPECT_EQ(e.ClassCounts(), (std::array<uint32_t, 4>{1, 2, 3, 4}));  // +CG, -CG, +IC, -IC
+  EXPECT_EQ(e.ReplayLastClass, 3);
+}
+
+TEST_F(ReplayTest, TheGraphFeedCountsTheLastMinuteByClassAndRange) {
+  state_.PlotScale = 1.0;
+  state_.CFG.CloseAlarmRange = 20;
+  ReplayEngine e(state_);
+  e.CreateGraph();
+  e.ReplayStrikeList = {{1000, 20, 0}, {1000, 21, 1}, {970, 5, 2}, {940, 5, 3}, {939, 5, 3}, {1001, 5, 3}, {0, 5, 0}};
+  e.ReplayNoiseList = {{1000, -1}, {939, -1}, {940, -1}};
+  e.FeedReplayGraph(1000);
+  // The window is [940, 1000]: all, close, noises, then classes 0..3.
+  EXPECT_EQ(std::vector<uint32_t>(std::begin(e.ReplayGraphCounts), std::end(e.ReplayGraphCounts)),
+            (std::vector<uint32_t>{4, 3, 2, 1, 1, 1, 1}));
+}
+
+TEST_F(ReplayTest, PlayStopsOnTheTickThatReachesTheStopTime) {
+  const std::string path = Write("20260704_12.zrv", ArchiveBytes(Storm()));
+  ReplayEngine e(state_);
+  e.ResetState();
+  ASSERT_EQ(e.OpenArchive(path), ReplayInitResult::Ok);
+  e.SetupStartPos = 20;
+  e.SetupStopPos = 21;  // 10:30
+  ASSERT_EQ(e.Reset(), ReplayInitResult::Ok);
+  e.Run();
+  int ticks = 0;
+  while (!e.ReplayStopped && ticks < 5000) {
+    e.TmrTimer();
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 1800);
+  EXPECT_EQ(e.VirtualClock, 37800u);
+  EXPECT_FALSE(e.TimerOn);
+}
+
+TEST(ArchiveActivity, BinsStrikesPer100SecondsAndSkipsNoises) {
+  std::vector<StrikeRecord> day = {ArchiveRecord(0, 40, 10.0),     ArchiveRecord(99, 40, 10.0),
+                                   ArchiveRecord(100, 40, 10.0),   ArchiveRecord(150, 0, 0, -1),
+                                   ArchiveRecord(199, 0, 0, -1),   ArchiveRecord(250, 40, 10.0),
+                                   ArchiveRecord(86300, 40, 10.0), ArchiveRecord(86399, 40, 10.0),
+                                   ArchiveRecord(86400, 0, 0, -1)};  // no time of day: passed over
+  const std::string bytes = ArchiveBytes(day);
+  ArchiveActivity a;
+  ASSERT_TRUE(BinArchiveActivity(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), a));
+  std::vector<int32_t> expected(ArchiveActivity::kBins, 0);
+  expected[0] = 2;
+  expected[1] = 1;
+  expected[2] = 1;
+  expected[863] = 2;
+  EXPECT_EQ(std::vector<int32_t>(a.bins.begin(), a.bins.end()), expected);
+  EXPECT_EQ(a.maximum, 2);
+  EXPECT_EQ(a.records, 8);
+  EXPECT_EQ(a.firstEvent, 0u);
+  EXPECT_EQ(a.lastEvent, 86399u);
+  // A file shorter than its header and counters is not a day file; one without records is an empty day.
+  EXPECT_FALSE(BinArchiveActivity(reinterpret_cast<const uint8_t*>(bytes.data()), kArchiveRecordsOffset - 1, a));
+  EXPECT_TRUE(BinArchiveActivity(reinterpret_cast<const uint8_t*>(bytes.data()), kArchiveRecordsOffset, a));
+  EXPECT_EQ(a.records, 0);
 }
 
 }  // namespace
