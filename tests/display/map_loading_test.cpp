@@ -185,6 +185,7 @@ TEST_F(MapFormTest, FullBaseMapIsCroppedByRangeStep) {
     zvtest::WriteFileBytes(dir / name, bytes);
     SetFieldText(form.CFG.FullBaseMapFile, Path(name));
     form.FullMapLoaded = false;
+    form.ClearMapCanvas();  // nothing left from the file before
     SetRange(1200);
     EXPECT_TRUE(Near(At(400, 400), kRed));
     EXPECT_TRUE(Near(At(5, 5), kBlue));
