@@ -167,7 +167,7 @@ int ZarvaneState::EvalComString(std::string line) {
   if (StartsWith(line, "$WIMLI,")) return KX40StrikeSentence(line);
   if (StartsWith(line, "$WIMLN")) OnNoiseEvent(false);
   if (!SerialContact) return 0;
-  if (StartsWith(line, "$GPGGA,")) {
+  if (IsGpsSentence(line, "GGA")) {
     WriteLog(line);
     GpggaSentence s = ParseGpgga(line);
     // A fix quality that does not read counts as no fix; other sentences leave it alone.
@@ -179,7 +179,7 @@ int ZarvaneState::EvalComString(std::string line) {
       GpsAltitude = 0.0f;
     }
   }
-  if (StartsWith(line, "$GPRMC,")) {
+  if (IsGpsSentence(line, "RMC")) {
     WriteLog(line);
     GprmcSentence s = ParseGprmc(line);
     if (s.hasSpeed && SaneGpsSpeed(s.speed)) GpsSpeed = static_cast<float>(s.speed);

@@ -97,6 +97,13 @@ class FieldReader {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+bool IsGpsSentence(const std::string& line, const char* type) {
+  const size_t n = std::strlen(type);
+  auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+  return line.size() > 3 + n && line[0] == '$' && letter(line[1]) && letter(line[2]) && line[1] != 'P' &&
+         line.compare(3, n, type) == 0 && line[3 + n] == ',';
+}
+
 WimliSentence ParseWimli(const std::string& line) {
   WimliSentence s;
   FieldReader r(line);
@@ -161,8 +168,8 @@ bool SentenceWellFormed(const std::string& line) {
   }
   if (StartsWith(line, "$WIMLI,")) return ParseWimli(line).wellFormed;
   if (StartsWith(line, "$WIMST,")) return ParseWimst(line).wellFormed;
-  if (StartsWith(line, "$GPGGA,")) return ParseGpgga(line).wellFormed;
-  if (StartsWith(line, "$GPRMC,")) return ParseGprmc(line).wellFormed;
+  if (IsGpsSentence(line, "GGA")) return ParseGpgga(line).wellFormed;
+  if (IsGpsSentence(line, "RMC")) return ParseGprmc(line).wellFormed;
   return true;
 }
 

@@ -19,7 +19,7 @@ struct WimstSentence {  // "$WIMST,d,d,d,d,<heading>"
   double heading = 0.0;
 };
 
-struct GpggaSentence {  // fix quality (field 6), satellites (7), altitude (9)
+struct GpggaSentence {  // any talker's GGA: fix quality (field 6), satellites (7), altitude (9)
   bool wellFormed = true;
   bool hasFix = false, hasSatellites = false, hasAltitude = false;
   int fixQuality = 0;
@@ -27,7 +27,7 @@ struct GpggaSentence {  // fix quality (field 6), satellites (7), altitude (9)
   double altitude = 0.0;
 };
 
-struct GprmcSentence {  // status character (field 2), speed in knots (field 7)
+struct GprmcSentence {  // any talker's RMC: status character (field 2), speed in knots (field 7)
   bool wellFormed = true;
   bool hasStatus = false, hasSpeed = false;
   char status = 'V';
@@ -35,6 +35,10 @@ struct GprmcSentence {  // status character (field 2), speed in knots (field 7)
 };
 
 bool StartsWith(const std::string& text, const char* prefix);
+// A GPS sentence of a type ("RMC", "GGA") from any two-letter talker: "$GPRMC," as well as "$GNRMC,",
+// "$GLGGA," or "$BDGGA," of receivers that combine several satellite systems. A line beginning "$P"
+// is a maker's own sentence, not a talker's.
+bool IsGpsSentence(const std::string& line, const char* type);
 // false for a line that must be refused whole: a byte that is not printable ASCII after the first, or
 // a field of a known sentence outside its grammar.
 bool SentenceWellFormed(const std::string& line);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <csetjmp>
 #include <cstdio>
+#include <vector>
 
 // libjpeg's header needs size_t and FILE declared before it.
 #include <jerror.h>
@@ -27,13 +28,20 @@ bool SizeAccepted(int64_t w, int64_t h) {
 }
 
 // libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back into
-// RunJpegDecode. Warnings (a stream that ends early, corrupt data) are counted and fail the decode too.
+// RunJpegDecode. Warnings mostly mean image data is missing or corrupt (a stream that ends early, a
+// resync, a marker inside the data) and fail the decode; a few concern only the headers.
 struct JpegErrors {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
-  bool warned;
+  bool harmful;
 };
+
+// Bytes skipped before a marker, an unknown JFIF version, an unknown Adobe transform: other decoders
+// show such a picture whole, and so do we once every scanline has decoded.
+bool HarmlessJpegWarning(int code) {
+  return code == JWRN_EXTRANEOUS_DATA || code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM;
+}
 
 void JpegErrorExit(j_common_ptr cinfo) {
   auto* e = reinterpret_cast<JpegErrors*>(cinfo->err);
@@ -43,16 +51,29 @@ void JpegErrorExit(j_common_ptr cinfo) {
 
 void JpegEmitMessage(j_common_ptr cinfo, int level) {
   auto* e = reinterpret_cast<JpegErrors*>(cinfo->err);
-  if (level < 0 && !e->warned) {
-    e->warned = true;
+  if (level < 0 && !e->harmful && !HarmlessJpegWarning(cinfo->err->msg_code)) {
+    e->harmful = true;
     (*cinfo->err->format_message)(cinfo, e->message);
   }
 }
 
-// The only function with setjmp. Nothing here owns a resource: the caller holds the picture and
-// destroys the decompressor whatever the result.
+// One channel of a CMYK pixel to RGB. An Adobe file stores the inks inverted (0 = full ink).
+inline uint32_t InkToChannel(uint32_t ink, uint32_t black, bool adobe) {
+  return adobe ? (ink * black + 127) / 255 : ((255 - ink) * (255 - black) + 127) / 255;
+}
+
+void CmykRowToRgb(const uint8_t* cmyk, QRgb* row, size_t width, bool adobe) {
+  for (size_t x = 0; x < width; ++x, cmyk += 4) {
+    const uint32_t k = cmyk[3];
+    row[x] = qRgb(static_cast<int>(InkToChannel(cmyk[0], k, adobe)), static_cast<int>(InkToChannel(cmyk[1], k, adobe)),
+                  static_cast<int>(InkToChannel(cmyk[2], k, adobe)));
+  }
+}
+
+// The only function with setjmp. Nothing here owns a resource: the caller holds the picture and the
+// row buffer and destroys the decompressor whatever the result.
 bool RunJpegDecode(jpeg_decompress_struct* cinfo, JpegErrors* errors, const uint8_t* data, size_t size,
-                   QImage* picture) {
+                   QImage* picture, std::vector<uint8_t>* inks) {
   if (setjmp(errors->jump) != 0) return false;
   jpeg_create_decompress(cinfo);
   jpeg_mem_src(cinfo, data, static_cast<unsigned long>(size));
@@ -61,7 +82,10 @@ bool RunJpegDecode(jpeg_decompress_struct* cinfo, JpegErrors* errors, const uint
     std::snprintf(errors->message, sizeof errors->message, "picture too large");
     return false;
   }
-  cinfo->out_color_space = JCS_EXT_BGRX;  // the memory order of a 32-bit RGB QImage on little-endian
+  // Print-ready pictures hold inks: they come out as CMYK (YCCK converted by the library) and are
+  // turned into RGB here, as no RGB output is offered for them.
+  const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+  cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;  // BGRX: the memory order of RGB32 on little-endian
   jpeg_start_decompress(cinfo);
   *picture = QImage(static_cast<int>(cinfo->output_width), static_cast<int>(cinfo->output_height),
                     QImage::Format_RGB32);
@@ -69,12 +93,21 @@ bool RunJpegDecode(jpeg_decompress_struct* cinfo, JpegErrors* errors, const uint
     std::snprintf(errors->message, sizeof errors->message, "out of memory");
     return false;
   }
+  if (cmyk) inks->resize(size_t{cinfo->output_width} * 4);
   while (cinfo->output_scanline < cinfo->output_height) {
-    JSAMPROW row = picture->scanLine(static_cast<int>(cinfo->output_scanline));
-    jpeg_read_scanlines(cinfo, &row, 1);
+    const int y = static_cast<int>(cinfo->output_scanline);
+    JSAMPROW row = cmyk ? inks->data() : picture->scanLine(y);
+    if (jpeg_read_scanlines(cinfo, &row, 1) != 1) break;
+    if (cmyk)
+      CmykRowToRgb(inks->data(), reinterpret_cast<QRgb*>(picture->scanLine(y)), cinfo->output_width,
+                   cinfo->saw_Adobe_marker);
+  }
+  if (cinfo->output_scanline < cinfo->output_height) {
+    std::snprintf(errors->message, sizeof errors->message, "picture data incomplete");
+    return false;
   }
   jpeg_finish_decompress(cinfo);
-  return !errors->warned;
+  return !errors->harmful;
 }
 
 }  // namespace
@@ -90,7 +123,8 @@ bool DecodeJpegMap(const uint8_t* data, size_t size, QImage& out, std::string& e
   errors.mgr.error_exit = JpegErrorExit;
   errors.mgr.emit_message = JpegEmitMessage;
   QImage picture;
-  const bool ok = RunJpegDecode(&cinfo, &errors, data, size, &picture);
+  std::vector<uint8_t> inks;
+  const bool ok = RunJpegDecode(&cinfo, &errors, data, size, &picture, &inks);
   jpeg_destroy_decompress(&cinfo);
   if (!ok) {
     error = errors.message[0] ? errors.message : "invalid JPEG data";
@@ -146,8 +180,14 @@ bool DecodeBitmapMap(const uint8_t* data, size_t size, QImage& out, std::string&
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "BMP");
   const QSize s = reader.size();
-  if (!s.isValid() || !SizeAccepted(s.width(), s.height())) {
-    error = s.isValid() ? "picture too large" : "invalid bitmap";
+  // A bitmap stored top row first states a negative height; the picture is as tall as its absolute value.
+  const int64_t w = s.width(), h = s.height() < 0 ? -int64_t{s.height()} : s.height();
+  if (w <= 0 || h <= 0) {
+    error = "invalid bitmap";
+    return false;
+  }
+  if (!SizeAccepted(w, h)) {
+    error = "picture too large";
     return false;
   }
   QImage picture;

@@ -21,6 +21,7 @@
 #include "maputil/map_file.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
+#include "tests/support/bmp_bytes.h"
 #include "tests/support/jpeg_bytes.h"
 
 namespace fs = std::filesystem;
@@ -120,6 +121,10 @@ void SerialSeeds(const fs::path& out) {
   Put(out, "strike", "$WIMLI,1,12.5,245\r\n");
   Put(out, "status", "$WIMST,1,2,3,4,90.5\r\n$GPGGA,120000,5230.1,N,01320.5,E,1,08,0.9,35.2,M,,,,\r\n");
   Put(out, "gps", "$GPRMC,120000,A,5230.1,N,01320.5,E,12.5,90.0,040726,,\r\n$WIMLI,1,0.5,359.9\r\n");
+  // A receiver that combines satellite systems names itself by other talkers.
+  Put(out, "gnss",
+      "$WIMST,1,2,3,4,90.5\r\n$GNGGA,120000,5230.1,N,01320.5,E,1,12,0.9,35.2,M,,,,\r\n"
+      "$BDRMC,120000,A,5230.1,N,01320.5,E,12.5,90.0,040726,,\r\n$PGRMC,1,2\r\n");
 }
 
 void UsbSeeds(const fs::path& out) {
@@ -161,7 +166,9 @@ void BitmapSeed(const fs::path& out) {
   fs::path file = zvfuzz::WorkDir() / "seed.bmp";
   QString error;
   zrvmap::SaveBitmapFile(QString::fromStdString(file.string()), image, error);
-  Put(out, "map", Copy(file));
+  const std::string bottomUp = Copy(file);
+  Put(out, "map", bottomUp);
+  Put(out, "topdown", zvtest::TopDownBmp(bottomUp));
 }
 
 void WavSeeds(const fs::path& out) {
@@ -178,6 +185,19 @@ void WavSeeds(const fs::path& out) {
     sf_writef_short(snd, samples.data(), 200);
     sf_close(snd);
     Put(out, channels == 1 ? "mono" : "stereo", Copy(file));
+  }
+  // Big-endian, as the decoder itself writes it.
+  fs::path file = zvfuzz::WorkDir() / "seed.wav";
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG;
+  if (SNDFILE* snd = sf_open(file.c_str(), SFM_WRITE, &info)) {
+    std::vector<short> samples(200);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<short>(i * 97);
+    sf_writef_short(snd, samples.data(), 200);
+    sf_close(snd);
+    Put(out, "rifx", Copy(file));
   }
 }
 
@@ -219,7 +239,14 @@ void PictureSeeds(const fs::path& out) {
   fs::path file = zvfuzz::WorkDir() / "seed.bmp";
   QString error;
   zrvmap::SaveBitmapFile(QString::fromStdString(file.string()), image, error);
-  Put(out, "bitmap", std::string(1, '\0') + Copy(file));
+  const std::string bitmap = Copy(file);
+  Put(out, "bitmap", std::string(1, '\0') + bitmap);
+  Put(out, "topdown", std::string(1, '\0') + zvtest::TopDownBmp(bitmap));
+  Put(out, "topdown8", std::string(1, '\0') + zvtest::TopDownBmp(zvtest::EncodeBmp(zvtest::PatternForBmp(9, 5, true))));
+  Put(out, "extraneous", "\x01" + zvtest::WithBytesBeforeAMarker(zvtest::EncodeJpeg(image, false), "\x12\x34"));
+  const std::vector<zvtest::Ink> inks = {{0, 255, 255, 0}, {0, 0, 0, 128}, {64, 128, 192, 64}};
+  Put(out, "cmyk", "\x01" + zvtest::EncodeInkJpeg(inks, zvtest::InkForm::Cmyk));
+  Put(out, "ycck", "\x01" + zvtest::EncodeInkJpeg(inks, zvtest::InkForm::AdobeYcck));
 }
 
 }  // namespace

@@ -77,11 +77,13 @@ bool LoadBitmapFile(const QString& path, QImage& image, QString& error) {
   }
   QImageReader reader(&file, "bmp");
   const QSize size = reader.size();
-  if (!reader.canRead() || !size.isValid() || size.isEmpty()) {
+  // A bitmap stored top row first states a negative height; the picture is as tall as its absolute value.
+  const int64_t width = size.width(), height = size.height() < 0 ? -int64_t{size.height()} : size.height();
+  if (!reader.canRead() || width <= 0 || height <= 0) {
     error = QStringLiteral("\"%1\" is not a readable bitmap.").arg(path);
     return false;
   }
-  if (TooLarge(size.width(), size.height())) {
+  if (TooLarge(width, height)) {
     error = QStringLiteral("\"%1\" is too large.").arg(path);
     return false;
   }

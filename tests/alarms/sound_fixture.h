@@ -18,13 +18,16 @@
 
 namespace zvtest {
 
-// A PCM WAV file: 16-bit, mono unless said, with `frames` frames of a little ramp.
-inline std::string MakeWav(uint32_t frames, uint32_t rate = 8000, uint16_t channels = 1, uint16_t bits = 16) {
-  auto le = [](std::string& s, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+// A PCM WAV file: 16-bit, mono unless said, with `frames` frames of a little ramp. Big-endian ("RIFX")
+// when asked, as some other software writes it.
+inline std::string MakeWav(uint32_t frames, uint32_t rate = 8000, uint16_t channels = 1, uint16_t bits = 16,
+                           bool bigEndian = false) {
+  auto le = [bigEndian](std::string& s, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * (bigEndian ? n - 1 - i : i))) & 0xFF));
   };
   uint32_t data = frames * channels * (bits / 8);
-  std::string w = "RIFF";
+  std::string w = bigEndian ? "RIFX" : "RIFF";
+  w.reserve(44 + data + 1);
   le(w, 36 + data + (data & 1), 4);
   w += "WAVEfmt ";
   le(w, 16, 4);

@@ -15,6 +15,9 @@ TEST(SoundPlayer, NullDevicePlaysToTheEnd) {
   EXPECT_EQ(player.LastFramesPlayed(), 24000);
   EXPECT_EQ(player.Play(Image(zvtest::MakeWav(100, 44100, 1, 8)), {}, stop, error), PlayResult::Played) << error;
   EXPECT_EQ(player.LastFramesPlayed(), 100);
+  // Big-endian ("RIFX") files play as well.
+  EXPECT_EQ(player.Play(Image(zvtest::MakeWav(2000, 8000, 2, 16, true)), {}, stop, error), PlayResult::Played) << error;
+  EXPECT_EQ(player.LastFramesPlayed(), 2000);
 }
 
 TEST(SoundPlayer, StopFlagCutsALongSoundShort) {

@@ -19,6 +19,13 @@ TEST(WavImageCheck, VerdictsOverBytes) {
   zeroRate[24] = zeroRate[25] = zeroRate[26] = zeroRate[27] = 0;
   std::string hugeChunk = good;
   hugeChunk[16] = hugeChunk[17] = hugeChunk[18] = hugeChunk[19] = '\xFF';  // fmt claims 4 GB
+  const std::string rifx = zvtest::MakeWav(10, 8000, 2, 16, true);
+  std::string rifxZeroRate = rifx;
+  rifxZeroRate[24] = rifxZeroRate[25] = rifxZeroRate[26] = rifxZeroRate[27] = 0;
+  std::string rifxLittleSizes = good;  // a RIFX name over little-endian numbers: the chunk sizes are absurd
+  rifxLittleSizes[3] = 'X';
+  std::string wrongName = good;
+  wrongName[3] = 'Y';
   struct Case {
     std::string bytes;
     WavImageVerdict verdict;
@@ -32,6 +39,11 @@ TEST(WavImageCheck, VerdictsOverBytes) {
       {good.substr(0, 30), WavImageVerdict::Truncated},
       {zeroRate, WavImageVerdict::BadFormat},
       {hugeChunk, WavImageVerdict::Truncated},
+      {rifx, WavImageVerdict::Good},
+      {rifx.substr(0, rifx.size() - 3), WavImageVerdict::Truncated},
+      {rifxZeroRate, WavImageVerdict::BadFormat},
+      {rifxLittleSizes, WavImageVerdict::Truncated},
+      {wrongName, WavImageVerdict::NotRiffWave},
   };
   for (const Case& c : cases)
     EXPECT_EQ(CheckWavImage(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.verdict)
@@ -56,6 +68,31 @@ TEST(SoundSlots, GoodFileFillsTheSlotAndReloadReplacesIt) {
   std::snprintf(address, sizeof address, "LoadWavToMem memory address=0x%llX",
                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(b->data())));
   EXPECT_EQ(zvtest::CountOf(lines, address), 1);
+}
+
+// Big-endian files and a file of exactly the 16 MB limit fill the slot whole; the decoder counts their
+// frames.
+TEST(SoundSlots, BigEndianAndLargestFilesFillTheSlot) {
+  SoundHarness h;
+  constexpr uint32_t kLimitFrames = static_cast<uint32_t>((kMaxWavBytes - 44) / 2);
+  const struct {
+    const char* name;
+    std::string bytes;
+    int64_t frames;
+  } cases[] = {{"rifx.wav", zvtest::MakeWav(1000, 8000, 2, 16, true), 1000},
+               {"limit.wav", zvtest::MakeWav(kLimitFrames), kLimitFrames}};
+  ASSERT_EQ(cases[1].bytes.size(), kMaxWavBytes);
+  for (const auto& c : cases) {
+    EXPECT_EQ(CheckWavImage(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), WavImageVerdict::Good)
+        << c.name;
+    ASSERT_TRUE(h.Load(3, h.WriteFile(c.name, c.bytes))) << c.name;
+    SoundImage slot = h.state->Sound().WavSound[3];
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->size(), c.bytes.size()) << c.name;
+    WavInfo info;
+    ASSERT_TRUE(DecodeWavInfo(slot->data(), slot->size(), info)) << c.name;
+    EXPECT_EQ(info.frames, c.frames) << c.name;
+  }
 }
 
 TEST(SoundSlots, FailedLoadsLeaveThePreviousSound) {

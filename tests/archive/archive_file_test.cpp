@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/foreign_bytes.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -33,6 +34,61 @@ TEST(ArchiveFileLayout, NewFileIsHeaderAndCountersByteForByte) {
   EXPECT_EQ(zvtest::ReadFileBytes(dir / "20260101.zrv"), b);
   EXPECT_EQ(ArchiveDayName(2026, 1, 2), "20260102.zrv");
   EXPECT_EQ(ArchivePartName("20260102.zrv", 12), "20260102_12.zrv");
+}
+
+// A day file put together byte by byte: every field reads from its own offset, and our writer puts the
+// same values back at the same places.
+TEST(ArchiveFileLayout, DayFileOfAnotherWriterReadsFieldByField) {
+  auto dir = zvtest::MakeTempDir("foreign");
+  const std::string header = zvtest::ForeignDayHeader(), strike = zvtest::ForeignStrikeRecord();
+  zvtest::WriteFileBytes(dir / "20260704.zrv", header + strike + zvtest::ForeignNoiseRecord());
+  ArchiveReader reader;
+  ASSERT_TRUE(reader.Open(dir / "20260704.zrv"));
+  EXPECT_STREQ(reader.Header().VersionText, "Zarvane Archive File Version 1.2");
+  EXPECT_EQ(reader.Header().HeaderCode, 12u);
+  const ArchiveCounters& c = reader.Counters();
+  EXPECT_EQ(c.CumStrikes, 11u);
+  EXPECT_EQ(c.CumNoises, 12u);
+  EXPECT_EQ(c.CumClose, 13u);
+  EXPECT_EQ(c.CumICP, 14u);
+  EXPECT_EQ(c.CumCGP, 15u);
+  EXPECT_EQ(c.CumICN, 16u);
+  EXPECT_EQ(c.CumCGN, 17u);
+  EXPECT_EQ(c.CountersReserved, 0u);
+  ASSERT_EQ(reader.RecordCount(), 2);
+
+  StrikeRecord r{};
+  ASSERT_TRUE(reader.Next(r));
+  EXPECT_EQ(r.BearingMeasured, 245.5);
+  EXPECT_EQ(r.BearingCorrected, 246.25);
+  EXPECT_EQ(r.Tstamp, 36001u);
+  EXPECT_EQ(r.DistanceMeasured, 42);
+  EXPECT_EQ(r.DistanceCorrected, 43);
+  EXPECT_EQ(r.StrikeType, 1);
+  EXPECT_EQ(r.Polarity, 0);
+  EXPECT_EQ(r.TstampMs, 36001234u);
+  EXPECT_EQ(r.Saved, 0);
+  EXPECT_EQ(r.PlotXMeasured, 501);
+  EXPECT_EQ(r.PlotYMeasured, 502);
+  EXPECT_EQ(r.PlotXCorrected, 503);
+  EXPECT_EQ(r.PlotYCorrected, 504);
+  EXPECT_EQ(r.Year, 2026);
+  EXPECT_EQ(r.Month, 7);
+  EXPECT_EQ(r.Day, 4);
+  StrikeRecord noise{};
+  ASSERT_TRUE(reader.Next(noise));
+  EXPECT_TRUE(IsNoiseRecord(noise));
+  EXPECT_EQ(noise.Tstamp, 36002u);
+  EXPECT_EQ(noise.DistanceMeasured, -1);
+  EXPECT_EQ(noise.StrikeType, -1);
+  EXPECT_EQ(noise.Polarity, -1);
+
+  uint8_t record[64];
+  r.Saved = 1;  // as a loaded record is held; the file gets 0
+  EncodeArchiveRecord(r, record);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(record), 64), strike);
+  ASSERT_EQ(CreateArchiveFile(dir / "20260705.zrv", NewArchiveHeader(), c), ArchiveCreate::Created);
+  EXPECT_EQ(zvtest::ReadFileBytes(dir / "20260705.zrv"), header);
 }
 
 TEST(ArchiveFileRecords, LoadedRecordsAreCheckedBeforeUse) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/archive/archive_fixture.h"
+#include "tests/support/foreign_bytes.h"
 
 namespace {
 
@@ -51,6 +52,28 @@ TEST_F(DailyArchive, NewDayFileIs532BytesAndEmptyRingStartsAtHead) {
   EXPECT_EQ(state_.SaveCursor, state_.StrikeRingHead);
   EXPECT_TRUE(Logged("PrepareArchive() FileExistsNOT branch"));
   EXPECT_TRUE(Logged("PrepareArchive() Resetting header"));
+}
+
+// Today's file written by other software: its counters become the day's statistics and its records the
+// ring's, and a save of the statistics writes them back where they were.
+TEST_F(DailyArchive, DayFileOfAnotherWriterLoadsIntoTheDayAndTheRing) {
+  const std::string file = zvtest::ForeignDayHeader() + zvtest::ForeignStrikeRecord() + zvtest::ForeignNoiseRecord();
+  zvtest::WriteFileBytes(Home("20260704.zrv"), file);
+  ASSERT_TRUE(state_.PrepareArchive(false));
+  EXPECT_EQ(state_.DayStrikeCount, 11u);
+  EXPECT_EQ(state_.DayNoiseCount, 12u);
+  EXPECT_EQ(state_.DayCloseCount, 13u);
+  const uint32_t classes[4] = {14, 16, 15, 17};  // +IC, -IC, +CG, -CG
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(state_.DayClassCounts[i], classes[i]) << i;
+  ASSERT_EQ(state_.StrikeRingHead - state_.StrikeRingTail, 2);
+  const StrikeRecord& r = state_.StrikeRing[static_cast<size_t>(state_.StrikeRingTail)];
+  EXPECT_EQ(r.BearingCorrected, 246.25);
+  EXPECT_EQ(r.DistanceCorrected, 43);
+  EXPECT_EQ(r.Month, 7);
+  EXPECT_EQ(r.Day, 4);
+  EXPECT_EQ(state_.indicator.back(), (std::pair<int32_t, int32_t>{245, 43}));
+  ASSERT_TRUE(state_.SaveStatData());
+  EXPECT_EQ(Bytes("20260704.zrv"), file);
 }
 
 TEST_F(DailyArchive, SavesWithAndWithoutNoiseRecords) {

@@ -69,6 +69,13 @@ TEST_F(GraphLayout, LayoutAndCaptionFollowTheSizeSpanAndSmoothing) {
   EXPECT_DOUBLE_EQ(g_.TimeTickPx, (0.88 * kW - 0.02 * kW) / 3);
   g_.SetSmoothing(false);
   EXPECT_EQ(g_.SpanCaption(), "30 min");
+  // Every span of the menu counts minutes, the longest too.
+  const std::pair<int, const char*> spans[] = {{900, "15 min"}, {1800, "30 min"}, {3600, "60 min"}, {7200, "120 min"}};
+  for (const auto& [span, caption] : spans) {
+    g_.SetTimeRange(span);
+    g_.SetupGraph();
+    EXPECT_EQ(g_.SpanCaption(), caption) << span;
+  }
 }
 
 TEST_F(GraphLayout, AutoScaleTable) {

@@ -5,6 +5,7 @@
 #include "core/config_file.h"
 #include "tests/core/state_fixture.h"
 #include "tests/support/fault_file_ops.h"
+#include "tests/support/foreign_bytes.h"
 
 namespace {
 
@@ -54,6 +55,88 @@ TEST(ConfigFile, ValidFileLoadsAndSavesByteForByte) {
   ASSERT_TRUE(f.state->LoadConfigFile());
   ASSERT_TRUE(f.state->SaveConfigFile());
   EXPECT_EQ(ReadFileBytes(f.home / "confdatavk.bin"), image);
+}
+
+// A settings file put together byte by byte: its first fields read from their own offsets.
+TEST(ConfigFile, FileOfAnotherWriterReadsItsFirstFieldsFromTheirOffsets) {
+  StateFixture f;
+  std::string b(9680, '\0');
+  zvtest::PutBytes(b, 5748, kConfigStamp, 4);
+  for (uint32_t i = 0; i < 5; ++i) zvtest::PutBytes(b, 4 * i, 0x00A0B000u + i, 4);  // the five overlay colours
+  for (uint32_t i = 0; i < 8; ++i) {
+    zvtest::PutBytes(b, 20 + 2 * i, 10 + i, 2);
+    zvtest::PutBytes(b, 36 + 2 * i, 8 - i, 2);
+    zvtest::PutBytes(b, 52 + 4 * i, 0x00C00000u + i, 4);
+  }
+  for (uint32_t i = 0; i < 7; ++i) zvtest::PutBytes(b, 84 + 4 * i, 0x00D00000u + i, 4);
+  for (uint32_t i = 0; i < 6; ++i) zvtest::PutBytes(b, 112 + 4 * i, 1200 * (i + 1), 4);
+  zvtest::PutBytes(b, 136, 20, 4);
+  zvtest::PutBytes(b, 140, 0, 1);
+  zvtest::PutBytes(b, 141, 1, 1);
+  zvtest::PutBytes(b, 144, 2, 4);
+  zvtest::PutBytes(b, 148, 3, 4);
+  zvtest::PutBytes(b, 156, 4, 1);
+  for (uint32_t i = 0; i < 4; ++i) zvtest::PutBytes(b, 160 + 4 * i, 0x00E00000u + i, 4);
+  zvtest::PutBytes(b, 177, 1, 1);
+  zvtest::PutBytes(b, 179, 1, 1);
+  zvtest::PutBytes(b, 180, std::bit_cast<uint32_t>(1.25f), 4);
+  zvtest::PutBytes(b, 185, 1, 1);
+  zvtest::PutBytes(b, 188, 600, 4);
+  zvtest::PutDouble(b, 192, 25.5);
+  zvtest::PutDouble(b, 200, 150.0);
+  zvtest::PutBytes(b, 248, 5, 4);
+  zvtest::PutBytes(b, 252, 1, 4);
+  zvtest::PutBytes(b, 256, static_cast<uint32_t>(-45), 4);
+  zvtest::PutBytes(b, 260, 180, 4);
+  zvtest::PutBytes(b, 269, 1, 1);
+  zvtest::PutBytes(b, 271, 1, 1);
+  zvtest::PutBytes(b, 276, 2, 4);
+  zvtest::PutBytes(b, 280, 300, 4);
+  zvtest::PutBytes(b, 284, 3, 4);
+  zvtest::PutBytes(b, 288, 7, 4);
+  zvtest::PutBytes(b, 292, 0x2A0, 4);
+  WriteFileBytes(f.home / "confdatavk.bin", b);
+  ASSERT_TRUE(f.state->LoadConfigFile());
+
+  const ConfigRecord& c = f.state->CFG;
+  const uint32_t overlay[5] = {c.CloseColour, c.RingColour, c.AzimuthColour, c.LabelColour, c.CrossColour};
+  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(overlay[i], 0x00A0B000u + i) << i;
+  for (uint32_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(c.SymbolShape[i], 10 + i) << i;
+    EXPECT_EQ(c.SymbolSize[i], 8 - i) << i;
+    EXPECT_EQ(c.SymbolColour[i], 0x00C00000u + i) << i;
+  }
+  for (uint32_t i = 0; i < 7; ++i) EXPECT_EQ(c.HistoryColours[i], 0x00D00000u + i) << i;
+  for (uint32_t i = 0; i < 6; ++i) EXPECT_EQ(c.HistoryBandLimits[i], 1200 * (i + 1)) << i;
+  EXPECT_EQ(c.HistoryInterval, 20u);
+  EXPECT_EQ(c.HistoryColoursEnabled, 0);
+  EXPECT_EQ(c.StrikeLegend, 1);
+  EXPECT_EQ(c.TracShape, 2u);
+  EXPECT_EQ(c.TracLineWidth, 3u);
+  EXPECT_EQ(c.TracLineStyle, 4);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(c.TracColour[i], 0x00E00000u + i) << i;
+  EXPECT_EQ(c.PlotStormTargets, 1);
+  EXPECT_EQ(c.PlotGroundTracks, 0);
+  EXPECT_EQ(c.PlotTrajectories, 1);
+  EXPECT_EQ(c.RangingCorrection, 1.25f);
+  EXPECT_EQ(c.IgnoreUncorrelated, 0);
+  EXPECT_EQ(c.IgnoreAllStrikes, 1);
+  EXPECT_EQ(c.TRACAutoSaveInterval, 600u);
+  EXPECT_EQ(c.CouplingAngle, 25.5);
+  EXPECT_EQ(c.CouplingRange, 150.0);
+  EXPECT_EQ(c.ComPort, 5u);
+  EXPECT_EQ(c.SerialNoiseBeep, 1u);
+  EXPECT_EQ(c.AntennaAlignment, -45);
+  EXPECT_EQ(c.XYSwap, 180u);
+  EXPECT_EQ(c.DrawRangeRings, 0);
+  EXPECT_EQ(c.DrawAzimuthLines, 1);
+  EXPECT_EQ(c.DrawRingLabels, 0);
+  EXPECT_EQ(c.DrawRingLabelsSouth, 1);
+  EXPECT_EQ(c.DistanceUnits, 2u);
+  EXPECT_EQ(c.MapRange, 300u);
+  EXPECT_EQ(c.DetectorType, 3u);
+  EXPECT_EQ(c.Squelch, 7u);
+  EXPECT_EQ(c.IsaPortAddress, 0x2A0u);
 }
 
 TEST(ConfigFile, WrongStampOrSizeLeavesTheDefaults) {

@@ -154,6 +154,71 @@ TEST(Kx40Link, GpsSentencesSetAndClearTheirFields) {
   EXPECT_FLOAT_EQ(f.s.GpsSpeed, 0.0f);
 }
 
+// Receivers that combine satellite systems name themselves by other talkers; their fix sentences give the
+// same values. A maker's own sentence ("$P...") and a talker of another length give nothing.
+TEST(Kx40Link, GpsSentencesOfEveryTalkerGiveSpeedAltitudeAndSatellites) {
+  SerialFixture f;
+  f.detector.Send("$WIMST,0,0,0,0,84\r\n");  // the detector holds the contact and gives the heading
+  PollSome(f.s);
+  const struct {
+    const char* talker;
+    bool read;
+  } cases[] = {{"GN", true}, {"GL", true}, {"GA", true}, {"GB", true}, {"BD", true}, {"GP", true},
+               {"PG", false}, {"G", false}, {"GNX", false}, {"gn", false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.talker);
+    ++n;
+    f.s.GpsSpeed = 1.0f;
+    f.s.GpsAltitude = 1.0f;
+    f.s.GpsSatellites = 1;
+    f.s.GpsFixQuality = 9;
+    const std::string t = c.talker;
+    f.detector.Send("$" + t + "GGA,123519,4807.038,N,01131.000,E,2," + std::to_string(n + 3) + ",0.9," +
+                    std::to_string(100 + n) + ".5,M,46.9,M,,*47\r\n$" + t +
+                    "RMC,123519,A,4807.038,N,01131.000,E,0" + std::to_string(10 + n) + ".5,084.4,230394,003.1,W*6A\r\n");
+    PollSome(f.s);
+    EXPECT_FLOAT_EQ(f.s.GpsHeading, 84.0f);
+    if (c.read) {
+      EXPECT_EQ(f.s.GpsFixQuality, 2);
+      EXPECT_EQ(f.s.GpsSatellites, n + 3);
+      EXPECT_FLOAT_EQ(f.s.GpsAltitude, 100.5f + static_cast<float>(n));
+      EXPECT_FLOAT_EQ(f.s.GpsSpeed, 10.5f + static_cast<float>(n));
+    } else {
+      EXPECT_EQ(f.s.GpsSatellites, 1);
+      EXPECT_FLOAT_EQ(f.s.GpsAltitude, 1.0f);
+      EXPECT_FLOAT_EQ(f.s.GpsSpeed, 1.0f);
+    }
+  }
+  // The same rules: no fix clears satellites and altitude, a void status clears the speed, and an absurd
+  // value is refused.
+  f.detector.Send("$GNGGA,123520,,,,,0,00,,,M,,M,,*66\r\n$GNRMC,123520,V,,,,,,,230394,003.1,W*6A\r\n");
+  PollSome(f.s);
+  EXPECT_EQ(f.s.GpsSatellites, 0);
+  EXPECT_FLOAT_EQ(f.s.GpsAltitude, 0.0f);
+  EXPECT_FLOAT_EQ(f.s.GpsSpeed, 0.0f);
+  f.detector.Send("$BDRMC,1,A,1,N,1,E,12\r\n$GARMC,1,A,1,N,1,E,5000\r\n$GLRMC,1,A,1,N,1,E,7x\r\n");
+  PollSome(f.s);
+  EXPECT_FLOAT_EQ(f.s.GpsSpeed, 12.0f);
+  auto lines = f.LogLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "KX40 sentence refused: $GLRMC,1,A,1,N,1,E,7x"), lines.end());
+}
+
+// Only the detector's own and "$GP" lines count as contact: a receiver of another talker alone keeps no
+// link alive.
+TEST(Kx40Link, OtherTalkersAloneGiveNoContact) {
+  SerialFixture f;
+  f.s.SerialContact = false;
+  f.detector.Send("$GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n");
+  PollSome(f.s);
+  EXPECT_FALSE(f.s.SerialContact);
+  EXPECT_FLOAT_EQ(f.s.GpsSpeed, 0.0f);
+  f.detector.Send("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n");
+  PollSome(f.s);
+  EXPECT_TRUE(f.s.SerialContact);
+  EXPECT_FLOAT_EQ(f.s.GpsSpeed, 22.4f);
+}
+
 TEST(Kx40Link, WatchdogReopensAfterSilenceAndShowsAFaultWhenThePortIsGone) {
   SerialFixture f;
   f.detector.Send("$WIMST,0,0,0,0,90\r\n");

@@ -49,11 +49,26 @@ TEST_F(Autostart, EntryStartsOurExecutableAndIsRemovedAgain) {
   EXPECT_TRUE(state.boxes.empty());
 }
 
-TEST_F(Autostart, FailedWriteRevertsTheOptionAndSaysSo) {
-  zvtest::WriteFileBytes(dir / "config", "a file where the folder should be");
-  EXPECT_FALSE(state.Startonlogin1Click());
-  EXPECT_FALSE(state.AutoStart);
-  ASSERT_EQ(state.boxes.size(), 1u);
+// A change the desktop did not take leaves the option as the desktop has it, and says so: an entry that
+// cannot be written, and one that cannot be removed (a folder stands where it is).
+TEST_F(Autostart, FailedChangeKeepsTheOptionAndSaysSo) {
+  const struct {
+    const char* name;
+    bool on;
+  } cases[] = {{"write", false}, {"removal", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.entry = dir / c.name / "autostart" / "zarvanevesk.desktop";
+    if (c.on)
+      std::filesystem::create_directories(state.entry / "kept");
+    else
+      zvtest::WriteFileBytes(dir / c.name, "a file where the folder should be");
+    state.AutoStart = c.on;
+    state.boxes.clear();
+    EXPECT_FALSE(state.Startonlogin1Click());
+    EXPECT_EQ(state.AutoStart, c.on);
+    EXPECT_EQ(state.boxes, (std::vector<std::string>{"Failed changing the start on login entry"}));
+  }
 }
 
 TEST(AutostartExec, ArgumentsAreQuotedAndEscaped) {

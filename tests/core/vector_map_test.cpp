@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/vector_map.h"
+#include "tests/support/foreign_bytes.h"
 #include "tests/support/test_env.h"
 #include "tests/support/vector_map_bytes.h"
 
@@ -34,6 +35,53 @@ TEST(VectorMapFile, GoodFileLoadsHeaderObjectsAndLayers) {
   uint8_t again[kVectorMapHeaderSize];
   EncodeVectorMapHeader(m.Header, again);
   EXPECT_EQ(std::memcmp(again, zvtest::GoodCvm().data(), kVectorMapHeaderSize), 0);
+}
+
+// A map put together byte by byte: every header field reads from its own offset (the log shows them),
+// and our writer puts the header back byte for byte.
+TEST(VectorMapFile, MapOfAnotherWriterReadsFieldByField) {
+  std::string b(320, '\0');
+  zvtest::PutText(b, 0, "MV");
+  zvtest::PutBytes(b, 8, 1, 4);
+  zvtest::PutBytes(b, 28, static_cast<uint32_t>(-100), 4);
+  zvtest::PutBytes(b, 32, static_cast<uint32_t>(-200), 4);
+  zvtest::PutBytes(b, 36, 900, 4);
+  zvtest::PutBytes(b, 40, 800, 4);
+  zvtest::PutDouble(b, 48, 1.5);
+  zvtest::PutDouble(b, 56, 0.75);
+  zvtest::PutDouble(b, 64, 12.5);
+  zvtest::PutDouble(b, 72, -7.25);
+  for (uint32_t i = 0; i < 10; ++i) zvtest::PutBytes(b, 80 + 4 * i, 0x00102030u + i, 4);
+  zvtest::PutText(b, 136, "Coast");
+  zvtest::PutText(b, 136 + 2 * 16, "Roads");
+  for (uint32_t j = 0; j < 9; ++j) zvtest::PutBytes(b, 280 + 4 * j, j == 0 || j == 2 ? 0 : 0xFFFFFFFFu, 4);
+  const std::string header = b;
+  // One polyline of colour class 2 through (-100, 800) and (900, -200).
+  for (uint32_t v : {1u, 2u, 2u, static_cast<uint32_t>(-100), 800u, 900u, static_cast<uint32_t>(-200)})
+    zvtest::PutBytes(b, b.size(), v, 4);
+  const auto path = zvtest::MakeTempDir("foreigncvm") / "other.cvm";
+  zvtest::WriteFileBytes(path, b);
+
+  VectorMap m;
+  std::vector<std::string> log;
+  ASSERT_TRUE(m.LoadFile(path.string(), [&log](const std::string& line) { log.push_back(line); }));
+  EXPECT_EQ(log, (std::vector<std::string>{"***** CVM data dump *****", "FH numObjects 1", "FH maxx, maxy 900,800",
+                                           "FH minx, miny -100,-200", "FH zoom, aspect 1.5,0.75",
+                                           "FH left, top 12.5,-7.25"}));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(m.Header.LayerColours[i], 0x00102030u + static_cast<uint32_t>(i)) << i;
+  EXPECT_EQ(m.NamedLayers(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(m.LayerName(2), "Roads");
+  EXPECT_EQ(m.LayerFirstObject(2), 0);
+  EXPECT_EQ(m.LayerFirstObject(1), -1);
+  ASSERT_EQ(m.Objects.size(), 1u);
+  EXPECT_EQ(m.Objects[0].ObjectKind, 1);
+  EXPECT_EQ(m.Objects[0].ColourClass, 2);
+  ASSERT_EQ(m.Objects[0].Points.size(), 2u);
+  EXPECT_EQ(m.Objects[0].Points[1].x, 900);
+  EXPECT_EQ(m.Objects[0].Points[1].y, -200);
+  uint8_t again[kVectorMapHeaderSize];
+  EncodeVectorMapHeader(m.Header, again);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(again), kVectorMapHeaderSize), header);
 }
 
 TEST(VectorMapFile, RefusedFilesLeaveNoMap) {

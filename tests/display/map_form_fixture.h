@@ -1,7 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 #include <cstdio>
 #include <deque>
@@ -14,6 +13,7 @@
 #include "display/map_image.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
+#include "tests/support/bmp_bytes.h"
 #include "tests/support/jpeg_bytes.h"
 #include "tests/support/test_env.h"
 
@@ -84,14 +84,6 @@ inline bool Near(uint32_t a, uint32_t b, int tolerance = 24) {
     if (d > tolerance || d < -tolerance) return false;
   }
   return true;
-}
-
-inline std::string EncodeBmp(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes.toStdString();
 }
 
 }  // namespace zvtest

@@ -8,6 +8,7 @@
 #include "display/map_picture.h"
 #include "display/maps_form.h"
 #include "maputil/map_file.h"
+#include "tests/support/bmp_bytes.h"
 #include "tests/display/map_form_fixture.h"
 
 namespace {
@@ -87,10 +88,96 @@ TEST(MapPicture, CorruptAndTruncatedJpegFailAndLeaveThePicture) {
   EXPECT_TRUE(DecodeBitmapMap(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), out, error));
 }
 
+// Warnings about the headers alone leave every scanline decoded: the picture is shown. Warnings about
+// the image data refuse it.
+TEST(MapPicture, HeaderWarningsShowThePictureAndDataWarningsRefuseIt) {
+  const std::string good = zvtest::EncodeJpeg(BandedMap(64), false);
+  QImage expected;
+  std::string error;
+  ASSERT_TRUE(DecodeJpegMap(reinterpret_cast<const uint8_t*>(good.data()), good.size(), expected, error));
+  std::string jfif2 = good;
+  ASSERT_EQ(jfif2.substr(6, 5), std::string("JFIF\0", 5));
+  jfif2[11] = 2;  // a JFIF major version this decoder does not know
+  const std::string extraneous = zvtest::WithBytesBeforeAMarker(good, "\x12\x34\x56");
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool shown;
+  } cases[] = {
+      {"bytes before a marker", extraneous, true},
+      {"JFIF version 2", jfif2, true},
+      {"bytes before a marker, then cut short", extraneous.substr(0, extraneous.size() - 40), false},
+      {"cut short", good.substr(0, good.size() - 40), false},
+  };
+  for (const auto& c : cases) {
+    QImage out = Flat(3, kYellow);
+    error.clear();
+    EXPECT_EQ(DecodeJpegMap(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), out, error), c.shown)
+        << c.name << ": " << error;
+    if (c.shown) {
+      EXPECT_EQ(out, expected) << c.name;
+    } else {
+      EXPECT_FALSE(error.empty()) << c.name;
+      EXPECT_EQ(out.width(), 3) << c.name << ": untouched";
+    }
+  }
+}
+
+// Print-ready pictures hold inks. Each patch shows the colour of its inks, R = (255 - C) x (255 - K) / 255
+// and alike for G and B, whichever way the file stores them.
+TEST(MapPicture, CmykAndYcckJpegsShowTheColoursOfTheirInks) {
+  const std::vector<zvtest::Ink> inks = {{0, 255, 255, 0},   {255, 0, 255, 0}, {255, 255, 0, 0}, {0, 0, 0, 128},
+                                         {0, 0, 0, 0},       {64, 128, 192, 64}, {0, 0, 0, 255}};
+  std::string unknownTransform = zvtest::EncodeInkJpeg(inks, zvtest::InkForm::AdobeYcck);
+  const size_t adobe = unknownTransform.find("Adobe");
+  ASSERT_NE(adobe, std::string::npos);
+  ASSERT_EQ(unknownTransform[adobe + 11], 2) << "YCCK";
+  unknownTransform[adobe + 11] = 7;  // read as YCCK, with a warning
+  const std::pair<const char*, std::string> files[] = {
+      {"CMYK without an Adobe marker", zvtest::EncodeInkJpeg(inks, zvtest::InkForm::Cmyk)},
+      {"inverted CMYK with an Adobe marker", zvtest::EncodeInkJpeg(inks, zvtest::InkForm::AdobeCmyk)},
+      {"YCCK", zvtest::EncodeInkJpeg(inks, zvtest::InkForm::AdobeYcck)},
+      {"unknown Adobe transform", unknownTransform}};
+  for (const auto& [name, bytes] : files) {
+    QImage out;
+    std::string error;
+    ASSERT_TRUE(DecodeJpegMap(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, error))
+        << name << ": " << error;
+    ASSERT_EQ(out.size(), QSize(16 * static_cast<int>(inks.size()), 16)) << name;
+    for (size_t i = 0; i < inks.size(); ++i) {
+      const zvtest::Ink& k = inks[i];
+      auto channel = [&k](int ink) { return static_cast<uint32_t>((255 - ink) * (255 - k.k) / 255); };
+      const uint32_t colour = channel(k.c) | channel(k.m) << 8 | channel(k.y) << 16;
+      const uint32_t got = ColourOfRgb(out.pixel(16 * static_cast<int>(i) + 8, 8));
+      EXPECT_TRUE(Near(got, colour, 4)) << name << ", patch " << i << ": " << std::hex << got << " for " << colour;
+    }
+  }
+}
+
+// Rows stored top first (a negative height) are as valid as rows stored bottom first.
+TEST(MapPicture, TopDownBitmapsDecodeLikeBottomUp) {
+  for (bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "8-bit" : "24-bit");
+    const std::string bottomUp = zvtest::EncodeBmp(zvtest::PatternForBmp(13, 7, indexed));
+    ASSERT_EQ(zvtest::BmpField(bottomUp, 28, 2), indexed ? 8u : 24u);
+    const std::string topDown = zvtest::TopDownBmp(bottomUp);
+    QImage expected, out;
+    std::string error;
+    ASSERT_TRUE(DecodeBitmapMap(reinterpret_cast<const uint8_t*>(bottomUp.data()), bottomUp.size(), expected, error));
+    ASSERT_TRUE(DecodeBitmapMap(reinterpret_cast<const uint8_t*>(topDown.data()), topDown.size(), out, error)) << error;
+    EXPECT_EQ(out, expected);
+    // Cut short, it is still refused.
+    EXPECT_FALSE(DecodeBitmapMap(reinterpret_cast<const uint8_t*>(topDown.data()), topDown.size() - 8, out, error));
+  }
+}
+
 // The full base map stretched and cropped at several range steps, as a BMP and as both kinds of JPEG.
 TEST_F(MapFormTest, FullBaseMapIsCroppedByRangeStep) {
   const QImage map = BandedMap(240);
   const std::pair<std::string, std::string> files[] = {{"full.bmp", zvtest::EncodeBmp(map)},
+                                                       {"topdown.bmp", zvtest::TopDownBmp(zvtest::EncodeBmp(map))},
+                                                       {"junk.jpg", zvtest::WithBytesBeforeAMarker(
+                                                                        zvtest::EncodeJpeg(map, false), "\x01\x02")},
                                                        {"full.jpg", zvtest::EncodeJpeg(map, false)},
                                                        {"full.JPEG", zvtest::EncodeJpeg(map, true)}};
   for (const auto& [name, bytes] : files) {
@@ -98,6 +185,7 @@ TEST_F(MapFormTest, FullBaseMapIsCroppedByRangeStep) {
     zvtest::WriteFileBytes(dir / name, bytes);
     SetFieldText(form.CFG.FullBaseMapFile, Path(name));
     form.FullMapLoaded = false;
+    form.ClearMapCanvas();  // nothing left from the file before
     SetRange(1200);
     EXPECT_TRUE(Near(At(400, 400), kRed));
     EXPECT_TRUE(Near(At(5, 5), kBlue));

@@ -149,10 +149,18 @@ TEST_F(SidePanel, GpsFrameForTheSerialDetector) {
   CanvasFont font{"Verdana", form.Frames.distribFontSize, 0};
   const QSize none = Extent(font, "None");
   EXPECT_GT(Count(d.bitmap, x, 2 * rs, x + none.width(), 2 * rs + none.height(), 0x00FFFF), 3) << "no satellites, yellow";
-  form.GpsSatellites = 8;
-  form.UpdateClassDistribution();
-  EXPECT_EQ(Count(d.bitmap, x, 2 * rs, x + none.width(), 2 * rs + none.height(), 0x00FFFF), 0);
-  EXPECT_GT(Count(d.bitmap, x, 2 * rs, x + none.width(), 2 * rs + none.height(), 0xFFFFFF), 3);
+  // Fewer than three satellites is a warning in yellow; three and more are white.
+  const struct {
+    int32_t satellites;
+    uint32_t colour;
+  } cases[] = {{1, 0x00FFFF}, {2, 0x00FFFF}, {3, 0xFFFFFF}, {8, 0xFFFFFF}};
+  for (const auto& k : cases) {
+    form.GpsSatellites = k.satellites;
+    form.UpdateClassDistribution();
+    const uint32_t other = k.colour == 0xFFFFFF ? 0x00FFFF : 0xFFFFFF;
+    EXPECT_GT(Count(d.bitmap, x, 2 * rs, x + none.width(), 2 * rs + none.height(), k.colour), 3) << k.satellites;
+    EXPECT_EQ(Count(d.bitmap, x, 2 * rs, x + none.width(), 2 * rs + none.height(), other), 0) << k.satellites;
+  }
 }
 
 // The column-tag layout shows until the next pass repaints the table; its third and fourth columns lie

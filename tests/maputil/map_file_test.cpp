@@ -16,6 +16,7 @@
 #include "maputil/map_file.h"
 #include "maputil/map_forms.h"
 #include "tests/maputil/map_test_images.h"
+#include "tests/support/bmp_bytes.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -65,6 +66,25 @@ TEST(MapFile, LoadsABitmapFromDisk) {
   EXPECT_EQ(At(loaded, 63, 0), kGreen);
   EXPECT_EQ(At(loaded, 0, 47), kBlue);
   EXPECT_EQ(At(loaded, 63, 47), kWhite);
+}
+
+// Other software stores rows top first, with a negative height: the same picture.
+TEST(MapFile, TopDownBitmapsLoadLikeBottomUp) {
+  const auto dir = zvtest::MakeTempDir("maptopdown");
+  for (bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "8-bit" : "24-bit");
+    const std::string bottomUp = zvtest::EncodeBmp(zvtest::PatternForBmp(13, 7, indexed));
+    const std::string topDown = zvtest::TopDownBmp(bottomUp);
+    QImage expected, loaded;
+    QString error;
+    ASSERT_TRUE(zrvmap::LoadBitmapFile(WriteBytes(dir, "up.bmp", QByteArray::fromStdString(bottomUp)), expected, error));
+    ASSERT_TRUE(zrvmap::LoadBitmapFile(WriteBytes(dir, "down.bmp", QByteArray::fromStdString(topDown)), loaded, error))
+        << error.toStdString();
+    EXPECT_EQ(loaded, expected);
+    const QString cut = WriteBytes(dir, "cut.bmp", QByteArray::fromStdString(topDown.substr(0, topDown.size() - 8)));
+    EXPECT_FALSE(zrvmap::LoadBitmapFile(cut, loaded, error));
+    EXPECT_TRUE(error.contains("truncated")) << error.toStdString();
+  }
 }
 
 TEST(MapFile, RejectsBadFilesWithAMessageAndKeepsTheImage) {
