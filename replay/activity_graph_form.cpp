@@ -6,7 +6,7 @@
 
 #include "display/canvas.h"
 #include "display/form_set.h"
-#include "display/locale_time_text.h"
+#include "display/locale_time.h"
 #include "display/main_form.h"
 #include "replay/archive_activity.h"
 #include "replay/replay_engine.h"

@@ -10,7 +10,7 @@
 
 #include "core/sun_calc.h"
 #include "display/form_set.h"
-#include "display/locale_time_text.h"
+#include "display/locale_time.h"
 #include "display/main_form.h"
 #include "replay/replay_engine.h"
 #include "replay/replay_form.h"
