@@ -80,6 +80,10 @@ TEST(ProgramLifeCycle, StartWithoutSplashAndStopLeaveNothingAllocated) {
     WaitExit(pid, kStartBoundMs);
     FAIL() << "no start: " << zvtest::ReadFileBytes(err);
   }
+  // A widget lost at start-up still shows as reachable for the first seconds of the run (stale copies
+  // of its address in the toolkit's memory); after this long the leak checker sees it.
+  constexpr int kRunMs = 25000;
+  ASSERT_EQ(WaitExit(pid, kRunMs), -1) << "still running: " << zvtest::ReadFileBytes(err);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_EQ(WaitExit(pid, kStartBoundMs), 0) << zvtest::ReadFileBytes(err);
   EXPECT_FALSE(std::filesystem::exists(dirs.Home() / "error.log")) << "no log without the debug switch";
