@@ -33,7 +33,6 @@
 #include "replay/replay_setup_form.h"
 #include "setup/about_form.h"
 #include "setup/config_form.h"
-#include "setup/empty_forms.h"
 #include "setup/kernel_editor_form.h"
 #include "setup/splash_form.h"
 #include "setup/start_delay_form.h"
@@ -133,7 +132,6 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
       splash->show();
       QCoreApplication::processEvents();
     }
-    QApplication::setApplicationDisplayName("Zarvane Vesk");
 
     form1 = std::make_unique<TForm1>(SystemClock::Instance(), registry);
     forms.Form1 = form1.get();

@@ -196,12 +196,6 @@ class ZarvaneState : public RegistrySettings {
   static constexpr int32_t kMinRingLastIndex = 500;
   static int32_t StrikeRingSize(uint64_t freeKB, double memoryShare);
 
-  // ---------------------------------------------------------------- pending steps
-  // Steps of the life cycle whose routines other subjects build. Each body is in core/pending_steps.cpp
-  // and does nothing yet; the owner deletes the body and moves the declaration into its own section.
-  // Kept virtual: the life-cycle tests record the order of these steps by overriding them.
-  virtual void ResetAnalysisCounters();                               // waveform classification and location
-
   // ---------------------------------------------------------------- status panel, frames and lamps
   // core/status_panel.cpp computes what the side panel shows; the main window paints it
   // (display/status_frames.cpp, display/activity_lamps.cpp). Virtual: the life-cycle tests record them.
@@ -314,6 +308,8 @@ class ZarvaneState : public RegistrySettings {
   bool ClassifyWaveform();
   // Every step for the capture in Waveform (smoothing only for 8-bit captures): strike, noise or dropped.
   CaptureOutcome AnalyseCapture(bool smooth);
+  // Clears the analysis record at start-up. Virtual: the life-cycle tests record the order of the steps.
+  virtual void ResetAnalysisCounters();
 
   // ---------------------------------------------------------------- strikes: location, ring, events, rates
   // Normalised range units: a normalised range divided by RangeUnit gives kilometres.

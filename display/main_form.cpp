@@ -13,7 +13,6 @@
 #include "display/map_image.h"
 #include "display/tray_icon.h"
 #include "display/trac_report_form.h"
-#include "setup/empty_forms.h"
 
 TForm1::TForm1(const Clock& clock, RegistryStore& registry, QWidget* parent)
     : QMainWindow(parent), ZarvaneState(clock, registry) {
@@ -41,6 +40,13 @@ TForm1::~TForm1() {
   if (!FormDestroyed()) StopSRGPaintLoop();
 }
 
+QWidget* TForm1::DialogOwner() {
+  QWidget* w = QApplication::activeModalWidget();
+  if (w == nullptr) w = QApplication::activeWindow();
+  if (w == nullptr || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return this;
+  return w;
+}
+
 int TForm1::MessageBoxHook(const std::string& text, const std::string& caption, int flags) {
   QMessageBox::Icon icon = QMessageBox::Information;
   if ((flags & 0xF0) == kMbIconError) icon = QMessageBox::Critical;
@@ -51,7 +57,7 @@ int TForm1::MessageBoxHook(const std::string& text, const std::string& caption, 
   QMessageBox::StandardButtons buttons = yesNo      ? QMessageBox::Yes | QMessageBox::No
                                          : okCancel ? QMessageBox::Ok | QMessageBox::Cancel
                                                     : QMessageBox::Ok;
-  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons, this);
+  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons, DialogOwner());
   int pressed = box.exec();
   if (okCancel) return pressed == QMessageBox::Ok ? kIdOk : kIdCancel;
   if (!yesNo) return kIdOk;

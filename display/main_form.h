@@ -192,6 +192,9 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   // colour it showed last. Tests replace ColourDialogHook so that no modal dialog runs.
   std::function<bool(uint32_t& colour)> ColourDialogHook;
   bool ExecuteColourDialog(uint32_t& colour);
+  // The window a box or dialog opens over: the one of ours the user works in (a stay-on-top dialog
+  // included), else this window. Parented to it, the box never drops behind it.
+  QWidget* DialogOwner();
   // The overlay colour items by name (AzCol, RingCol, LabelCol, CrossCol, CloseCol). The vector map
   // dialog passes its shape's name and applies the colour returned itself. Empty when cancelled.
   std::optional<uint32_t> CloseColClick(const QString& senderName);
@@ -228,6 +231,10 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   void OpenLink(const char* url);
   void Redraw1Click();
   void Enablehints1Click();
+  // Hints show while "Enable hints" is checked, on this window and on every dialog whose window carries
+  // the property kFollowsHints.
+  bool HintsShown() const;
+  static constexpr const char* kFollowsHints = "followsMainWindowHints";
   void SetSimulMenuChecked(bool checked) override { CheckMenuItem("Simul1", checked); }
 
  protected:
@@ -240,6 +247,7 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   QColorDialog* colDialog_ = nullptr;
   QWidget* pressedLabel_ = nullptr;
   QObject* hintBlocker_ = nullptr;  // swallows tool tips while hints are off
+  void InstallHintBlocker();
   // ----- end of main menu
 
  public:

@@ -3,11 +3,13 @@
 // routine of the window or of the state.
 #include <QAction>
 #include <QActionGroup>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
 #include <map>
+#include <set>
 
 #include "core/map_geometry.h"
 #include "display/main_form.h"
@@ -38,6 +40,24 @@ void Separator(QMenu* menu, const char* name, bool visible = true) {
   s->setObjectName(name);
   s->setVisible(visible);
 }
+
+// A menu closed with Escape leaves the menu bar holding the keyboard, and there the items' own keys would
+// compete with the window's (Qt then fires neither). The bar lets go when one of the window's keys comes,
+// before Qt looks for its owner.
+class BarKeyRelease : public QObject {
+ public:
+  BarKeyRelease(QMenuBar* bar, std::set<QKeySequence> keys) : QObject(bar), bar_(bar), keys_(std::move(keys)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride && bar_->hasFocus() &&
+        keys_.count(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination())) != 0)
+      bar_->clearFocus();
+    return false;
+  }
+
+ private:
+  QMenuBar* bar_;
+  std::set<QKeySequence> keys_;
+};
 
 }  // namespace
 
@@ -144,6 +164,7 @@ void TForm1::CreateMainMenu() {
   Help1->setObjectName("Help1");
   Help1->menuAction()->setObjectName("Help1");
   checkable(item(Help1, "Enablehints1", "Enable hints", nullptr, [this] { Enablehints1Click(); }), false);
+  InstallHintBlocker();  // hints are off from the start
   item(Help1, "MirevantSystemswebsite1", "Mirevant Systems website", nullptr, [this] { OpenLink(kWebsiteUrl); });
   item(Help1, "Mirevantwebsite1", "Zarvane website (login required)", nullptr, [this] { ShowUpgradeForm(); });
   item(Help1, "Supportforum1", "Support forum", nullptr, [this] { OpenLink(kSupportForumUrl); });
@@ -205,7 +226,9 @@ void TForm1::CreateMainMenu() {
 
   // One window shortcut per key, owned by its first item: a key two menus share fires once.
   std::map<QKeySequence, QAction*> owners;
-  for (QAction* a : keyed) owners.try_emplace(a->shortcut(), a);
+  std::set<QKeySequence> keys;
+  for (QAction* a : keyed) owners.try_emplace(a->shortcut(), a), keys.insert(a->shortcut());
+  menuBar()->installEventFilter(new BarKeyRelease(menuBar(), std::move(keys)));
   for (auto& [key, owner] : owners) {
     auto* shortcut = new QShortcut(key, this);
     shortcut->setObjectName("key " + key.toString());

@@ -14,7 +14,6 @@
 #include "display/trac_report_form.h"
 #include "display/vector_config_form.h"
 #include "setup/config_form.h"
-#include "setup/empty_forms.h"
 #include "setup/kernel_editor_form.h"
 #include "setup/start_delay_form.h"
 #include "setup/upgrade_form.h"
@@ -28,18 +27,21 @@ void ShowForm(Form* form) {
   form->activateWindow();
 }
 
-// Tool tips are the hints: while hints are off none is shown on the main window.
+// Tool tips are the hints: while hints are off none is shown on the main window, nor on a dialog that
+// follows its setting.
 class HintBlocker : public QObject {
  public:
-  explicit HintBlocker(QWidget* window) : QObject(window), window_(window) {}
+  explicit HintBlocker(TForm1* window) : QObject(window), window_(window) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::ToolTip) return false;
+    if (event->type() != QEvent::ToolTip || window_->HintsShown()) return false;
     auto* w = qobject_cast<QWidget*>(watched);
-    return w != nullptr && w->window() == window_;
+    if (w == nullptr) return false;
+    const QWidget* top = w->window();
+    return top == window_ || top->property(TForm1::kFollowsHints).toBool();
   }
 
  private:
-  QWidget* window_;
+  TForm1* window_;
 };
 }  // namespace
 
@@ -114,14 +116,15 @@ void TForm1::OpenLink(const char* url) {
   }
 }
 
+bool TForm1::HintsShown() const {
+  const QAction* a = MenuItem("Enablehints1");
+  return a != nullptr && a->isChecked();
+}
+
+void TForm1::InstallHintBlocker() {
+  if (hintBlocker_ == nullptr) qApp->installEventFilter(hintBlocker_ = new HintBlocker(this));
+}
+
 void TForm1::Enablehints1Click() {
-  QAction* a = MenuItem("Enablehints1");
-  const bool on = a != nullptr && a->isChecked();
-  if (a) a->setText(on ? "Disable hints" : "Enable hints");
-  if (hintBlocker_ == nullptr) hintBlocker_ = new HintBlocker(this);
-  if (on) {
-    qApp->removeEventFilter(hintBlocker_);
-  } else {
-    qApp->installEventFilter(hintBlocker_);
-  }
+  if (QAction* a = MenuItem("Enablehints1")) a->setText(a->isChecked() ? "Disable hints" : "Enable hints");
 }

@@ -233,7 +233,7 @@ void TForm1::SelectMap(int32_t id) {
       SetFieldText(CFG.CustomMapFile[static_cast<size_t>(id)], path);
       InterceptMMap(false);
     }
-    IndicatorsRenderBearing(-2, 0);
+    IndicatorsRenderBearing(-1, -1);  // redrawn as it stands: a new map is no new strike
     DrawMapOverlay(MapRangeKm());
     if (Forms && Forms->frmMaps) Forms->frmMaps->ShowPaths();
   }
@@ -280,5 +280,6 @@ std::string TForm1::OpenFileDialogHook(const std::string& title, const std::stri
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) filters << parts[i];
   const QString start = QString::fromStdString(folder) + (fileName.empty() ? "" : "/" + QString::fromStdString(fileName));
-  return QFileDialog::getOpenFileName(this, QString::fromStdString(title), start, filters.join(";;")).toStdString();
+  return QFileDialog::getOpenFileName(DialogOwner(), QString::fromStdString(title), start, filters.join(";;"))
+      .toStdString();
 }

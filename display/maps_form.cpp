@@ -36,6 +36,7 @@ QToolButton* Button(QWidget* parent, const char* name, const char* text) {
 TfrmMaps::TfrmMaps(TForm1& form, QWidget* parent) : QDialog(parent), form_(form) {
   setObjectName("frmMaps");
   setWindowTitle("Map setup");
+  setProperty(TForm1::kFollowsHints, true);
   setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint);
   auto* g = new QGridLayout(this);
   lbZoomMap = new QLabel(this);

@@ -83,6 +83,7 @@ void TForm1::CreateSidePanel() {
     label->setObjectName(QString::fromLatin1(def.name));
     SetLabelColour(label, def.colour);
   }
+  SideLabel("lbReceiverTag")->setToolTip("Connect/disconnect receiver");
   for (const char* name : kRateSubLabels) {
     QLabel* label = SideLabel(name);
     label->setAutoFillBackground(true);

@@ -37,6 +37,7 @@ TfrmVConfig::TfrmVConfig(TForm1& form, QWidget* parent) : QDialog(parent), form_
   setObjectName("frmVConfig");
   setWindowTitle("Vector map configuration");
   setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setProperty(TForm1::kFollowsHints, true);
   auto* g = new QGridLayout(this);
   cbLayers = new QComboBox(this);
   cbLayers->setObjectName("cbLayers");

@@ -53,7 +53,7 @@ class TfrmConfig::HintFilter : public QObject {
 };
 
 TfrmConfig::TfrmConfig(ZarvaneState& state, QWidget* mainWindow, QWidget* parent)
-    : QDialog(parent), state_(state), mainWindow_(mainWindow) {
+    : QDialog(parent != nullptr ? parent : mainWindow), state_(state), mainWindow_(mainWindow) {
   setObjectName("frmConfig");
   setWindowTitle("Zarvane configuration options");
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "display/colour_swatch.h"
 
@@ -35,7 +36,8 @@ class TfrmConfig : public QDialog {
   Q_OBJECT
 
  public:
-  // mainWindow: the window whose menu items and labels some controls touch (may be null in tests).
+  // mainWindow: the window whose menu items and labels some controls touch (may be null in tests); the
+  // dialog stays above it unless another parent is given.
   TfrmConfig(ZarvaneState& state, QWidget* mainWindow = nullptr, QWidget* parent = nullptr);
   ~TfrmConfig() override;
 
@@ -96,6 +98,10 @@ class TfrmConfig : public QDialog {
   QLineEdit* edHexPortAdr = nullptr;
   QPushButton* Button1 = nullptr;
   QComboBox* cbCommPort = nullptr;
+  // The device behind the selected "COMn": the serial devices present, listed when the list opens, or
+  // a path typed in. It sets that port's "COMn" registry value.
+  QComboBox* cbCommDevice = nullptr;
+  std::function<std::vector<std::string>()> serialDevices;
   QCheckBox* cbAutoConnect = nullptr;
   QScrollBar* sbAlign = nullptr;
   QCheckBox* cbXYSwap = nullptr;
@@ -111,8 +117,10 @@ class TfrmConfig : public QDialog {
   void Button1Click();
   void UpdateAlignLabel();
   void scMinsigChange(int position);
-  // Refreshes the device names shown beside "COM1".."COM8".
+  // "COM1".."COM8", and the device of the selected port beside them.
   void FillCommPorts();
+  void ShowCommDevice();
+  void CommDeviceChosen(const QString& path);
 
   // ----- alarms page
   QSpinBox* udCAlarm = nullptr;

@@ -13,13 +13,34 @@
 #include <QVBoxLayout>
 
 #include "core/zarvane_state.h"
+#include "platform/serial_devices.h"
 #include "setup/config_form.h"
 #include "setup/config_rules.h"
 #include "setup/config_widgets.h"
 
 namespace {
 constexpr int kSerialDetector = 2;
-}
+
+// An editable device list that looks for the devices present each time it opens, so that an adapter
+// plugged in while the dialog is shown is offered, and nothing is probed until the user asks.
+class DeviceList : public QComboBox {
+ public:
+  explicit DeviceList(std::function<std::vector<std::string>()> list) : list_(std::move(list)) {}
+  void showPopup() override {
+    const QString typed = currentText();
+    {
+      QSignalBlocker quiet(this);
+      clear();
+      for (const std::string& path : list_()) addItem(QString::fromStdString(path));
+      setEditText(typed);
+    }
+    QComboBox::showPopup();
+  }
+
+ private:
+  std::function<std::vector<std::string>()> list_;
+};
+}  // namespace
 
 QWidget* TfrmConfig::BuildHardwarePage() {
   auto* page = new QWidget;
@@ -59,9 +80,16 @@ QWidget* TfrmConfig::BuildHardwarePage() {
   g->addWidget(new QLabel("KX-40 connection"), 3, 0);
   cbCommPort = MakeCombo("cbCommPort", {});
   cbCommPort->setEnabled(false);
+  cbCommDevice = new DeviceList([this] { return serialDevices ? serialDevices() : ListSerialDevices(); });
+  cbCommDevice->setObjectName("cbCommDevice");
+  cbCommDevice->setEditable(true);
+  cbCommDevice->setInsertPolicy(QComboBox::NoInsert);
+  cbCommDevice->setMinimumContentsLength(16);
+  cbCommDevice->setEnabled(false);
   auto* comRow = new QHBoxLayout;
   comRow->addWidget(new QLabel("COM port"));
   comRow->addWidget(cbCommPort);
+  comRow->addWidget(cbCommDevice, 1);
   g->addLayout(comRow, 3, 1);
   g->addWidget(new QLabel("Receiver activation"), 4, 0);
   cbAutoConnect = MakeCheck("cbAutoConnect", "Enable on startup");
@@ -107,8 +135,13 @@ QWidget* TfrmConfig::BuildHardwarePage() {
 
   connect(cbDetectorType, &QComboBox::currentIndexChanged, this, [this](int i) { cbDetectorTypeChange(i); });
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(cbCommPort, &QComboBox::currentIndexChanged, this,
-          [this](int i) { state_.CFG.ComPort = static_cast<uint32_t>(i + 1); });
+  connect(cbCommPort, &QComboBox::currentIndexChanged, this, [this](int i) {
+    state_.CFG.ComPort = static_cast<uint32_t>(i + 1);
+    ShowCommDevice();
+  });
+  connect(cbCommDevice, &QComboBox::textActivated, this, [this](const QString& path) { CommDeviceChosen(path); });
+  connect(cbCommDevice->lineEdit(), &QLineEdit::editingFinished, this,
+          [this] { CommDeviceChosen(cbCommDevice->currentText()); });
   connect(cbAutoConnect, &QCheckBox::toggled, this, [this](bool on) { state_.CFG.AutoConnect = on; });
   connect(sbAlign, &QScrollBar::valueChanged, this, [this](int p) {
     state_.CFG.AntennaAlignment = p - 90;
@@ -136,9 +169,22 @@ void TfrmConfig::FillCommPorts() {
   QSignalBlocker quiet(cbCommPort);
   int selected = cbCommPort->currentIndex();
   cbCommPort->clear();
-  for (uint32_t n = 1; n <= 8; ++n)
-    cbCommPort->addItem(QString("COM%1  (%2)").arg(n).arg(QString::fromStdString(state_.ComDevicePath(n))));
+  for (uint32_t n = 1; n <= 8; ++n) cbCommPort->addItem(QString("COM%1").arg(n));
   cbCommPort->setCurrentIndex(selected);
+  ShowCommDevice();
+}
+
+void TfrmConfig::ShowCommDevice() {
+  const int port = cbCommPort->currentIndex() + 1;
+  QSignalBlocker quiet(cbCommDevice);
+  cbCommDevice->setEditText(port >= 1 ? QString::fromStdString(state_.ComDevicePath(static_cast<uint32_t>(port))) : "");
+}
+
+void TfrmConfig::CommDeviceChosen(const QString& path) {
+  const int port = cbCommPort->currentIndex() + 1;
+  const std::string device = path.trimmed().toStdString();
+  if (port < 1 || device.empty() || device == state_.ComDevicePath(static_cast<uint32_t>(port))) return;
+  state_.RegWriteString("COM" + std::to_string(port), device);
 }
 
 void TfrmConfig::LoadHardwarePage() {
@@ -148,6 +194,7 @@ void TfrmConfig::LoadHardwarePage() {
     uint32_t port = state_.CFG.ComPort;
     cbCommPort->setCurrentIndex(port >= 1 && port <= 8 ? static_cast<int>(port) - 1 : -1);
   }
+  ShowCommDevice();
   {
     // Showing the stored type must not disconnect the receiver.
     QSignalBlocker quiet(cbDetectorType);
@@ -174,6 +221,7 @@ void TfrmConfig::EnableForDetectorType() {
   edHexPortAdr->setEnabled(state_.CFG.DetectorType == 0);
   Button1->setEnabled(state_.CFG.DetectorType == 0);
   cbCommPort->setEnabled(serial);
+  cbCommDevice->setEnabled(serial);
   for (QWidget* w : std::initializer_list<QWidget*>{cbUseDiff, cbGraphmode, cbFCheck, cbPEC, cbDiscANoise})
     w->setEnabled(!serial);
   cbCGRng->setEnabled(!serial);
@@ -188,6 +236,7 @@ void TfrmConfig::cbDetectorTypeChange(int index) {
   edHexPortAdr->setEnabled(index == 0);
   Button1->setEnabled(index == 0);
   cbCommPort->setEnabled(serial);
+  cbCommDevice->setEnabled(serial);
   state_.UpdateStatFrameTitle();
   if (serial)
     state_.GpsFrameRender();

@@ -36,7 +36,9 @@ QWidget* TfrmConfig::BuildMapGraphicsPage() {
   QGroupBox* overlay = MakeGroup("Map overlay settings", g);
   cbDRings = MakeCheck("cbDRings", "Draw distance rings");
   cbDLabels = MakeCheck("cbDLabels", "Draw distance ring labels");
+  // Kept for its setting but never shown: it belongs to the group, which frees it.
   cbDLabels2 = MakeCheck("cbDLabels2", "Draw distance labels (south)");
+  cbDLabels2->setParent(overlay);
   cbDLabels2->hide();
   cbALines = MakeCheck("cbALines", "Draw azimuth lines");
   cbCenterX = MakeCheck("cbCenterX", "Draw center cross");

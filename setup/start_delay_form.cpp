@@ -7,7 +7,8 @@
 #include "core/zarvane_state.h"
 #include "setup/form_helpers.h"
 
-TfrmStartDelay::TfrmStartDelay(ZarvaneState& state, QWidget* owner) : owner_(owner), state_(state) {
+TfrmStartDelay::TfrmStartDelay(ZarvaneState& state, QWidget* owner)
+    : QDialog(owner), owner_(owner), state_(state) {
   setObjectName("frmStartDelay");
   setWindowTitle("Startup delay");
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);

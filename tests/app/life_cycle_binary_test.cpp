@@ -55,6 +55,41 @@ TEST(ProgramLifeCycle, DebugStartLogsTheStartUpAndASignalClosesItCleanly) {
   EXPECT_TRUE(lock.TryAcquire(dirs.runtime / "ZarvaneVeskInstance.lock"));
 }
 
+// Started without the splash, the whole program is built before the signal: whatever it leaks shows at
+// exit, since only leaks inside system libraries are suppressed. Without the splash there is no log, so
+// the restore socket, opened once the start-up is through and every form exists, tells it is running.
+TEST(ProgramLifeCycle, StartWithoutSplashAndStopLeaveNothingAllocated) {
+  UserDirs dirs;
+  const std::string err = (dirs.root / "stderr.txt").string();
+  pid_t pid = Spawn({{"QT_QPA_PLATFORM", "offscreen"},
+                     {"XDG_CONFIG_HOME", dirs.config.string()},
+                     {"XDG_DATA_HOME", dirs.data.string()},
+                     {"XDG_RUNTIME_DIR", dirs.runtime.string()},
+                     {"HOME", dirs.root.string()},
+                     {"LSAN_OPTIONS", "suppressions=" ZV_TEST_DATA_DIR "/../support/lsan_system.supp:print_suppressions=0"}},
+                    {"-nosplash"}, err);
+  auto listening = [&] {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dirs.runtime, ec))
+      if (e.is_socket(ec)) return true;
+    return false;
+  };
+  bool running = false;
+  for (int waited = 0; waited < kStartBoundMs && !(running = listening()); waited += 20) usleep(20000);
+  if (!running) {
+    kill(pid, SIGKILL);
+    WaitExit(pid, kStartBoundMs);
+    FAIL() << "no start: " << zvtest::ReadFileBytes(err);
+  }
+  // A widget lost at start-up still shows as reachable for the first seconds of the run (stale copies
+  // of its address in the toolkit's memory); after this long the leak checker sees it.
+  constexpr int kRunMs = 25000;
+  ASSERT_EQ(WaitExit(pid, kRunMs), -1) << "still running: " << zvtest::ReadFileBytes(err);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(WaitExit(pid, kStartBoundMs), 0) << zvtest::ReadFileBytes(err);
+  EXPECT_FALSE(std::filesystem::exists(dirs.Home() / "error.log")) << "no log without the debug switch";
+}
+
 TEST(ProgramLifeCycle, HideWhenMinimizedSurvivesAStartAndAStop) {
   UserDirs dirs;
   {

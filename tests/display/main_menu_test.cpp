@@ -22,8 +22,8 @@
 #include "platform/clock.h"
 #include "platform/registry_store.h"
 #include "setup/config_form.h"
-#include "setup/empty_forms.h"
 #include "setup/kernel_editor_form.h"
+#include "tests/support/pseudo_terminal.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -304,6 +304,28 @@ TEST_F(MainMenu, ClickingItemsChangesStateAndCheckMarks) {
   }
 }
 
+// The noise-beep item reaches a connected serial detector: the command is on the line, not only in the
+// setting.
+TEST_F(MainMenu, NoiseBeepsItemSendsItsCommandToTheSerialDetector) {
+  zvtest::PseudoTerminal detector;
+  registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "COM2", detector.Path());
+  form.CFG.DetectorType = 2;
+  form.CFG.ComPort = 2;
+  form.DoWindowStep(ZarvaneState::WindowStep::SerialMenus);
+  form.TForm1::ConnectReceiver();
+  detector.Send("$WIMST,0,0,0,0,90\r\n");
+  for (int i = 0; i < 200 && !form.ReceiverPresent; ++i) form.KX40Poll(), usleep(1000);
+  ASSERT_TRUE(form.ReceiverPresent);
+  detector.Received();  // the settings sent at contact
+  for (uint32_t before : {0u, 1u}) {
+    SCOPED_TRACE(before);
+    form.CFG.SerialNoiseBeep = before;
+    Click({"Settings1", "KX40sets", "Noisebeeps1"});
+    EXPECT_EQ(detector.Received(), before ? "\r\nNB0\r\n" : "\r\nNB1\r\n");
+    TearDown();
+  }
+}
+
 TEST_F(MainMenu, ClearThenReplotBringsBackOnlyStrikesWithinPersistence) {
   Store(300);
   clock.AdvanceSeconds(4000);  // the first strike is now older than the persistence of 3600 s
@@ -403,6 +425,71 @@ TEST_F(MainMenu, ShortcutsFireOnceEvenForHiddenItems) {
   QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(form.boxes.size(), 1u);
   EXPECT_EQ(form.boxes.back(), "Settings saved");
+}
+
+// Qt's warnings while a test runs, so that an ambiguous key shows as a failure.
+struct CapturedWarnings {
+  static inline std::vector<std::string> lines;
+  QtMessageHandler previous;
+  CapturedWarnings() : previous(qInstallMessageHandler(&Store)) { lines.clear(); }
+  ~CapturedWarnings() { qInstallMessageHandler(previous); }
+  static void Store(QtMsgType, const QMessageLogContext&, const QString& text) { lines.push_back(text.toStdString()); }
+};
+
+// Every keyed item fires once per key press wherever the focus is in the window: after a menu closed with
+// Escape (the bar keeps the keyboard then), with the map or a side label focused. An open menu keeps the key.
+TEST_F(MainMenu, EveryKeyFiresItsItemOnceAfterEscapeAndWhateverHasTheFocus) {
+  CapturedWarnings warnings;
+  form.VectorMapLoaded = true;
+  const struct {
+    const char* key;
+    std::vector<const char*> items;  // a key two menus share counts for either
+  } keys[] = {
+      {"Ctrl+M", {"LoadMap"}},     {"Ctrl+C", {"Config1"}},        {"Ctrl+R", {"Replay2"}},
+      {"Ctrl+T", {"TRACReport2"}}, {"Ctrl+S", {"Savesettingsnow1"}}, {"Ins", {"Zoomin1"}},
+      {"Del", {"Zoomout1"}},       {"Ctrl+Z", {"PlotScale1"}},
+      {"Ctrl+I", {"Ignoreuncorrelatedstrikes1", "Uncorrelated1"}},
+      {"Ctrl+E", {"Vectormapconfiguration1", "VecConfig"}},   {"Ctrl+F12", {"Redraw1"}},
+      {"Shift+Ctrl+F12", {"Loggeron1"}},
+  };
+  int fired = 0;
+  for (const auto& k : keys)
+    for (const char* name : k.items) QObject::connect(Item(name), &QAction::triggered, &form, [&fired] { ++fired; });
+  QLabel* label = Label("lbSquelchTag", 80);
+  label->setFocusPolicy(Qt::ClickFocus);
+  const struct {
+    const char* where;
+    std::function<void()> prepare;
+  } situations[] = {
+      {"after Escape", [&] {
+         Click({"Settings1"});
+         QTest::keyClick(Menu("Settings1"), Qt::Key_Escape);
+         QApplication::processEvents();
+       }},
+      {"map focused", [&] { form.imgMap->setFocus(); }},
+      {"side label focused", [&] { label->setFocus(); }},
+  };
+  for (const auto& situation : situations) {
+    for (const auto& k : keys) {
+      SCOPED_TRACE(std::string(situation.where) + " " + k.key);
+      TearDown();
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &form && w->isVisible() && qobject_cast<QMenu*>(w) == nullptr) w->hide();
+      QApplication::setActiveWindow(&form);
+      situation.prepare();
+      fired = 0;
+      const QKeySequence seq(QString::fromLatin1(k.key));
+      QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &form;
+      QTest::keyClick(target, static_cast<Qt::Key>(seq[0].key()), seq[0].keyboardModifiers());
+      EXPECT_EQ(fired, 1);
+    }
+  }
+  // While a menu is open the key belongs to it.
+  Click({"Settings1"});
+  fired = 0;
+  QTest::keyClick(Menu("Settings1"), Qt::Key_M, Qt::ControlModifier);
+  EXPECT_EQ(fired, 0);
+  for (const std::string& line : warnings.lines) EXPECT_EQ(line.find("Ambiguous"), std::string::npos) << line;
 }
 
 TEST_F(MainMenu, RedrawKeyLoadsTheLampPictureFromTheHomeFolder) {

@@ -304,9 +304,13 @@ TEST_F(MapFormTest, MapsDialogAssignsUnloadsAndEditsTheReloadInterval) {
   SetRange(1200);
 
   form.files.push_back(Path("full.bmp"));
+  form.LastIndicatorBearing = 123;
+  form.LastIndicatorDistance = 62;
   QTest::mouseClick(dialog.sbLoad12Map, Qt::LeftButton);
   EXPECT_EQ(dialog.edGen12Map->text().toStdString(), Path("full.bmp"));
   EXPECT_TRUE(Near(At(5, 5), kBlue));
+  EXPECT_EQ(form.LastIndicatorBearing, 123) << "a new map keeps the last strike's box";
+  EXPECT_EQ(form.LastIndicatorDistance, 62);
 
   form.answer = ZarvaneState::kIdCancel;
   QTest::mouseClick(dialog.sbUnload12Map, Qt::LeftButton);

@@ -12,7 +12,6 @@
 #include "platform/clock.h"
 #include "platform/registry_store.h"
 #include "setup/config_form.h"
-#include "setup/empty_forms.h"
 #include "tests/support/test_env.h"
 
 namespace {

@@ -171,12 +171,12 @@ struct RunningWindow {
   }
 };
 
+// The detector and its device are chosen in the dialog alone: no settings file is edited by hand.
 TEST(ConfigInMainWindow, SerialDetectorChosenInTheDialogConnectsWithoutARestart) {
   auto home = zvtest::MakeTempDir("cfgwin");
   FakeClock clock{LocalTime{2026, 7, 14, 15, 0, 0, 0}};
   zvtest::PseudoTerminal detector;
   RunningWindow w(home, clock);
-  w.registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "COM4", detector.Path());
   ASSERT_EQ(w.form.CFG.DetectorType, 1u);
   ASSERT_FALSE(w.form.ReceiverEnabled);
 
@@ -185,10 +185,13 @@ TEST(ConfigInMainWindow, SerialDetectorChosenInTheDialogConnectsWithoutARestart)
   ASSERT_EQ(w.dialog.pcConfig->currentWidget(), w.dialog.tsHardware);
   w.dialog.cbDetectorType->setCurrentIndex(2);
   ASSERT_TRUE(w.dialog.cbCommPort->isEnabled());
-  EXPECT_TRUE(w.dialog.cbCommPort->itemText(3).contains(QString::fromStdString(detector.Path())));
+  ASSERT_TRUE(w.dialog.cbCommDevice->isEnabled());
   w.dialog.cbCommPort->setCurrentIndex(3);
+  EXPECT_EQ(w.dialog.cbCommDevice->currentText(), "/dev/ttyS3");
+  ConfigFixture::Type(w.dialog.cbCommDevice->lineEdit(), QString::fromStdString(detector.Path()));
   EXPECT_EQ(w.form.CFG.DetectorType, 2u);
   EXPECT_EQ(w.form.CFG.ComPort, 4u);
+  EXPECT_EQ(w.form.ComDevicePath(4), detector.Path());
   EXPECT_FALSE(w.form.ReceiverEnabled) << "nothing reconnects by itself";
 
   w.ClickReceiver();

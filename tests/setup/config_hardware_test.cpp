@@ -72,19 +72,45 @@ TEST(ConfigHardware, AlignmentAndSwapWriteTheOffsetsAndTheLabel) {
   EXPECT_DOUBLE_EQ(f.s.RotateBearing(10.0), 190.0);
 }
 
-TEST(ConfigHardware, ComPortListShowsTheDeviceOfEachPort) {
+// "COM1".."COM8" keep their meaning; the device list beside them shows and sets the device of the
+// selected port, from the devices present or typed in.
+TEST(ConfigHardware, ComPortListAndTheDeviceOfTheSelectedPort) {
   ConfigFixture f;
   f.registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "COM3", "/dev/ttyUSB0");
   f.s.CFG.DetectorType = 2;
+  f.s.CFG.ComPort = 1;
+  int listed = 0;
+  f.dialog->serialDevices = [&listed] {
+    ++listed;
+    return std::vector<std::string>{"/dev/ttyS1", "/dev/ttyUSB0", "/dev/serial/by-id/usb-Adapter-if00"};
+  };
   f.Show(TfrmConfig::tsHardwarePage);
   TfrmConfig& d = *f.dialog;
   ASSERT_EQ(d.cbCommPort->count(), 8);
-  EXPECT_TRUE(d.cbCommPort->itemText(0).startsWith("COM1"));
-  EXPECT_TRUE(d.cbCommPort->itemText(0).contains("/dev/ttyS0"));
-  EXPECT_TRUE(d.cbCommPort->itemText(2).contains("/dev/ttyUSB0"));
+  EXPECT_EQ(d.cbCommPort->itemText(0), "COM1");
+  EXPECT_EQ(d.cbCommPort->itemText(7), "COM8");
   EXPECT_TRUE(d.cbCommPort->isEnabled());
+  EXPECT_TRUE(d.cbCommDevice->isEnabled());
+  EXPECT_TRUE(d.cbCommDevice->isEditable());
+  EXPECT_EQ(d.cbCommDevice->currentText(), "/dev/ttyS0");
+  EXPECT_EQ(listed, 0) << "nothing is probed until the list opens";
   d.cbCommPort->setCurrentIndex(2);
   EXPECT_EQ(f.s.CFG.ComPort, 3u);
+  EXPECT_EQ(d.cbCommDevice->currentText(), "/dev/ttyUSB0");
+
+  d.cbCommDevice->showPopup();
+  EXPECT_EQ(listed, 1);
+  ASSERT_EQ(d.cbCommDevice->count(), 3);
+  EXPECT_EQ(d.cbCommDevice->currentText(), "/dev/ttyUSB0") << "opening the list keeps the port's device";
+  d.cbCommDevice->hidePopup();
+  emit d.cbCommDevice->textActivated("/dev/serial/by-id/usb-Adapter-if00");
+  EXPECT_EQ(f.s.ComDevicePath(3), "/dev/serial/by-id/usb-Adapter-if00");
+  EXPECT_EQ(f.s.CFG.ComPort, 3u) << "the record keeps its port number";
+  ConfigFixture::Type(d.cbCommDevice->lineEdit(), "/tmp/my-detector");
+  EXPECT_EQ(f.s.ComDevicePath(3), "/tmp/my-detector");
+  EXPECT_EQ(f.s.ComDevicePath(1), "/dev/ttyS0") << "other ports keep theirs";
+  d.cbCommPort->setCurrentIndex(0);
+  EXPECT_EQ(d.cbCommDevice->currentText(), "/dev/ttyS0");
 }
 
 TEST(ConfigHardware, PortAddressIsReadAsHexAndRangeChecked) {

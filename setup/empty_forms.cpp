@@ -1,2 +1,0 @@
-#include "setup/empty_forms.h"
-

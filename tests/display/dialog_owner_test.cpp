@@ -1,0 +1,216 @@
+// Boxes and dialogs open over the form that opens them, and hints follow "Enable hints" on the main
+// window and the dialogs that take its setting.
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QFileDialog>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QWindow>
+#include <deque>
+#include <functional>
+
+#include "display/form_set.h"
+#include "display/maps_form.h"
+#include "display/vector_config_form.h"
+#include "setup/config_form.h"
+#include "setup/start_delay_form.h"
+#include "tests/display/map_form_fixture.h"
+#include "tests/support/vector_map_bytes.h"
+
+namespace {
+
+// The real main window; only the files named by the test come without a dialog.
+class OwnerForm : public TForm1 {
+ public:
+  using TForm1::TForm1;
+  std::deque<std::string> files;
+  std::string OpenFileDialogHook(const std::string& title, const std::string& folder, const std::string& name,
+                                 const std::string& filter) override {
+    if (files.empty()) return TForm1::OpenFileDialogHook(title, folder, name, filter);
+    std::string f = files.front();
+    files.pop_front();
+    return f;
+  }
+};
+
+// What a modal box or dialog showed: the window it was parented to and its colour, when it has one.
+struct Modal {
+  QWidget* parent = nullptr;
+  QWindow* transientParent = nullptr;
+  QString kind;
+  QColor colour;
+};
+
+class DialogOwner : public testing::Test {
+ protected:
+  std::filesystem::path dir = zvtest::MakeTempDir("owner");
+  FakeClock clock{LocalTime{2026, 7, 14, 15, 0, 0, 0}};
+  RegistryStore registry{dir / "zv.reg"};
+  OwnerForm form{clock, registry};
+  FormSet forms;
+  TfrmMaps maps{form, &form};
+  TfrmVConfig vconfig{form, &form};
+  TfrmStartDelay startDelay{form, &form};
+  TfrmConfig config{form, &form};
+
+  void SetUp() override {
+    registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "InstDir", dir.string());
+    form.InitHomeDir();
+    SetConfigDefaults(form.CFG, form.HOME_DIR);
+    form.CFG.STATIC_SCREENMODE = 2;
+    form.getScreenRes(ScreenInfo{1280, 1024, 1280, 984, 60, 0});
+    form.LayoutMainWindow(false, false);
+    form.InitMapGeometry();
+    form.ApplyRangeState(RangeStateFor(1200));
+    form.AllocStrikeBuffer(100);
+    forms.Form1 = &form;
+    forms.frmMaps = &maps;
+    forms.frmVConfig = &vconfig;
+    forms.frmStartDelay = &startDelay;
+    forms.frmConfig = &config;
+    form.Forms = &forms;
+    // The dialog's swatches share the main window's colour dialog, as the program entry wires them.
+    config.colourDialog = [this](uint32_t& c) { return form.ExecuteColourDialog(c); };
+    zvtest::WriteFileBytes(dir / "area.cvm", zvtest::GoodCvm());
+    form.files.push_back((dir / "area.cvm").string());
+    form.SelectMap(-2);
+    ASSERT_TRUE(form.VectorMapLoaded);
+    form.show();
+    Activate(&form);
+  }
+  void TearDown() override {
+    for (QWidget* w : {static_cast<QWidget*>(&maps), static_cast<QWidget*>(&vconfig),
+                       static_cast<QWidget*>(&startDelay), static_cast<QWidget*>(&config)})
+      w->hide();
+  }
+
+  static void Activate(QWidget* w) {
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  }
+
+  // Runs action, which opens a modal box or dialog; notes what it showed and closes it, with Enter
+  // (accept) or Escape (reject).
+  static Modal ModalOpenedBy(const std::function<void()>& action, bool accept = false,
+                             const std::function<void(QWidget*)>& whileOpen = nullptr) {
+    Modal seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || !modal->isVisible()) return;
+      poll.stop();
+      seen.parent = modal->parentWidget();
+      seen.transientParent = modal->windowHandle() ? modal->windowHandle()->transientParent() : nullptr;
+      seen.kind = QString::fromLatin1(modal->metaObject()->className());
+      if (auto* c = qobject_cast<QColorDialog*>(modal)) seen.colour = c->currentColor();
+      if (whileOpen) whileOpen(modal);
+      auto* dialog = qobject_cast<QDialog*>(modal);
+      if (dialog != nullptr && accept) {
+        dialog->accept();
+      } else if (dialog != nullptr) {
+        dialog->reject();
+      } else {
+        modal->close();
+      }
+    });
+    poll.start();
+    action();
+    poll.stop();
+    return seen;
+  }
+};
+
+TEST_F(DialogOwner, EveryBoxAndDialogOpensOverTheFormThatOpensIt) {
+  // The two dialogs the main window opens stay above it.
+  EXPECT_EQ(startDelay.parentWidget(), &form);
+  EXPECT_EQ(config.parentWidget(), &form);
+  Activate(&config);
+  EXPECT_EQ(config.windowHandle()->transientParent(), form.windowHandle());
+  config.hide();
+
+  // Map setup's Load buttons: their file dialogs open over the stay-on-top Map setup window.
+  Activate(&maps);
+  for (QToolButton* load : {maps.sbLoadCMap, maps.sbLoad12Map, maps.sbLoad6Map, maps.sbLoadVector}) {
+    SCOPED_TRACE(load->objectName().toStdString());
+    Activate(&maps);  // as the user's click on it does
+    Modal m = ModalOpenedBy([&] { QTest::mouseClick(load, Qt::LeftButton); });
+    EXPECT_EQ(m.kind, "QFileDialog");
+    EXPECT_EQ(m.parent, &maps);
+    EXPECT_EQ(m.transientParent, maps.windowHandle());
+  }
+  // A box from Map setup (a refused reload interval) too.
+  maps.edReloadInterval->setText("0");
+  Activate(&maps);
+  Modal box = ModalOpenedBy([&] { maps.ApplyReloadInterval(); });
+  EXPECT_EQ(box.kind, "QMessageBox");
+  EXPECT_EQ(box.parent, &maps);
+  maps.edReloadInterval->setText("10");
+  maps.hide();
+
+  // The start-delay dialog's error box sits over it, and the dialog itself stays over the main window.
+  Activate(&startDelay);
+  startDelay.edDelay->setText("abc");
+  Modal error = ModalOpenedBy([&] { QTest::mouseClick(startDelay.btSet, Qt::LeftButton); });
+  EXPECT_EQ(error.kind, "QMessageBox");
+  EXPECT_EQ(error.parent, &startDelay);
+  EXPECT_EQ(startDelay.windowHandle()->transientParent(), form.windowHandle());
+  startDelay.hide();
+
+  // The colour dialog over the vector map configuration and over the configuration dialog; it opens
+  // with the colour it showed last.
+  Activate(&vconfig);
+  const QColor chosen(0x12, 0x34, 0x56);
+  Modal first = ModalOpenedBy([&] { QTest::mouseClick(vconfig.sBack, Qt::LeftButton); }, true,
+                              [&](QWidget* d) { static_cast<QColorDialog*>(d)->setCurrentColor(chosen); });
+  EXPECT_EQ(first.kind, "QColorDialog");
+  EXPECT_EQ(first.parent, &vconfig);
+  EXPECT_EQ(first.transientParent, vconfig.windowHandle());
+  vconfig.hide();
+  config.ShowPage(TfrmConfig::tsSymbolsPage);
+  Activate(&config);
+  Modal second = ModalOpenedBy([&] { QTest::mouseClick(config.BitBtn2, Qt::LeftButton); });
+  EXPECT_EQ(second.parent, &config);
+  EXPECT_EQ(second.transientParent, config.windowHandle());
+  EXPECT_EQ(second.colour, chosen);
+}
+
+// A hint shows when the widget's tool-tip event gets through to it.
+bool HintShows(QWidget* w) {
+  QToolTip::hideText();  // the toolkit hides a tip after a short delay
+  for (int i = 0; i < 100 && QToolTip::isVisible(); ++i) QTest::qWait(10);
+  const QPoint at = w->rect().center();
+  QHelpEvent e(QEvent::ToolTip, at, w->mapToGlobal(at));
+  QApplication::sendEvent(w, &e);
+  return QToolTip::isVisible() && QToolTip::text() == w->toolTip();
+}
+
+TEST_F(DialogOwner, EnableHintsShowsAndHidesHintsOnTheWindowAndTheDialogsThatFollowIt) {
+  QLabel* receiver = form.SideLabel("lbReceiverTag");
+  ASSERT_NE(receiver, nullptr);
+  EXPECT_EQ(receiver->toolTip(), "Connect/disconnect receiver");
+  Activate(&vconfig);
+  ASSERT_TRUE(vconfig.isVisible());
+  EXPECT_EQ(vconfig.sbUp->toolTip(), "Offset map center to north");
+  QAction* enable = form.findChild<QAction*>("Enablehints1");
+  for (bool on : {false, true, false}) {
+    SCOPED_TRACE(on ? "hints on" : "hints off");
+    if (on != enable->isChecked()) enable->trigger();
+    EXPECT_EQ(HintShows(receiver), on);
+    EXPECT_EQ(HintShows(vconfig.sbUp), on);
+    EXPECT_EQ(HintShows(vconfig.SpeedButton1), on);
+  }
+  QToolTip::hideText();
+}
+
+}  // namespace
