@@ -98,7 +98,8 @@ void DrawRateAxis(ZV24Graph& g, Canvas& c, const ZV24GraphSettings& s) {
   const int32_t h = c.TextExtent(QStringLiteral("8")).height() / 2;
   const double rateMax = g.RateMax;
   double tickStep = g.RateTickStep;
-  int32_t labelStep = g.RateLabelStep;
+  // In 64 bits: the axis maximum of the largest rates lies above the 32-bit range.
+  int64_t labelStep = g.RateLabelStep;
   if (!(tickStep > 0)) return;
   // Ticks closer than a pixel (rates of millions) are thinned by a whole factor, labels alike, so the
   // work stays bounded by the picture's height.
@@ -106,12 +107,13 @@ void DrawRateAxis(ZV24Graph& g, Canvas& c, const ZV24GraphSettings& s) {
   if (ticks > room) {
     const double factor = std::ceil(ticks / room);
     tickStep *= factor;
-    labelStep = Px(std::min(labelStep * factor, 1e9));
+    labelStep = static_cast<int64_t>(static_cast<double>(labelStep) * factor);
   }
-  int32_t next = Px(rateMax);
+  auto whole = [](double v) { return static_cast<int64_t>(std::clamp(v, -9e18, 9e18)); };
+  int64_t next = whole(rateMax);
   for (double v = rateMax; v > 0 && !g.PaintAbandoned(); v -= tickStep) {
     const double y = bottom - yScale * v;
-    if (Px(v) == next) {
+    if (whole(v) == next) {
       c.Line(Px(right - 4), Px(y), Px(right + 2), Px(y));
       c.TextOut(Px(right + 4), Px(y - h), QString::number(next));
       next -= labelStep;
