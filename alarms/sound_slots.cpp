@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <vector>
 
 #include "alarms/wav_image.h"
 #include "core/rounding.h"
+#include "platform/file_ops.h"
 
 namespace {
 
@@ -54,18 +54,18 @@ bool LoadWavFile(SoundSlots& slots, int slot, const std::string& path, uint32_t&
     log("LoadWavToMem nothing to load");
     return false;
   }
-  std::error_code ec;
-  std::ifstream file;
-  if (std::filesystem::is_regular_file(path, ec)) file.open(path, std::ios::binary);
-  if (!file.is_open()) {
+  // A FIFO, a device or a folder in place of the sound is refused without waiting.
+  FileHandle file;
+  if (!file.OpenRead(path)) {
     log("LoadWavToMem can't load WAVE file");
     return false;
   }
-  uint64_t size = std::filesystem::file_size(path, ec);
-  if (ec || size == 0) {
+  const int64_t fileSize = file.Size();
+  if (fileSize <= 0) {
     log("LoadWavToMem bad size");
     return false;
   }
+  const uint64_t size = static_cast<uint64_t>(fileSize);
   if (size > kMaxWavBytes) {
     log("LoadWavToMem file too large (" + std::to_string(size) + " bytes, the limit is 16 MB)");
     return false;
@@ -77,9 +77,8 @@ bool LoadWavFile(SoundSlots& slots, int slot, const std::string& path, uint32_t&
     log("LoadWavToMem can't get memory!");
     return false;
   }
-  file.read(reinterpret_cast<char*>(buffer->data()), static_cast<std::streamsize>(size));
-  bool good = file.gcount() == static_cast<std::streamsize>(size);
-  file.close();
+  bool good = file.ReadAt(0, buffer->data(), buffer->size()) == fileSize;
+  file.Close();
   if (!good) log("LoadWavToMem can't ReadFile");
   if (good) {
     WavImageVerdict verdict = CheckWavImage(buffer->data(), buffer->size());

@@ -7,10 +7,12 @@
 #include <QWidget>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -111,6 +113,8 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
   OtherForms others;
   std::unique_ptr<TForm1> form1;
   TForm1* running = nullptr;  // set once the start-up is through and the loop serves the window
+  // The splash closes and frees itself on its own timer, which also runs inside a start-up box.
+  QPointer<TfrmSplash> splash;
   // A signal closes whatever box is open (a start-up box included, which then stops the start-up),
   // and once the program runs, the main window: the normal shutdown saves.
   TerminationSignals termination;
@@ -127,7 +131,7 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
     if (!WaitStartDelay(StartDelayMs(options.delayStartSeconds))) return 0;
 
     if (!options.noSplash) {
-      auto* splash = new TfrmSplash();  // closes and frees itself
+      splash = new TfrmSplash();  // closes and frees itself
       forms.frmSplash = splash;
       splash->show();
       QCoreApplication::processEvents();
@@ -156,10 +160,10 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
       QApplication::exec();
       running = nullptr;
     } else {
-      // Stopped during the start-up: the normal shutdown saves what was loaded. The splash never
-      // got the loop that closes it.
-      delete forms.frmSplash;
+      // Stopped during the start-up: the normal shutdown saves what was loaded. The splash, unless it
+      // already closed itself during a box, never got the loop that closes it.
       forms.frmSplash = nullptr;
+      delete splash.data();
       form1->FormClose();
     }
 
@@ -167,6 +171,15 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
     if (others.rpl) others.rpl->FormDestroy();
     // The forms go after the loop: the main window's destroy handler saves and frees first.
     form1->FormDestroy();
+    if (form1->WorkerThreadsLeftRunning()) {
+      // Everything is saved; a worker still runs past its bound and may touch the window, its images
+      // and the fonts, so nothing is freed: the process ends here.
+      std::fprintf(stderr, "ZarvaneVesk: a worker thread did not end in time; exiting without cleanup\n");
+      instance.StopListening();
+      instance.Release();
+      std::fflush(nullptr);
+      std::_Exit(0);
+    }
     instance.StopListening();
     others = OtherForms{};
     form1.reset();

@@ -154,8 +154,10 @@ namespace {
 enum class FileCheck { Valid, Missing, Refused, Unreadable };
 
 // What the file holds: a valid record (in temp), nothing, a refused record, or unreadable bytes.
-FileCheck CheckConfigFile(const std::filesystem::path& file, ConfigRecord& temp, std::string& bytes) {
-  switch (ReadWholeFile(file, bytes)) {
+FileCheck CheckConfigFile(const std::filesystem::path& file, ConfigRecord& temp, std::string& bytes,
+                          int64_t& size, std::string& why) {
+  // The record has one size: one byte beyond it is enough to refuse a larger file, however large.
+  switch (ReadFileHead(file, bytes, sizeof temp + 1, &size, &why)) {
     case ReadResult::Missing:
       return FileCheck::Missing;
     case ReadResult::Failed:
@@ -183,12 +185,13 @@ bool KeepRefusedFile(const std::filesystem::path& file, const LogFunction& log) 
 
 bool LoadConfigFile(ConfigRecord& cfg, const std::filesystem::path& file, const LogFunction& log) {
   ConfigRecord temp{};
-  std::string bytes;
-  switch (CheckConfigFile(file, temp, bytes)) {
+  std::string bytes, why;
+  int64_t size = 0;
+  switch (CheckConfigFile(file, temp, bytes, size, why)) {
     case FileCheck::Missing:
       return false;
     case FileCheck::Unreadable:
-      log("Configuration file could not be read: " + file.string());
+      log("Configuration file could not be read: " + file.string() + " (" + why + ")");
       return false;
     case FileCheck::Valid:
       cfg = temp;
@@ -201,7 +204,7 @@ bool LoadConfigFile(ConfigRecord& cfg, const std::filesystem::path& file, const 
     log("FILE CRC:" + std::to_string(temp.ConfigStamp));
     log("INTERNAL CRC:" + std::to_string(kConfigStamp));
   } else {
-    log("Configuration file size invalid: " + std::to_string(bytes.size()) + " bytes");
+    log("Configuration file size invalid: " + std::to_string(size) + " bytes");
   }
   KeepRefusedFile(file, log);
   return false;
@@ -209,11 +212,12 @@ bool LoadConfigFile(ConfigRecord& cfg, const std::filesystem::path& file, const 
 
 bool SaveConfigFile(const ConfigRecord& cfg, const std::filesystem::path& file, const LogFunction& log) {
   ConfigRecord temp{};
-  std::string bytes;
-  switch (CheckConfigFile(file, temp, bytes)) {
+  std::string bytes, why;
+  int64_t size = 0;
+  switch (CheckConfigFile(file, temp, bytes, size, why)) {
     case FileCheck::Unreadable:
       // Cannot tell what it holds: it is left alone.
-      log("Configuration file could not be read, not overwritten: " + file.string());
+      log("Configuration file could not be read, not overwritten: " + file.string() + " (" + why + ")");
       return false;
     case FileCheck::Refused:
       if (!KeepRefusedFile(file, log)) return false;

@@ -12,6 +12,7 @@ void ZarvaneState::CreateLiveGraph() {
   auto graph = std::make_unique<ZV24Graph>(clock, "Real-time", HOME_DIR.c_str(), SRGTimeRange, false,
                                            CreateGraphBitmap());
   graph->SetErrorReporter([this](const std::string& text) { ReportGraphError(text); });
+  graph->SetLogger([this](const std::string& text) { WriteLog(text); });
   // Loaded before the graph thread exists, so no save of that thread can come before the load.
   graph->LoadData();
   graphStart_ = GraphStart{GraphRect, LabelFontSize, GraphSettingsCopy()};
@@ -106,8 +107,12 @@ void ZarvaneState::StopSRGPaintLoop() {
     }
     if (SrgThreadHandle) {
       WriteLog("SRG closing thread handle");
-      if (!SrgThreadHandle->JoinFor(kThreadJoinMs)) WriteLog("SRG thread did not end in time");
-      SrgThreadHandle.reset();
+      // A thread that did not end keeps its handle: WorkerThreadsLeftRunning() tells the owner.
+      if (SrgThreadHandle->JoinFor(kThreadJoinMs)) {
+        SrgThreadHandle.reset();
+      } else {
+        WriteLog("SRG thread did not end in time");
+      }
     }
   } catch (...) {
     WriteLog("Exception in SRG deallocation routine");
@@ -116,6 +121,8 @@ void ZarvaneState::StopSRGPaintLoop() {
   if (graph && !graph->FinalSaveDone() && graph->DataLoadTried() && !graph->SaveData())
     WriteLog("SRG data file not written");
 }
+
+bool ZarvaneState::WorkerThreadsLeftRunning() const { return SrgThreadHandle && !SrgThreadHandle->Finished(); }
 
 ZV24Graph* ZarvaneState::ReplayGraph() const { return ActiveReplay ? ActiveReplay->Graph() : nullptr; }
 

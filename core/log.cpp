@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/clock.h"
@@ -28,8 +29,14 @@ void LogSink::Write(std::string_view text) {
   std::string line = FormatLine(clock_, text);
   std::lock_guard<std::mutex> lock(mutex_);
   if (file_.empty()) return;
-  int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // O_NONBLOCK: a FIFO in place of the log must not hold the program; only a regular file is written.
+  int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) return;  // a log that cannot be opened loses the line, never the caller
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return;
+  }
   const char* p = line.data();
   size_t left = line.size();
   while (left > 0) {

@@ -1,8 +1,11 @@
 #include "core/ranging_kernel.h"
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstring>
+#include <string>
 
+#include "platform/file_ops.h"
 #include "platform/registry_store.h"
 
 int KernelSector(double b) {
@@ -24,14 +27,13 @@ double KernelCorrectedRange(double range, double kernelValue, double boost, doub
 }
 
 KernelFileResult ReadKernelFile(const std::filesystem::path& file, RangingKernelFile& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return KernelFileResult::NotFound;
+  // One byte beyond the record tells a larger file, however large; a FIFO or device is not a kernel.
+  std::string bytes;
+  if (ReadFileHead(file, bytes, sizeof(RangingKernelFile) + 1) != ReadResult::Ok) return KernelFileResult::NotFound;
   RangingKernelFile image{};
-  in.read(reinterpret_cast<char*>(&image), sizeof image);
-  bool whole = in.gcount() == static_cast<std::streamsize>(sizeof image) &&
-               in.peek() == std::char_traits<char>::eof();
-  if (in.gcount() >= static_cast<std::streamsize>(sizeof image) && image.KernelStamp != kKernelStamp)
-    return KernelFileResult::BadStamp;
+  std::memcpy(&image, bytes.data(), std::min(bytes.size(), sizeof image));
+  bool whole = bytes.size() == sizeof image;
+  if (bytes.size() >= sizeof image && image.KernelStamp != kKernelStamp) return KernelFileResult::BadStamp;
   if (!whole) return KernelFileResult::BadSize;
   if (image.KernelStamp != kKernelStamp) return KernelFileResult::BadStamp;
   for (const auto& sector : image.kernel)

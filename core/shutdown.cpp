@@ -86,8 +86,8 @@ void ZarvaneState::FormDestroy() {
     // 14. the paint loop's end writes the graph data file; its thread is joined with a time limit
     try {
       StopSRGPaintLoop();
-      if (SrgThreadHandle && !SrgThreadHandle->JoinFor(kThreadJoinMs)) WriteLog("SRG thread did not end in time");
-      SrgThreadHandle.reset();
+      // A thread that did not end keeps its handle: WorkerThreadsLeftRunning() tells the entry.
+      if (SrgThreadHandle && SrgThreadHandle->JoinFor(kThreadJoinMs)) SrgThreadHandle.reset();
       WriteLog("SRG-memory released");
     } catch (...) {
       WriteLog("Failed SRG-memory release");

@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "core/little_endian.h"
 #include "core/rounding.h"
+#include "platform/file_ops.h"
 #include "platform/registry_store.h"
 
 namespace {
@@ -130,13 +129,19 @@ bool VectorMap::Load(const uint8_t* data, size_t size, const LogFn& log) {
   return true;
 }
 
+namespace {
+// Far above any map the map utility writes.
+constexpr uint64_t kMaxVectorMapFileBytes = uint64_t{64} * 1024 * 1024;
+}  // namespace
+
 bool VectorMap::LoadFile(const std::string& path, const LogFn& log) {
   Free();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  return Load(bytes.data(), bytes.size(), log);
+  std::string bytes, why;
+  if (ReadWholeFile(path, bytes, kMaxVectorMapFileBytes, &why) != ReadResult::Ok) {
+    if (log && !why.empty()) log("Vector map " + path + " not read: " + why);
+    return false;
+  }
+  return Load(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), log);
 }
 
 void VectorMap::Free() {
@@ -181,11 +186,9 @@ VectorTransform VectorMap::Transform(int32_t width, int32_t height, double offX,
 }
 
 bool WriteVectorMapHeaderFile(const std::string& path, const VectorMapHeader& header) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || bytes.size() < kVectorMapHeaderSize) return false;
-  in.close();
-  EncodeVectorMapHeader(header, bytes.data());
+  std::string bytes;
+  if (ReadWholeFile(path, bytes, kMaxVectorMapFileBytes) != ReadResult::Ok || bytes.size() < kVectorMapHeaderSize)
+    return false;
+  EncodeVectorMapHeader(header, reinterpret_cast<uint8_t*>(bytes.data()));
   return WriteFileAtomically(path, bytes.data(), bytes.size());
 }

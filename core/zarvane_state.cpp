@@ -20,6 +20,12 @@ ZarvaneState::~ZarvaneState() {
   // The graph thread calls into this object: its loop is stopped and the thread ends (or is left
   // behind) before the fields go.
   if (LiveGraph) LiveGraph->StopLoop();
+  if (SrgThreadHandle && !SrgThreadHandle->JoinFor(kThreadJoinMs)) {
+    // Still painting past its bound: the graph it paints into stays (the program's entry ends the
+    // process without freeing anything in that case).
+    (void)SrgThreadHandle.release();
+    LiveGraph.Abandon();
+  }
   SrgThreadHandle.reset();
   // The sound threads call into it too.
   if (sound_ && !sound_->Stop(kThreadJoinMs)) (void)sound_.release();

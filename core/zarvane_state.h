@@ -177,6 +177,8 @@ class ZarvaneState : public RegistrySettings {
   void FormClose();
   void FormDestroy();
   bool FormDestroyed() const { return destroyed_; }
+  // A worker thread outlived its join bound at shutdown and may still use this object.
+  bool WorkerThreadsLeftRunning() const;
 
   // Hooks of the life cycle: the window or a test carries them out.
   virtual void DoWindowStep(WindowStep step);

@@ -10,6 +10,7 @@
 
 #include "core/time_helpers.h"
 #include "platform/clock.h"
+#include "platform/file_ops.h"
 #include "platform/home_dir.h"
 #include "platform/named_mutex.h"
 #include "platform/registry_store.h"
@@ -19,7 +20,7 @@ constexpr const char* kLockPrefix = "zarvane.zv24graph.paintlock.";
 constexpr int kPaintLockSaveMs = 100;
 constexpr int kPaintLockLayoutMs = 500;
 // The data file is about 170 kB; anything far beyond that is not ours.
-constexpr std::streamsize kMaxDataFileBytes = 4 << 20;
+constexpr uint64_t kMaxDataFileBytes = 4 << 20;
 
 int64_t FloorDiv(int64_t a, int64_t b) {
   int64_t q = a / b;
@@ -165,6 +166,7 @@ bool ZV24Graph::SaveData() {
   if (IsReplay) return true;
   std::lock_guard<std::mutex> writer(saveMutex_);
   if (HomeDir.empty() || EnsureSubFolder(HomeDir, "graph").empty()) return false;
+  if (!KeepDataFileAside()) return false;
   std::string text;
   text.reserve(kBuckets20 * 40);
   int i = BucketIndex(Bucket20.load(), 1, kBuckets20);
@@ -188,12 +190,25 @@ bool ZV24Graph::SaveData() {
 bool ZV24Graph::LoadData() {
   if (IsReplay) return true;
   loadTried_ = true;
-  std::ifstream in(DataFilePath(), std::ios::binary);
-  if (!in) return false;
   std::string text;
-  text.resize(static_cast<size_t>(kMaxDataFileBytes));
-  in.read(text.data(), kMaxDataFileBytes);
-  text.resize(static_cast<size_t>(in.gcount()));
+  int64_t size = 0;
+  std::string why;
+  switch (ReadFileHead(DataFilePath(), text, kMaxDataFileBytes + 1, &size, &why)) {
+    case ReadResult::Missing:
+      return false;
+    case ReadResult::Failed:
+      Log("SRG data file not read: " + DataFilePath().string() + ": " + why);
+      return false;
+    case ReadResult::Ok:
+      break;
+  }
+  // Anything far beyond our size is read as far as the cap and kept like a file with a bad line.
+  bool complete = text.size() <= kMaxDataFileBytes;
+  if (!complete) {
+    Log("SRG data file larger than " + std::to_string(kMaxDataFileBytes) + " bytes (" + std::to_string(size) +
+        " bytes); only its start is read");
+    text.resize(kMaxDataFileBytes);
+  }
 
   const int64_t midnight = MidnightTime(true);
   const int64_t cutoff = midnight + LocalSecondsOfDay() - 86400;
@@ -205,7 +220,10 @@ bool ZV24Graph::LoadData() {
     int64_t time = 0;
     int32_t v[7];
     // A line that does not convert whole ends the reading; what came before stays loaded.
-    if (!ParseDataLine(p, eol, time, v)) break;
+    if (!ParseDataLine(p, eol, time, v)) {
+      complete = false;
+      break;
+    }
     p = eol < end ? eol + 1 : end;
     if (time <= cutoff) continue;
     int64_t index = FloorDiv(time - midnight, 20);
@@ -220,7 +238,26 @@ bool ZV24Graph::LoadData() {
     Slot20(kICP, b).store(v[5]);
     Slot20(kICN, b).store(v[6]);
   }
+  // The next save writes back only what was read: the file is kept first.
+  if (!complete) keepAsidePending_ = true;
   return true;
+}
+
+bool ZV24Graph::KeepDataFileAside() {
+  if (!keepAsidePending_) return true;
+  const std::filesystem::path kept = CopyAsideAsBad(DataFilePath());
+  if (kept.empty()) {
+    Log("SRG data file stopped at a bad line and cannot be kept aside; it is not overwritten: " +
+        DataFilePath().string());
+    return false;
+  }
+  keepAsidePending_ = false;
+  Log("SRG data file stopped at a bad line; the old file is kept as " + kept.string());
+  return true;
+}
+
+void ZV24Graph::Log(const std::string& text) const {
+  if (log_) log_(text);
 }
 
 void ZV24Graph::ApplySpan(int span) {

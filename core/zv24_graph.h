@@ -141,14 +141,18 @@ class ZV24Graph {
   // Paints every two to three seconds until stopped, then writes the data file. A stop that came before
   // the loop started ends it at once, still with the save.
   void PaintLoop();
-  // Ends the paint loop (or keeps it from starting) and wakes it.
+  // Ends the paint loop (or keeps it from starting) and wakes it; a paint in progress gives up.
   void StopLoop();
+  // A paint checks this in its loops: after a stop nobody waits for the picture.
+  bool PaintAbandoned() const { return paintAbandoned_.load(std::memory_order_relaxed); }
   // Waits until the loop has ended, at most boundMs; true when it has.
   bool WaitLoopStopped(int boundMs);
   // The data file has been written since the loop was asked to stop.
   bool FinalSaveDone() const { return finalSaved_.load(); }
   // Where paint errors go: the graph may paint on a thread that must never wait for a user.
   void SetErrorReporter(std::function<void(const std::string&)> report) { reportError_ = std::move(report); }
+  // Where the data file's log lines go (a file that could not be read, one kept aside).
+  void SetLogger(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
   void SetTimeRange(int span);
   int IncTimeSpan();
@@ -215,6 +219,11 @@ class ZV24Graph {
   const Clock& clock_;
   const std::unique_ptr<ZV24GraphBitmap> bitmap_;
   std::function<void(const std::string&)> reportError_;
+  std::function<void(const std::string&)> log_;
+  void Log(const std::string& text) const;
+  // A reading that stopped early leaves the file to be kept as "<name>.<n>.bad" before the next save.
+  bool KeepDataFileAside();
+  std::atomic<bool> keepAsidePending_{false};
   mutable std::mutex settingsMutex_;  // the settings and the span caption
   ZV24GraphSettings settings_;
   std::string spanCaption_ = "60 min";
@@ -223,6 +232,7 @@ class ZV24Graph {
   std::atomic<bool> finalSaved_{false};
   std::mutex loopMutex_;
   std::condition_variable loopWake_;
+  std::atomic<bool> paintAbandoned_{false};
   bool stopRequested_ = false;   // under loopMutex_
   bool paintRequested_ = false;  // under loopMutex_
   bool loopActive_ = false;      // under loopMutex_
@@ -241,6 +251,8 @@ class GraphHandle {
     ptr_.store(graph.get(), std::memory_order_release);
     owner_ = std::move(graph);
   }
+  // A thread that may still use the graph outlived its bound: the graph is never freed.
+  void Abandon() { (void)owner_.release(); }
 
  private:
   std::unique_ptr<ZV24Graph> owner_;

@@ -139,6 +139,7 @@ void ZV24Graph::PaintLoop() {
 }
 
 void ZV24Graph::StopLoop() {
+  paintAbandoned_ = true;
   std::lock_guard<std::mutex> guard(loopMutex_);
   stopRequested_ = true;
   LoopRunning = false;

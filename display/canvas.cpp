@@ -275,6 +275,35 @@ void Canvas::HSpan(int32_t x0, int32_t x1, int32_t y, QRgb rgb) {
   std::fill(row + x0, row + x1 + 1, rgb);
 }
 
+bool Canvas::ClipToReach(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const {
+  constexpr double kReach = 4096;
+  const double l = clipL_ - kReach, t = clipT_ - kReach, r = clipR_ + kReach, b = clipB_ + kReach;
+  auto inside = [&](int32_t x, int32_t y) { return x >= l && x <= r && y >= t && y <= b; };
+  if (inside(x1, y1) && inside(x2, y2)) return true;
+  // Liang-Barsky over the box.
+  const double fx = x1, fy = y1, dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {fx - l, r - fx, fy - t, b - fy};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double u = q[i] / p[i];
+    if (p[i] < 0) {
+      t0 = std::max(t0, u);
+    } else {
+      t1 = std::min(t1, u);
+    }
+    if (t0 > t1) return false;
+  }
+  const int32_t nx1 = static_cast<int32_t>(std::lround(fx + t0 * dx)), ny1 = static_cast<int32_t>(std::lround(fy + t0 * dy));
+  const int32_t nx2 = static_cast<int32_t>(std::lround(fx + t1 * dx)), ny2 = static_cast<int32_t>(std::lround(fy + t1 * dy));
+  x1 = nx1, y1 = ny1, x2 = nx2, y2 = ny2;
+  return true;
+}
+
 void Canvas::ThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (pen.style == PenStyle::Clear) return;
   // A line that never meets the clip area draws nothing; skip walking it.
@@ -282,6 +311,10 @@ void Canvas::ThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       std::min(y1, y2) >= clipB_) {
     return;
   }
+  // A line that reaches far outside (a rate of billions scaled into a small picture) is cut down to a
+  // box around the clip area first, so the walk is bounded by the picture, not by the values. Lines
+  // within the box, every ordinary one, keep their exact pixels.
+  if (!ClipToReach(x1, y1, x2, y2)) return;
   const QRgb rgb = RgbOf(pen.colour);
   int64_t dx = std::llabs(static_cast<int64_t>(x2) - x1);
   int64_t dy = -std::llabs(static_cast<int64_t>(y2) - y1);

@@ -143,6 +143,8 @@ class Canvas {
   void PlotPen(int32_t x, int32_t y);
   void HSpan(int32_t x0, int32_t x1, int32_t y, QRgb rgb);  // x0..x1 inclusive, copy mode
   void ThinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // Cuts a line down to a box well around the clip area; false when nothing of it is in the box.
+  bool ClipToReach(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const;
   bool ThinPen() const { return pen.width <= 1; }
   bool OutlineMissesClip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
   // Outline pixels of the ellipse inscribed in x0..x1, y0..y1 (inclusive), with each row's extent.

@@ -84,6 +84,8 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   // ----- maps (display/map_loading.cpp, vector_map_render.cpp)
   bool Safe_LoadMap(const std::string& path, QImage& picture);
   bool Safe_LoadMap(const std::string& file) override;  // into MapBitmap
+  // A base map into MapBitmap; a failure is logged and told on standard error.
+  bool LoadBaseMap(const std::string& path);
   bool InterceptMMap(bool reload) override;
   void SelectMap(int32_t senderId);  // -1 full base map, -3 medium, -2 vector, 0..13 a range step's custom map
   void UnloadMap(int32_t senderId);
@@ -248,6 +250,7 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   QWidget* pressedLabel_ = nullptr;
   QObject* hintBlocker_ = nullptr;  // swallows tool tips while hints are off
   void InstallHintBlocker();
+  std::string mapLoadError_;         // why the last Safe_LoadMap failed
   // ----- end of main menu
 
  public:

@@ -8,6 +8,8 @@
 #include <QUrl>
 
 #include "display/main_form.h"
+#include "display/map_picture.h"
+#include "platform/file_ops.h"
 #include "replay/replay_form.h"
 #include "setup/about_form.h"
 #include "display/maps_form.h"
@@ -102,7 +104,10 @@ void TForm1::AttachKernelEditor(TfrmRCM* editor) {
 // The lamp strip's picture from "indicators.bmp" in the home folder; a missing or bad file keeps the old one.
 void TForm1::Redraw1Click() {
   QImage image;
-  if (!image.load(QString::fromStdString(HomeFile("indicators.bmp").string()))) return;
+  std::string bytes;
+  // Read through our own opening, which neither waits on a FIFO nor reads a device without end.
+  if (ReadWholeFile(HomeFile("indicators.bmp"), bytes, kMaxMapFileBytes) != ReadResult::Ok) return;
+  if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()))) return;
   Frames.indicators.bitmap = image.convertToFormat(QImage::Format_RGB32);
   CopyToWindow(Frames.indicators.bitmap, Frames.indicators.x, Frames.indicators.y);
 }

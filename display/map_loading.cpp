@@ -2,8 +2,7 @@
 // and removing map files.
 #include <QFileDialog>
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <vector>
 
 #include "core/config_record.h"
@@ -12,6 +11,7 @@
 #include "display/map_image.h"
 #include "display/map_picture.h"
 #include "display/maps_form.h"
+#include "platform/file_ops.h"
 
 namespace {
 
@@ -25,30 +25,41 @@ void FillImageBlack(QImage& image, int32_t w, int32_t h) {
 }  // namespace
 
 bool TForm1::Safe_LoadMap(const std::string& path, QImage& picture) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  mapLoadError_.clear();
+  std::string bytes, why;
+  // A map is read whole, within a cap far above any real map; a FIFO or a device in its place is refused.
+  if (ReadWholeFile(path, bytes, kMaxMapFileBytes, &why) != ReadResult::Ok) {
     WriteLog("Safe_LoadMap: BMP file locked or missing!");
+    mapLoadError_ = why.empty() ? "cannot be read" : why;
+    if (!why.empty()) WriteLog("Safe_LoadMap: " + path + " not read: " + why);
     return false;
   }
   const std::string ext = path.size() >= 3 ? path.substr(path.size() - 3) : path;
   WriteLog("Safe_LoadMap: extender=" + ext);
   const MapFileKind kind = MapKindOfPath(path);
   if (kind == MapFileKind::Unknown) return true;  // nothing to load, as for any other extension
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   std::string error;
   QImage loaded;
-  const bool ok = kind == MapFileKind::Jpeg ? DecodeJpegMap(bytes.data(), bytes.size(), loaded, error)
-                                            : DecodeBitmapMap(bytes.data(), bytes.size(), loaded, error);
+  const bool ok = kind == MapFileKind::Jpeg ? DecodeJpegMap(data, bytes.size(), loaded, error)
+                                            : DecodeBitmapMap(data, bytes.size(), loaded, error);
   if (!ok) {
     WriteLog("Safe_LoadMap: " + path + " not loaded: " + error);
+    mapLoadError_ = error;
     return false;
   }
   picture = loaded;
   return true;
 }
 
-bool TForm1::Safe_LoadMap(const std::string& file) { return Safe_LoadMap(file, MapBitmap); }
+bool TForm1::Safe_LoadMap(const std::string& file) { return LoadBaseMap(file); }
+
+bool TForm1::LoadBaseMap(const std::string& path) {
+  if (Safe_LoadMap(path, MapBitmap)) return true;
+  // A base map that fails gives no box, but the user sees a black map: say why where it can be read.
+  std::fprintf(stderr, "ZarvaneVesk: the base map %s was not loaded (%s)\n", path.c_str(), mapLoadError_.c_str());
+  return false;
+}
 
 void TForm1::DrawOnMapImages(const QImage& picture, bool stretch) {
   const IntRect all{0, 0, MapRect.right, MapRect.bottom};
@@ -130,7 +141,7 @@ bool TForm1::InterceptBackground() {
   if (MapRangeKm() <= 600 && !medium.empty()) {
     if (!MediumMapLoaded) {
       try {
-        Safe_LoadMap(medium, MapBitmap);
+        LoadBaseMap(medium);
         WriteLog("InterceptMMap - basemap 6 loaded");
       } catch (...) {
         WriteLog("InterceptMMap - basemap 6 not found");
@@ -141,7 +152,7 @@ bool TForm1::InterceptBackground() {
   } else if (!full.empty()) {
     if (!FullMapLoaded) {
       try {
-        Safe_LoadMap(full, MapBitmap);
+        LoadBaseMap(full);
       } catch (...) {
         WriteLog("InterceptMMap - basemap 12 not found");
       }
@@ -221,7 +232,7 @@ void TForm1::SelectMap(int32_t id) {
       SetFieldText(full ? CFG.FullBaseMapFile : CFG.MediumBaseMapFile, path);
       const bool shown = full ? MapRangeKm() > 600 || !MediumMapLoaded : MapRangeKm() < 700;
       if (!VectorMapLoaded && shown) {
-        Safe_LoadMap(path, MapBitmap);
+        LoadBaseMap(path);
         FullMapLoaded = full;
         MediumMapLoaded = medium;
         LayoutMainWindow(true, true);

@@ -15,6 +15,9 @@ MapFileKind MapKindOfPath(const std::string& path);
 // The largest picture accepted, so that a lying header never asks for gigabytes.
 inline constexpr int64_t kMaxMapSide = 16384;
 inline constexpr int64_t kMaxMapPixels = int64_t{64} * 1024 * 1024;
+// The largest map file read: an uncompressed picture of the largest size accepted, four bytes a pixel, far
+// beyond what a real map needs.
+inline constexpr uint64_t kMaxMapFileBytes = uint64_t{64} * 1024 * 1024;
 
 // Baseline or progressive JPEG through libjpeg. A corrupt or truncated stream gives false and a reason;
 // `out` is untouched then.

@@ -3,6 +3,7 @@
 // Every coordinate is truncated toward zero on its way to the canvas.
 #include "display/zv24_graph_painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -32,6 +33,7 @@ void DrawCurves(ZV24Graph& g, Canvas& c, const ZV24GraphSettings& s) {
   std::vector<QPoint> buffer;
   points.reserve(static_cast<size_t>(w.k) + 1);
   auto curve = [&](GraphCurve which, uint32_t colour) {
+    if (g.PaintAbandoned()) return;
     g.CurvePoints(w, which, s, points);
     DrawCurve(c, points, colour, buffer);
   };
@@ -77,7 +79,7 @@ void DrawTimeAxis(ZV24Graph& g, Canvas& c, const ZV24GraphSettings& s, bool is20
   bool odd = false;
   // A zero or broken step would never reach the right edge.
   if (!(step > 0)) return;
-  for (double o = 0; o < right; o += step) {
+  for (double o = 0; o < right && !g.PaintAbandoned(); o += step) {
     const double x = o == 0 ? left : std::floor(left + o);
     if (x > right) break;
     c.Line(Px(x), Px(bottom - 2), Px(x), Px(bottom + 2));
@@ -94,13 +96,24 @@ void DrawRateAxis(ZV24Graph& g, Canvas& c, const ZV24GraphSettings& s) {
   c.font.colour = s.SRG2VCol;
   c.Line(Px(right), Px(top), Px(right), Px(bottom));
   const int32_t h = c.TextExtent(QStringLiteral("8")).height() / 2;
-  const double rateMax = g.RateMax, tickStep = g.RateTickStep;
-  const int32_t labelStep = g.RateLabelStep;
+  const double rateMax = g.RateMax;
+  double tickStep = g.RateTickStep;
+  // In 64 bits: the axis maximum of the largest rates lies above the 32-bit range.
+  int64_t labelStep = g.RateLabelStep;
   if (!(tickStep > 0)) return;
-  int32_t next = Px(rateMax);
-  for (double v = rateMax; v > 0; v -= tickStep) {
+  // Ticks closer than a pixel (rates of millions) are thinned by a whole factor, labels alike, so the
+  // work stays bounded by the picture's height.
+  const double ticks = rateMax / tickStep, room = std::max(bottom - top, 1.0);
+  if (ticks > room) {
+    const double factor = std::ceil(ticks / room);
+    tickStep *= factor;
+    labelStep = static_cast<int64_t>(static_cast<double>(labelStep) * factor);
+  }
+  auto whole = [](double v) { return static_cast<int64_t>(std::clamp(v, -9e18, 9e18)); };
+  int64_t next = whole(rateMax);
+  for (double v = rateMax; v > 0 && !g.PaintAbandoned(); v -= tickStep) {
     const double y = bottom - yScale * v;
-    if (Px(v) == next) {
+    if (whole(v) == next) {
       c.Line(Px(right - 4), Px(y), Px(right + 2), Px(y));
       c.TextOut(Px(right + 4), Px(y - h), QString::number(next));
       next -= labelStep;

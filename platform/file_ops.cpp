@@ -1,5 +1,6 @@
 #include "platform/file_ops.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -52,20 +53,32 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   return *this;
 }
 
-bool FileHandle::OpenReadWrite(const std::filesystem::path& path) {
+bool FileHandle::OpenExisting(const std::filesystem::path& path, int flags) {
   Close();
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, for ever. It changes
+  // nothing for a regular file.
   do {
-    fd_ = ActiveFileOps().Open(path.c_str(), O_RDWR | O_CLOEXEC, 0);
+    fd_ = ActiveFileOps().Open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0);
   } while (fd_ < 0 && errno == EINTR);
-  return fd_ >= 0;
+  if (fd_ < 0) return false;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    ActiveFileOps().Close(fd_);
+    fd_ = -1;
+    errno = err;
+    return false;
+  }
+  return true;
 }
 
-bool FileHandle::OpenRead(const std::filesystem::path& path) {
-  Close();
-  do {
-    fd_ = ActiveFileOps().Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  } while (fd_ < 0 && errno == EINTR);
-  return fd_ >= 0;
+bool FileHandle::OpenReadWrite(const std::filesystem::path& path) { return OpenExisting(path, O_RDWR); }
+
+bool FileHandle::OpenRead(const std::filesystem::path& path) { return OpenExisting(path, O_RDONLY); }
+
+std::string OpenFailureText(int error) {
+  if (error == ENODEV || error == EISDIR) return "not a regular file";
+  return std::strerror(error);
 }
 
 FileHandle::Create FileHandle::CreateExclusive(const std::filesystem::path& path) {
@@ -302,32 +315,73 @@ int RemoveOwnTemporaries(const std::filesystem::path& folder) {
   return removed;
 }
 
-ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& out) {
+namespace {
+ReadResult ReadLimited(const std::filesystem::path& path, std::string& out, uint64_t maxBytes, bool wholeOnly,
+                       int64_t* fileSize, std::string* why) {
   out.clear();
   FileHandle file;
-  if (!file.OpenRead(path)) return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-  int64_t size = file.Size();
-  if (size < 0) return ReadResult::Failed;
+  if (!file.OpenRead(path)) {
+    const int err = errno;
+    if (why) *why = OpenFailureText(err);
+    return err == ENOENT || err == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+  }
+  const int64_t size = file.Size();
+  if (fileSize) *fileSize = size;
+  if (size < 0) {
+    if (why) *why = std::strerror(errno);
+    return ReadResult::Failed;
+  }
+  if (wholeOnly && static_cast<uint64_t>(size) > maxBytes) {
+    if (why) *why = "larger than " + std::to_string(maxBytes) + " bytes (" + std::to_string(size) + " bytes)";
+    return ReadResult::Failed;
+  }
   std::string data;
   char buf[1 << 16];
-  for (int64_t at = 0;;) {
-    int64_t n = file.ReadAt(at, buf, sizeof buf);
-    if (n < 0) return ReadResult::Failed;
+  // A file that grows while it is read still stops at the cap.
+  for (uint64_t at = 0; at < maxBytes + (wholeOnly ? 1 : 0);) {
+    const uint64_t want = std::min<uint64_t>(sizeof buf, maxBytes + (wholeOnly ? 1 : 0) - at);
+    int64_t n = file.ReadAt(static_cast<int64_t>(at), buf, static_cast<size_t>(want));
+    if (n < 0) {
+      if (why) *why = std::strerror(errno);
+      return ReadResult::Failed;
+    }
     if (n == 0) break;
     data.append(buf, static_cast<size_t>(n));
-    at += n;
+    at += static_cast<uint64_t>(n);
+  }
+  if (wholeOnly && data.size() > maxBytes) {
+    if (why) *why = "larger than " + std::to_string(maxBytes) + " bytes";
+    return ReadResult::Failed;
   }
   out = std::move(data);
   return ReadResult::Ok;
 }
+}  // namespace
 
-std::filesystem::path MoveAsideAsBad(const std::filesystem::path& path) {
+ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& out, uint64_t maxBytes, std::string* why) {
+  return ReadLimited(path, out, maxBytes, true, nullptr, why);
+}
+
+ReadResult ReadFileHead(const std::filesystem::path& path, std::string& out, uint64_t maxBytes, int64_t* fileSize,
+                        std::string* why) {
+  return ReadLimited(path, out, maxBytes, false, fileSize, why);
+}
+
+namespace {
+// The first free "<name>.<n>.bad" that place() fills; empty when none can be.
+std::filesystem::path PutAsideAsBad(const std::filesystem::path& path,
+                                    MoveResult (*place)(const std::filesystem::path&, const std::filesystem::path&)) {
   for (int n = 1; n < 10000; ++n) {
     std::filesystem::path target = path;
     target += "." + std::to_string(n) + ".bad";
-    MoveResult r = MoveFileNoReplace(path, target);
+    MoveResult r = place(path, target);
     if (r == MoveResult::Moved) return target;
     if (r == MoveResult::Failed) return {};
   }
   return {};
 }
+}  // namespace
+
+std::filesystem::path MoveAsideAsBad(const std::filesystem::path& path) { return PutAsideAsBad(path, MoveFileNoReplace); }
+
+std::filesystem::path CopyAsideAsBad(const std::filesystem::path& path) { return PutAsideAsBad(path, DuplicateFileNoReplace); }

@@ -50,7 +50,9 @@ class FileHandle {
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
-  // Read and write an existing file; never creates it.
+  // Read and write an existing file; never creates it. Both open without waiting (a FIFO in place of a
+  // file must not hang the program) and refuse anything that is not a regular file; errno tells why
+  // (EISDIR for a folder, ENODEV for a FIFO, device or socket), and FailureText() says it in words.
   bool OpenReadWrite(const std::filesystem::path& path);
   bool OpenRead(const std::filesystem::path& path);
   // Creates a new file for reading and writing; an existing file is left alone and reported.
@@ -71,8 +73,13 @@ class FileHandle {
   bool Close();
 
  private:
+  bool OpenExisting(const std::filesystem::path& path, int flags);
+
   int fd_ = -1;
 };
+
+// Why the last open of a user's file failed, from errno: the system's text, or "not a regular file".
+std::string OpenFailureText(int error);
 
 // Plain path queries and changes; errors give false.
 bool PathIsFile(const std::filesystem::path& path);
@@ -109,8 +116,19 @@ constexpr const char* kOwnTempPrefix = ".zvtmp-";
 int RemoveOwnTemporaries(const std::filesystem::path& folder);
 
 enum class ReadResult { Ok, Missing, Failed };
-// Reads a whole file; Missing when it does not exist, Failed when it exists but cannot be read.
-ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& out);
+// The cap of a whole-file read that names none: far above any settings file or map a user has.
+constexpr uint64_t kDefaultReadCapBytes = uint64_t{64} * 1024 * 1024;
+// Reads a whole file; Missing when it does not exist, Failed when it exists but cannot be read, is not
+// a regular file or holds more than maxBytes (nothing is read then). why, when given, says what failed.
+ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& out,
+                         uint64_t maxBytes = kDefaultReadCapBytes, std::string* why = nullptr);
+// Reads at most maxBytes from the start of a file, for formats that look at a head only; fileSize, when
+// given, receives the whole file's size. Missing and Failed as for ReadWholeFile.
+ReadResult ReadFileHead(const std::filesystem::path& path, std::string& out, uint64_t maxBytes,
+                        int64_t* fileSize = nullptr, std::string* why = nullptr);
 
 // Moves a file aside to "<name>.<n>.bad" (n from 1, never over an earlier one); the new path, or empty.
 std::filesystem::path MoveAsideAsBad(const std::filesystem::path& path);
+// Keeps the file's bytes as "<name>.<n>.bad" too (a second name, or a verified copy) and leaves the file
+// in place, so that a later save over it cannot lose them; the new path, or empty.
+std::filesystem::path CopyAsideAsBad(const std::filesystem::path& path);

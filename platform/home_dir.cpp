@@ -43,16 +43,28 @@ std::filesystem::path EnsureSubFolder(const std::filesystem::path& home, const s
 bool HomeDirUsable(const std::filesystem::path& dir, std::string& why) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
+  const std::error_code created = ec;
   if (!std::filesystem::is_directory(dir, ec)) {
     why = "the folder does not exist and cannot be created";
+    if (created) why += ": " + created.message();
     return false;
   }
   // A probe under our temporary prefix: one left by a crash is removed at the next start.
   std::filesystem::path probe = dir / (std::string(kOwnTempPrefix) + "probe");
   FileHandle file;
-  if (file.CreateExclusive(probe) == FileHandle::Create::Failed && !file.OpenReadWrite(probe)) {
-    why = std::strerror(errno);
-    return false;
+  // The reason is the call that really failed: the creation, or the opening of a probe left behind.
+  switch (file.CreateExclusive(probe)) {
+    case FileHandle::Create::Created:
+      break;
+    case FileHandle::Create::Failed:
+      why = std::strerror(errno);
+      return false;
+    case FileHandle::Create::Exists:
+      if (!file.OpenReadWrite(probe)) {
+        why = std::strerror(errno);
+        return false;
+      }
+      break;
   }
   const char byte = 'z';
   bool ok = file.WriteAt(0, &byte, 1) && file.Sync();

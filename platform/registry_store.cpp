@@ -194,7 +194,7 @@ std::vector<std::string> RegistryStore::TakeNotices() {
 RegistryStore::LoadResult RegistryStore::LoadFile(Document& doc) {
   doc = Document{};
   std::string bytes;
-  switch (ReadWholeFile(file_, bytes)) {
+  switch (ReadWholeFile(file_, bytes, kDefaultReadCapBytes)) {
     case ReadResult::Missing:
       return LoadResult::Ok;
     case ReadResult::Failed:

@@ -34,7 +34,9 @@ int InstallTerminationPipe() {
   struct sigaction sa {};
   sa.sa_handler = OnTerminationSignal;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
+  // No SA_RESTART: a call that blocks where it should not (a FIFO, a stuck device) returns EINTR, so a
+  // stop request always gets through.
+  sa.sa_flags = 0;
   ::sigaction(SIGTERM, &sa, nullptr);
   ::sigaction(SIGINT, &sa, nullptr);
   readFd = fds[0];

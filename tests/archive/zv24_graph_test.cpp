@@ -189,6 +189,42 @@ TEST_F(ZV24GraphFile, MalformedLineEndsTheReading) {
   }
 }
 
+// The reading still stops at a bad line, but the save that would write back only what was read keeps
+// the old file first, once, under the numbered name the other damaged files get.
+TEST_F(ZV24GraphFile, ReadingThatStoppedEarlyKeepsTheOldFileBeforeTheFirstSave) {
+  const std::filesystem::path file = home_ / "graph" / "gdata.gr20";
+  std::vector<std::string> log;
+  ZV24Graph g(clock_, "Real-time", home_.c_str(), 3600, false);
+  g.SetLogger([&](const std::string& line) { log.push_back(line); });
+  const long long m = g.MidnightTime(true);
+  std::filesystem::create_directories(file.parent_path());
+  const std::string text = std::to_string(m + 20 * 10) + ",1,2,3,4,5,6,7\n" + std::to_string(m + 20 * 11) +
+                           ",8,9,x,11,12,13,14\n" + std::to_string(m + 20 * 12) + ",15,16,17,1,1,1,1\n";
+  zvtest::WriteFileBytes(file, text);
+  zvtest::WriteFileBytes(home_ / "graph" / "gdata.gr20.1.bad", "an earlier one");
+  ASSERT_TRUE(g.LoadData());
+  EXPECT_EQ(g.Value20(ZV24Graph::kAll, 10), 1);
+  EXPECT_EQ(g.Value20(ZV24Graph::kAll, 12), 0);
+  EXPECT_EQ(zvtest::ReadFileBytes(file), text) << "reading changes nothing";
+
+  ASSERT_TRUE(g.Save());
+  EXPECT_EQ(zvtest::ReadFileBytes(home_ / "graph" / "gdata.gr20.2.bad"), text);
+  EXPECT_EQ(zvtest::ReadFileBytes(home_ / "graph" / "gdata.gr20.1.bad"), "an earlier one");
+  EXPECT_EQ(ReadLines(file).size(), 4320u);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], "SRG data file stopped at a bad line; the old file is kept as " +
+                        (home_ / "graph" / "gdata.gr20.2.bad").string());
+  // Only the first save keeps it: the file written since is ours.
+  ASSERT_TRUE(g.Save());
+  EXPECT_FALSE(std::filesystem::exists(home_ / "graph" / "gdata.gr20.3.bad"));
+
+  // A whole reading keeps nothing.
+  ZV24Graph clean(clock_, "Real-time", home_.c_str(), 3600, false);
+  ASSERT_TRUE(clean.LoadData());
+  ASSERT_TRUE(clean.Save());
+  EXPECT_FALSE(std::filesystem::exists(home_ / "graph" / "gdata.gr20.3.bad"));
+}
+
 TEST_F(ZV24GraphFile, FailedSaveKeepsTheOldFileAndReplayTouchesNothing) {
   ZV24Graph g(clock_, "Real-time", home_.c_str(), 3600, false);
   g.SetChannelValue(50, 3, -1);

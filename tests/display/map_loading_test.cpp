@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QCheckBox>
 #include <QLabel>
@@ -211,6 +214,36 @@ TEST_F(MapFormTest, MediumBaseMapUpTo600AndTheFullMapBeyond) {
   EXPECT_TRUE(form.FullMapLoaded);
   EXPECT_FALSE(form.MediumMapLoaded);
   EXPECT_TRUE(Near(At(400, 400), kRed));
+}
+
+// A base map cut off in the middle (a copy that stopped, a full disk) gives no box, as before, but the
+// user learns on standard error why the map is black; the log keeps its line.
+TEST_F(MapFormTest, CutOffBaseMapIsToldOnStandardErrorWithoutABox) {
+  const std::string bmp = zvtest::EncodeBmp(BandedMap(240));
+  const std::string jpeg = zvtest::EncodeJpeg(BandedMap(240), false);
+  zvtest::WriteFileBytes(dir / "full.bmp", bmp.substr(0, bmp.size() / 2));
+  zvtest::WriteFileBytes(dir / "medium.jpg", jpeg.substr(0, jpeg.size() / 2));
+  // Standard error into a file of the test while the maps load.
+  const std::filesystem::path errFile = dir / "stderr.txt";
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int fd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  dup2(fd, 2);
+  close(fd);
+  // As the start-up loads it, and as a range change loads the medium one.
+  const bool fullLoaded = form.Safe_LoadMap(Path("full.bmp"));
+  SetFieldText(form.CFG.MediumBaseMapFile, Path("medium.jpg"));
+  SetRange(600);
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  EXPECT_FALSE(fullLoaded);
+  const std::string told = zvtest::ReadFileBytes(errFile);
+  EXPECT_NE(told.find("the base map " + Path("full.bmp") + " was not loaded (incomplete bitmap)"), std::string::npos)
+      << told;
+  EXPECT_NE(told.find("the base map " + Path("medium.jpg") + " was not loaded ("), std::string::npos) << told;
+  EXPECT_TRUE(form.boxes.empty());
 }
 
 TEST_F(MapFormTest, CustomMapOneToOneAtItsStepOnly) {

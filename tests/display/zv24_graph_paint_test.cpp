@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "core/zv24_graph.h"
@@ -229,6 +230,57 @@ TEST_F(GraphPaint, ZeroSizedGraphPaintsAndCopiesNothing) {
   Canvas c(window);
   EXPECT_TRUE(g_.CopyTo(c));
   EXPECT_EQ(At(window, 0, 0), 0xFFFFFFu);
+}
+
+}  // namespace
+
+namespace {
+
+// Rates of billions (a damaged or hostile data file): the paint is bounded by the picture, not by the
+// values, and a stop makes a paint in progress give up.
+TEST_F(GraphPaint, RatesOfBillionsPaintWithinThePictureAndAStopAbandonsThePaint) {
+  for (int j = 0; j < 180; ++j) {
+    for (int code : {0, 1, 2, 3, ZV24Graph::kCodeAll, ZV24Graph::kCodeClose, ZV24Graph::kCodeNoise})
+      Put(j, code, INT32_MAX);
+  }
+  auto bounded = [this](const ZV24GraphSettings& s) {
+    s_ = s;
+    std::atomic<bool> done{false};
+    QImage img;
+    std::thread painter([&] {
+      img = Paint();
+      done = true;
+    });
+    for (int waited = 0; waited < 60000 && !done; waited += 10) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool inTime = done;
+    if (!inTime) g_.StopLoop();
+    painter.join();
+    EXPECT_TRUE(inTime) << "the paint is bounded by the values";
+    return img;
+  };
+  const int pr = static_cast<int>(kPr), pt = static_cast<int>(kPt), pb = static_cast<int>(kPb);
+  QImage img = bounded(Colours());
+  // The total fills the plot to its top; the rate axis carries labels along its height.
+  EXPECT_EQ(At(img, X(50), pt), 0xFFFF00u);
+  EXPECT_GT(Count(img, pr + 4, pt - 8, kW, pt + 8, 0x0000A0), 0);
+  EXPECT_GT(Count(img, pr + 4, (pt + pb) / 2, kW, pb, 0x0000A0), 0);
+
+  // Stacked classes far above a zero total reach far outside the picture: the lines are cut, not walked.
+  for (int j = 0; j < 180; ++j) {
+    Put(j, ZV24Graph::kCodeAll, 0);
+    if (j % 2 == 0)
+      for (int code : {0, 1, 2, 3}) Put(j, code, 0);
+  }
+  ZV24GraphSettings stacked = Colours();
+  stacked.SRGStacked = true;
+  img = bounded(stacked);
+  EXPECT_GT(Count(img, 0, pt, pr, pb, 0xFF00FF), 0);
+
+  // After a stop nobody waits for the picture: the curves are left out.
+  g_.StopLoop();
+  img = Paint();
+  EXPECT_EQ(Count(img, 0, 0, kW, kH, 0xFF00FF), 0);
+  EXPECT_EQ(Count(img, 0, 0, kW, kH, 0xFFFF00), 0);
 }
 
 }  // namespace
