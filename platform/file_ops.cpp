@@ -259,6 +259,19 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::fsync(fd);  // best effort: the rename is done either way
   ::close(fd);
 }
+
+// Gives path the first free name "<name>.<n>.bad" through place (a move or a copy).
+std::filesystem::path AsideAsBad(const std::filesystem::path& path, MoveResult (*place)(const std::filesystem::path&,
+                                                                                      const std::filesystem::path&)) {
+  for (int n = 1; n < 10000; ++n) {
+    std::filesystem::path target = path;
+    target += "." + std::to_string(n) + ".bad";
+    MoveResult r = place(path, target);
+    if (r == MoveResult::Moved) return target;
+    if (r == MoveResult::Failed) return {};
+  }
+  return {};
+}
 }  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size) {
@@ -322,12 +335,9 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& out) {
 }
 
 std::filesystem::path MoveAsideAsBad(const std::filesystem::path& path) {
-  for (int n = 1; n < 10000; ++n) {
-    std::filesystem::path target = path;
-    target += "." + std::to_string(n) + ".bad";
-    MoveResult r = MoveFileNoReplace(path, target);
-    if (r == MoveResult::Moved) return target;
-    if (r == MoveResult::Failed) return {};
-  }
-  return {};
+  return AsideAsBad(path, MoveFileNoReplace);
+}
+
+std::filesystem::path CopyAsideAsBad(const std::filesystem::path& path) {
+  return AsideAsBad(path, DuplicateFileNoReplace);
 }

@@ -114,3 +114,5 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& out);
 
 // Moves a file aside to "<name>.<n>.bad" (n from 1, never over an earlier one); the new path, or empty.
 std::filesystem::path MoveAsideAsBad(const std::filesystem::path& path);
+// Keeps a copy of a file (a second name where possible) as "<name>.<n>.bad" the same way; the file stays.
+std::filesystem::path CopyAsideAsBad(const std::filesystem::path& path);

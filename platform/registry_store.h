@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The program's settings key, kept in one text file in the registry-export format:
@@ -85,10 +86,15 @@ class RegistryStore {
     std::string header;      // text between the brackets
     std::string headerLine;  // the header line as read; empty for a new section
     std::vector<Line> lines;
+    // Lower-case value name -> index in lines of its last line, so that a read or a write costs the
+    // same in a file of a million values as in one of ten. Kept by Parse and by the store's writes.
+    std::unordered_map<std::string, size_t> lastLine;
   };
   struct Document {
     std::vector<Line> preamble;  // the version line and anything before the first section
     std::vector<Section> sections;
+    // Lower-case header -> indices of its sections in file order (a key may stand more than once).
+    std::unordered_map<std::string, std::vector<size_t>> sectionsOf;
   };
   enum class ParseResult { Ok, Undecodable, Unparsable };
   // Decodes UTF-8 (with or without a byte-order mark) or UTF-16 with a byte-order mark, then parses.
@@ -103,7 +109,8 @@ class RegistryStore {
     std::string name;
     std::optional<std::string> raw;  // none: remove the value
   };
-  static void Apply(Document& doc, const PendingWrite& w);
+  // Returns the names of value lines that could not be read and that this write replaced or removed.
+  static std::vector<std::string> Apply(Document& doc, const PendingWrite& w);
   bool SaveLocked();
   void Notice(std::string text);
   // Reads and parses the file; a file that cannot be decoded or parsed is moved aside first.
