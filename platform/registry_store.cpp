@@ -197,7 +197,7 @@ std::vector<std::string> RegistryStore::TakeNotices() {
   return std::exchange(notices_, {});
 }
 
-RegistryStore::LoadResult RegistryStore::LoadFile(Document& doc) {
+RegistryStore::LoadResult RegistryStore::LoadFile(Document& doc, bool sameAsLoaded) {
   doc = Document{};
   std::string bytes;
   switch (ReadWholeFile(file_, bytes)) {
@@ -208,8 +208,12 @@ RegistryStore::LoadResult RegistryStore::LoadFile(Document& doc) {
     case ReadResult::Ok:
       break;
   }
+  if (sameAsLoaded && !loadedBytes_.empty() && bytes == loadedBytes_) return LoadResult::Unchanged;
   ParseResult parsed = Parse(bytes, doc);
-  if (parsed == ParseResult::Ok) return LoadResult::Ok;
+  if (parsed == ParseResult::Ok) {
+    if (&doc == &doc_) loadedBytes_ = std::move(bytes);
+    return LoadResult::Ok;
+  }
   doc = Document{};
   const char* why = parsed == ParseResult::Undecodable ? "could not be decoded" : "could not be parsed";
   std::filesystem::path aside = MoveAsideAsBad(file_);
@@ -225,6 +229,8 @@ RegistryStore::LoadResult RegistryStore::LoadFile(Document& doc) {
 bool RegistryStore::Reload() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   pending_.clear();
+  damagedInDoc_.clear();
+  loadedBytes_.clear();
   LoadResult r = LoadFile(doc_);
   loadFailed_ = r != LoadResult::Ok;
   if (r == LoadResult::Unreadable) {
@@ -528,7 +534,7 @@ bool RegistryStore::Write(const std::string& hive, const std::string& key, const
                           const Value& v) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   PendingWrite w{SectionHeader(hive, key), name, EncodeValue(v)};
-  Apply(doc_, w);
+  for (std::string& name : Apply(doc_, w)) damagedInDoc_.push_back(std::move(name));
   pending_.push_back(std::move(w));
   if (batchDepth_ > 0) return true;
   return SaveLocked();
@@ -561,7 +567,7 @@ bool RegistryStore::WriteBinary(const std::string& hive, const std::string& key,
 bool RegistryStore::Remove(const std::string& hive, const std::string& key, const std::string& name) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   PendingWrite w{SectionHeader(hive, key), name, std::nullopt};
-  Apply(doc_, w);
+  for (std::string& name : Apply(doc_, w)) damagedInDoc_.push_back(std::move(name));
   pending_.push_back(std::move(w));
   if (batchDepth_ > 0) return true;
   return SaveLocked();
@@ -576,14 +582,15 @@ bool RegistryStore::SaveLocked() {
   }
   // Merge: what the file holds now, with this save's writes and removals on top.
   Document merged;
-  LoadResult r = LoadFile(merged);
-  if (r != LoadResult::Ok) {
+  LoadResult r = LoadFile(merged, true);
+  if (r != LoadResult::Ok && r != LoadResult::Unchanged) {
     if (r == LoadResult::Unreadable) Notice("Settings not saved: " + file_.string() + " cannot be read");
     return false;
   }
-  std::vector<std::string> damaged;
-  for (const PendingWrite& w : pending_) {
-    std::vector<std::string> names = Apply(merged, w);
+  const bool unchanged = r == LoadResult::Unchanged;
+  std::vector<std::string> damaged = unchanged ? damagedInDoc_ : std::vector<std::string>{};
+  for (size_t i = 0; !unchanged && i < pending_.size(); ++i) {
+    std::vector<std::string> names = Apply(merged, pending_[i]);
     damaged.insert(damaged.end(), names.begin(), names.end());
   }
   // A line that could not be read is the user's own text (a typo, a few flipped bytes): the file as it
@@ -602,12 +609,15 @@ bool RegistryStore::SaveLocked() {
   }
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
-  std::string text = Format(merged);
+  std::string text = Format(unchanged ? doc_ : merged);
   if (!WriteFileAtomically(file_, text.data(), text.size())) {
     Notice("Settings not saved: " + file_.string() + " could not be written");
     return false;
   }
-  doc_ = std::move(merged);
+  if (!unchanged) doc_ = std::move(merged);
+  // From here doc_ is no longer a reading of the file's bytes, only equal to it in what it means.
+  loadedBytes_.clear();
+  damagedInDoc_.clear();
   pending_.clear();
   lastSaveOk_ = true;
   return true;

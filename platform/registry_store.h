@@ -114,8 +114,10 @@ class RegistryStore {
   bool SaveLocked();
   void Notice(std::string text);
   // Reads and parses the file; a file that cannot be decoded or parsed is moved aside first.
-  enum class LoadResult { Ok, Unreadable, NotMovedAside };
-  LoadResult LoadFile(Document& doc);
+  // Unchanged: the file holds the very bytes doc_ was read from (only when sameAsLoaded), and doc is
+  // left empty: doc_ with this run's writes on top is then the merge, without reading it all again.
+  enum class LoadResult { Ok, Unreadable, NotMovedAside, Unchanged };
+  LoadResult LoadFile(Document& doc, bool sameAsLoaded = false);
   Section* FindSection(const std::string& header);
   const Section* FindSection(const std::string& header) const;
 
@@ -123,6 +125,8 @@ class RegistryStore {
   mutable std::recursive_mutex mutex_;
   Document doc_;
   std::vector<PendingWrite> pending_;
+  std::string loadedBytes_;  // what doc_ was read from, until the first save
+  std::vector<std::string> damagedInDoc_;  // unreadable lines the writes since the last save replaced in doc_
   std::vector<std::string> notices_;
   int batchDepth_ = 0;
   bool lastSaveOk_ = true;

@@ -140,8 +140,8 @@ TEST(RegistrySettingsFile, UndecodableOrUnparsableFileIsMovedAsideNumberedAndThe
       {"UTF-16 of odd length", std::string("\xFF\xFE[\0x", 5)},
       {"no key at all", "this is not a settings file\n\"InstDir\"=\"/opt/zv\"\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const Case& c : cases) for (bool earlierSave : {false, true}) {
+    SCOPED_TRACE(std::string(c.what) + (earlierSave ? ", after another save" : ", first save"));
     auto dir = zvtest::MakeTempDir();
     auto file = dir / "x.reg";
     zvtest::WriteFileBytes(dir / "x.reg.1.bad", "an earlier one");
@@ -426,8 +426,8 @@ TEST(RegistrySettingsFile, SaveThatReplacesAnUnreadableValueLineKeepsTheFileAsAN
       {"unknown type", "\"CopyString\"=dwird:00000004", false},
       {"removed", "\"CopyString\"=\"no end", true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const Case& c : cases) for (bool earlierSave : {false, true}) {
+    SCOPED_TRACE(std::string(c.what) + (earlierSave ? ", after another save" : ", first save"));
     auto dir = zvtest::MakeTempDir();
     auto file = dir / "x.reg";
     zvtest::WriteFileBytes(dir / "x.reg.1.bad", "an earlier one");
@@ -439,17 +439,19 @@ TEST(RegistrySettingsFile, SaveThatReplacesAnUnreadableValueLineKeepsTheFileAsAN
     std::string s;
     EXPECT_FALSE(store.ReadString(kHklm, kKey, "CopyString", s));
     EXPECT_TRUE(store.TakeNotices().empty());
-    ASSERT_TRUE(store.WriteDword(kHklm, kKey, "Other", 2));
-    EXPECT_TRUE(store.TakeNotices().empty());
-    EXPECT_EQ(CountFiles(dir), 2);
+    std::string kept = original;
+    if (earlierSave) {
+      ASSERT_TRUE(store.WriteDword(kHklm, kKey, "Other", 2));
+      EXPECT_TRUE(store.TakeNotices().empty());
+      EXPECT_EQ(CountFiles(dir), 2);
+      kept.replace(kept.find("dword:00000001"), 14, "dword:00000002");
+    }
 
     ASSERT_TRUE(c.remove ? store.Remove(kHklm, kKey, "CopyString") : store.WriteString(kHklm, kKey, "CopyString", "default"));
     auto notices = store.TakeNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find("\"CopyString\""), std::string::npos) << notices[0];
     EXPECT_NE(notices[0].find("x.reg.2.bad"), std::string::npos) << notices[0];
-    std::string kept = original;
-    kept.replace(kept.find("dword:00000001"), 14, "dword:00000002");
     EXPECT_EQ(zvtest::ReadFileBytes(dir / "x.reg.2.bad"), kept);
     EXPECT_EQ(zvtest::ReadFileBytes(dir / "x.reg.1.bad"), "an earlier one");
     std::string now = zvtest::ReadFileBytes(file);
