@@ -155,7 +155,12 @@ TEST(ProgramLifeCycle, SecondStartRestoresTheRunningWindow) {
     ASSERT_TRUE(form.isMinimized());
 
     pid_t second = sameRuntime ? Start(dirs, {}) : StartWithRuntimeFolder(dirs, dirs.root / "missing", {});
-    EXPECT_EQ(WaitExit(second, kStartBoundMs, true), 0);
+    int rc = WaitExit(second, kStartBoundMs, true);
+    if (rc < 0) {
+      kill(second, SIGKILL);
+      WaitExit(second, kStartBoundMs);
+    }
+    EXPECT_EQ(rc, 0);
     for (int i = 0; i < 200 && handled == 0; ++i) {
       QCoreApplication::processEvents();
       usleep(5000);
