@@ -2,6 +2,7 @@
 
 #include "platform/home_dir.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -178,11 +179,75 @@ std::string Hex(const std::vector<uint8_t>& bytes, const char* prefix) {
   return out;
 }
 
+uint32_t NameHash(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : name) h = (h ^ static_cast<unsigned char>(std::tolower(c))) * 16777619u;
+  return h;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
 bool SameValue(const RegistryStore::Value& a, const std::optional<RegistryStore::Value>& b) {
   return b && a.type == b->type && a.text == b->text && a.dword == b->dword && a.bytes == b->bytes;
 }
 
 }  // namespace
+
+size_t RegistryStore::NameIndex::Find(const std::vector<Line>& lines, std::string_view name) const {
+  if (slots_.empty()) return kNone;
+  const uint32_t h = NameHash(name);
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = h & mask; slots_[i].second != 0; i = (i + 1) & mask)
+    if (slots_[i].first == h && SameName(lines[slots_[i].second - 1].name, name)) return slots_[i].second - 1;
+  return kNone;
+}
+
+void RegistryStore::NameIndex::Reserve(size_t names) {
+  if (names == 0) return;
+  size_t size = 16;
+  while (size < names * 2) size *= 2;
+  if (size > slots_.size()) Grow(size);
+}
+
+void RegistryStore::NameIndex::Grow(size_t size) {
+  std::vector<std::pair<uint32_t, uint32_t>> old = std::move(slots_);
+  slots_.assign(size, {0, 0});
+  const size_t mask = slots_.size() - 1;
+  for (const auto& slot : old) {
+    if (slot.second == 0) continue;
+    size_t i = slot.first & mask;
+    while (slots_[i].second != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
+
+void RegistryStore::NameIndex::Set(const std::vector<Line>& lines, size_t at) {
+  if ((used_ + 1) * 2 > slots_.size()) Grow(std::max<size_t>(16, slots_.size() * 2));
+  const std::string& name = lines[at].name;
+  const uint32_t h = NameHash(name);
+  const size_t mask = slots_.size() - 1;
+  size_t i = h & mask;
+  for (; slots_[i].second != 0; i = (i + 1) & mask) {
+    if (slots_[i].first == h && SameName(lines[slots_[i].second - 1].name, name)) {
+      slots_[i].second = static_cast<uint32_t>(at + 1);
+      return;
+    }
+  }
+  slots_[i] = {h, static_cast<uint32_t>(at + 1)};
+  ++used_;
+}
+
+void RegistryStore::NameIndex::Rebuild(const std::vector<Line>& lines) {
+  slots_.clear();
+  used_ = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!lines[i].name.empty()) Set(lines, i);
+}
 
 RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)) { Reload(); }
 
@@ -285,6 +350,11 @@ RegistryStore::ParseResult RegistryStore::Parse(const std::string& bytes, Docume
         std::string header(t.substr(1, end - 1));
         doc.sectionsOf[Lower(header)].push_back(doc.sections.size());
         doc.sections.push_back(Section{std::move(header), std::move(verbatim), {}, {}});
+        // Room for the lines up to the next key at once: a million values are not moved again and again.
+        size_t next = i + 1;
+        while (next < rawLines.size() && !Trim(rawLines[next]).starts_with('[')) ++next;
+        doc.sections.back().lines.reserve(next - i - 1);
+        doc.sections.back().index.Reserve(next - i - 1);
         continue;
       }
       meaningful = true;
@@ -306,8 +376,8 @@ RegistryStore::ParseResult RegistryStore::Parse(const std::string& bytes, Docume
       continue;
     }
     Section& section = doc.sections.back();
-    section.lastLine[Lower(name)] = section.lines.size();
     section.lines.push_back(Line{std::move(name), std::string(t.substr(pos + 1)), std::move(verbatim)});
+    section.index.Set(section.lines, section.lines.size() - 1);
   }
   // Text with content but not one key in it is not a settings file.
   if (meaningful && doc.sections.empty()) return ParseResult::Unparsable;
@@ -443,12 +513,11 @@ std::optional<RegistryStore::Value> RegistryStore::Read(const std::string& hive,
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto sections = doc_.sectionsOf.find(Lower(SectionHeader(hive, key)));
   if (sections == doc_.sectionsOf.end()) return std::nullopt;
-  const std::string want = Lower(name);
   // The last line of a name counts, as when the file is imported: a key that stands twice in the file
   // is one key, and its later section wins. Saves write into that same line or section.
   for (auto index = sections->second.rbegin(); index != sections->second.rend(); ++index) {
     const Section& sec = doc_.sections[*index];
-    if (auto line = sec.lastLine.find(want); line != sec.lastLine.end()) return DecodeValue(sec.lines[line->second].raw);
+    if (size_t line = sec.index.Find(sec.lines, name); line != NameIndex::kNone) return DecodeValue(sec.lines[line].raw);
   }
   return std::nullopt;
 }
@@ -493,20 +562,18 @@ std::vector<std::string> RegistryStore::Apply(Document& doc, const PendingWrite&
     // From every section of the key, or an earlier copy would read again.
     for (size_t index : sections->second) {
       Section& sec = doc.sections[index];
-      if (!sec.lastLine.contains(name)) continue;
+      if (sec.index.Find(sec.lines, name) == NameIndex::kNone) continue;
       std::erase_if(sec.lines, [&](const Line& l) {
         if (l.name.empty() || Lower(l.name) != name) return false;
         if (!DecodeValue(l.raw)) damaged.push_back(l.name);
         return true;
       });
-      sec.lastLine.clear();
-      for (size_t i = 0; i < sec.lines.size(); ++i)
-        if (!sec.lines[i].name.empty()) sec.lastLine[Lower(sec.lines[i].name)] = i;
+      sec.index.Rebuild(sec.lines);
     }
     return damaged;
   }
-  if (auto at = s->lastLine.find(name); at != s->lastLine.end()) {
-    Line& found = s->lines[at->second];
+  if (size_t at = s->index.Find(s->lines, name); at != NameIndex::kNone) {
+    Line& found = s->lines[at];
     std::optional<Value> old = DecodeValue(found.raw);
     if (old && SameValue(*old, DecodeValue(*w.raw))) return damaged;  // the same value: the line stays byte for byte
     if (!old) damaged.push_back(found.name);
@@ -526,7 +593,7 @@ std::vector<std::string> RegistryStore::Apply(Document& doc, const PendingWrite&
     ++at;
   }
   s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), Line{w.name, *w.raw, {}});
-  s->lastLine[name] = at;
+  s->index.Set(s->lines, at);
   return damaged;
 }
 

@@ -5,7 +5,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // The program's settings key, kept in one text file in the registry-export format:
@@ -82,13 +84,28 @@ class RegistryStore {
     std::string raw;       // the value text after "=", continuation lines joined
     std::string verbatim;  // the line(s) exactly as read, without the final "\n"; empty once changed
   };
+  // The last line of each value name in a section, names compared without case, so that a read or a
+  // write costs the same in a file of a million values as in one of ten. One table of (hash, line)
+  // pairs with open addressing: a million names are one allocation, not a million.
+  class NameIndex {
+   public:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t Find(const std::vector<Line>& lines, std::string_view name) const;
+    // lines[at] becomes the last line of its name.
+    void Set(const std::vector<Line>& lines, size_t at);
+    void Rebuild(const std::vector<Line>& lines);
+    void Reserve(size_t names);
+
+   private:
+    void Grow(size_t size);
+    std::vector<std::pair<uint32_t, uint32_t>> slots_;  // (hash, line + 1); 0 marks a free slot
+    size_t used_ = 0;
+  };
   struct Section {
     std::string header;      // text between the brackets
     std::string headerLine;  // the header line as read; empty for a new section
     std::vector<Line> lines;
-    // Lower-case value name -> index in lines of its last line, so that a read or a write costs the
-    // same in a file of a million values as in one of ten. Kept by Parse and by the store's writes.
-    std::unordered_map<std::string, size_t> lastLine;
+    NameIndex index;  // kept by Parse and by the store's writes
   };
   struct Document {
     std::vector<Line> preamble;  // the version line and anything before the first section
