@@ -125,17 +125,18 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
     // Nothing is read or written yet: a signal now ends the program as if it never started.
     if (TerminationRequested()) return 0;
     RegistryStore registry(RegistryStore::DefaultPath());
+    StartOptions options = ReadStartOptions(args, registry);
+    // The user's lock is already held, so a start during the wait quits at once.
+    if (!WaitStartDelay(StartDelayMs(options.delayStartSeconds))) return 0;
     // One copy per data folder as well, whatever runtime folder each copy has: two would append to the
-    // same day file. Taken before anything there is written, the log first. A folder where no lock can
-    // be taken cannot be written either; the start-up says so.
+    // same day file. Taken after the wait, which leaves the folder untouched, and before anything there
+    // is written, the log first. A folder where no lock can be taken cannot be written either; the
+    // start-up says so.
     dataFolder = SingleInstance::ForDataFolder(ResolveHomeDir(registry));
     if (dataFolder->Acquire() == LockResult::HeldElsewhere) {
       dataFolder->SendRestore(kRestoreSendMs);
       return 0;
     }
-    StartOptions options = ReadStartOptions(args, registry);
-    // The lock is already held, so a start during the wait quits at once.
-    if (!WaitStartDelay(StartDelayMs(options.delayStartSeconds))) return 0;
 
     if (!options.noSplash) {
       auto* splash = new TfrmSplash();  // closes and frees itself
