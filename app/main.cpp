@@ -1,6 +1,6 @@
-// The program entry: one instance per user, the start-up delay, the splash, the forms in their order,
-// the event loop, and the shutdown. The instance lock is held until the very end, after the shutdown
-// saves, so a new instance never reads a half-written configuration or archive.
+// The program entry: one instance per user and per data folder, the start-up delay, the splash, the
+// forms in their order, the event loop, and the shutdown. The instance locks are held until the very
+// end, after the shutdown saves, so a new instance never reads a half-written configuration or archive.
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -26,6 +26,7 @@
 #include "display/trac_report_form.h"
 #include "display/vector_config_form.h"
 #include "platform/clock.h"
+#include "platform/home_dir.h"
 #include "platform/registry_store.h"
 #include "platform/single_instance_qt.h"
 #include "platform/termination_signals.h"
@@ -111,6 +112,7 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
   std::setlocale(LC_NUMERIC, "C");  // the decimal separator is always '.'
   FormSet forms;
   OtherForms others;
+  std::unique_ptr<SingleInstance> dataFolder;  // goes after the forms, whose end still saves
   std::unique_ptr<TForm1> form1;
   TForm1* running = nullptr;  // set once the start-up is through and the loop serves the window
   // The splash closes and frees itself on its own timer, which also runs inside a start-up box.
@@ -127,8 +129,17 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
     if (TerminationRequested()) return 0;
     RegistryStore registry(RegistryStore::DefaultPath());
     StartOptions options = ReadStartOptions(args, registry);
-    // The lock is already held, so a start during the wait quits at once.
+    // The user's lock is already held, so a start during the wait quits at once.
     if (!WaitStartDelay(StartDelayMs(options.delayStartSeconds))) return 0;
+    // One copy per data folder as well, whatever runtime folder each copy has: two would append to the
+    // same day file. Taken after the wait, which leaves the folder untouched, and before anything there
+    // is written, the log first. A folder where no lock can be taken cannot be written either; the
+    // start-up says so.
+    dataFolder = SingleInstance::ForDataFolder(ResolveHomeDir(registry));
+    if (dataFolder->Acquire() == LockResult::HeldElsewhere) {
+      dataFolder->SendRestore(kRestoreSendMs);
+      return 0;
+    }
 
     if (!options.noSplash) {
       splash = new TfrmSplash();  // closes and frees itself
@@ -149,9 +160,11 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
       forms.frmSplash = nullptr;  // the splash is its own from here on
 
       TForm1* main = form1.get();
-      QObject::connect(&instance, &SingleInstance::restoreRequested, main,
-                       [main](uint32_t message) { main->RestoreHook(message); });
-      instance.Listen();
+      for (SingleInstance* place : {&instance, dataFolder.get()}) {
+        QObject::connect(place, &SingleInstance::restoreRequested, main,
+                         [main](uint32_t message) { main->RestoreHook(message); });
+        place->Listen();
+      }
       running = main;
       // A signal that came between the check above and here is not lost.
       if (TerminationRequested()) QTimer::singleShot(0, main, [main] { main->close(); });
@@ -181,6 +194,7 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
       std::_Exit(0);
     }
     instance.StopListening();
+    dataFolder->StopListening();
     others = OtherForms{};
     form1.reset();
   } catch (const std::exception& e) {

@@ -272,6 +272,7 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::fsync(fd);  // best effort: the rename is done either way
   ::close(fd);
 }
+
 }  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size) {

@@ -88,6 +88,8 @@ InstanceLock::~InstanceLock() { Release(); }
 LockResult InstanceLock::Take(const std::filesystem::path& file) {
   if (fd_ >= 0) return LockResult::Acquired;
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // A read-only folder or file: an existing lock file still locks when opened for reading.
+  if (fd < 0 && (errno == EROFS || errno == EACCES)) fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return LockResult::Failed;
   return Lock(fd, fd_);
 }

@@ -2,15 +2,18 @@
 
 #include "platform/home_dir.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 namespace {
 
-std::string Lower(std::string s) {
+std::string Lower(std::string_view in) {
+  std::string s(in);
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
@@ -22,7 +25,7 @@ std::string SectionHeader(const std::string& hive, const std::string& key) {
 }
 
 // Reads a quoted registry string starting at s[pos] == '"'; pos ends after the closing quote.
-bool ReadQuoted(const std::string& s, size_t& pos, std::string& out) {
+bool ReadQuoted(std::string_view s, size_t& pos, std::string& out) {
   if (pos >= s.size() || s[pos] != '"') return false;
   ++pos;
   out.clear();
@@ -51,11 +54,11 @@ std::string Quote(const std::string& s) {
 
 constexpr const char* kVersionLine = "Windows Registry Editor Version 5.00";
 
-std::string StripCr(const std::string& s) { return !s.empty() && s.back() == '\r' ? s.substr(0, s.size() - 1) : s; }
+std::string_view StripCr(std::string_view s) { return !s.empty() && s.back() == '\r' ? s.substr(0, s.size() - 1) : s; }
 
-std::string Trim(const std::string& s) {
+std::string_view Trim(std::string_view s) {
   size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return {};
+  if (a == std::string_view::npos) return {};
   size_t b = s.find_last_not_of(" \t\r");
   return s.substr(a, b - a + 1);
 }
@@ -176,7 +179,75 @@ std::string Hex(const std::vector<uint8_t>& bytes, const char* prefix) {
   return out;
 }
 
+uint32_t NameHash(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : name) h = (h ^ static_cast<unsigned char>(std::tolower(c))) * 16777619u;
+  return h;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+bool SameValue(const RegistryStore::Value& a, const std::optional<RegistryStore::Value>& b) {
+  return b && a.type == b->type && a.text == b->text && a.dword == b->dword && a.bytes == b->bytes;
+}
+
 }  // namespace
+
+size_t RegistryStore::NameIndex::Find(const std::vector<Line>& lines, std::string_view name) const {
+  if (slots_.empty()) return kNone;
+  const uint32_t h = NameHash(name);
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = h & mask; slots_[i].second != 0; i = (i + 1) & mask)
+    if (slots_[i].first == h && SameName(lines[slots_[i].second - 1].name, name)) return slots_[i].second - 1;
+  return kNone;
+}
+
+void RegistryStore::NameIndex::Reserve(size_t names) {
+  if (names == 0) return;
+  size_t size = 16;
+  while (size < names * 2) size *= 2;
+  if (size > slots_.size()) Grow(size);
+}
+
+void RegistryStore::NameIndex::Grow(size_t size) {
+  std::vector<std::pair<uint32_t, uint32_t>> old = std::move(slots_);
+  slots_.assign(size, {0, 0});
+  const size_t mask = slots_.size() - 1;
+  for (const auto& slot : old) {
+    if (slot.second == 0) continue;
+    size_t i = slot.first & mask;
+    while (slots_[i].second != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
+
+void RegistryStore::NameIndex::Set(const std::vector<Line>& lines, size_t at) {
+  if ((used_ + 1) * 2 > slots_.size()) Grow(std::max<size_t>(16, slots_.size() * 2));
+  const std::string& name = lines[at].name;
+  const uint32_t h = NameHash(name);
+  const size_t mask = slots_.size() - 1;
+  size_t i = h & mask;
+  for (; slots_[i].second != 0; i = (i + 1) & mask) {
+    if (slots_[i].first == h && SameName(lines[slots_[i].second - 1].name, name)) {
+      slots_[i].second = static_cast<uint32_t>(at + 1);
+      return;
+    }
+  }
+  slots_[i] = {h, static_cast<uint32_t>(at + 1)};
+  ++used_;
+}
+
+void RegistryStore::NameIndex::Rebuild(const std::vector<Line>& lines) {
+  slots_.clear();
+  used_ = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!lines[i].name.empty()) Set(lines, i);
+}
 
 RegistryStore::RegistryStore(std::filesystem::path file) : file_(std::move(file)) { Reload(); }
 
@@ -191,7 +262,7 @@ std::vector<std::string> RegistryStore::TakeNotices() {
   return std::exchange(notices_, {});
 }
 
-RegistryStore::LoadResult RegistryStore::LoadFile(Document& doc) {
+RegistryStore::LoadResult RegistryStore::LoadFile(Document& doc, bool sameAsLoaded) {
   doc = Document{};
   std::string bytes;
   switch (ReadWholeFile(file_, bytes, kDefaultReadCapBytes)) {
@@ -202,8 +273,12 @@ RegistryStore::LoadResult RegistryStore::LoadFile(Document& doc) {
     case ReadResult::Ok:
       break;
   }
+  if (sameAsLoaded && !loadedBytes_.empty() && bytes == loadedBytes_) return LoadResult::Unchanged;
   ParseResult parsed = Parse(bytes, doc);
-  if (parsed == ParseResult::Ok) return LoadResult::Ok;
+  if (parsed == ParseResult::Ok) {
+    if (&doc == &doc_) loadedBytes_ = std::move(bytes);
+    return LoadResult::Ok;
+  }
   doc = Document{};
   const char* why = parsed == ParseResult::Undecodable ? "could not be decoded" : "could not be parsed";
   std::filesystem::path aside = MoveAsideAsBad(file_);
@@ -219,6 +294,8 @@ RegistryStore::LoadResult RegistryStore::LoadFile(Document& doc) {
 bool RegistryStore::Reload() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   pending_.clear();
+  damagedInDoc_.clear();
+  loadedBytes_.clear();
   LoadResult r = LoadFile(doc_);
   loadFailed_ = r != LoadResult::Ok;
   if (r == LoadResult::Unreadable) {
@@ -231,47 +308,57 @@ RegistryStore::ParseResult RegistryStore::Parse(const std::string& bytes, Docume
   doc = Document{};
   std::string text;
   if (!DecodeFileText(bytes, text)) return ParseResult::Undecodable;
-  std::vector<std::string> rawLines;
-  for (size_t at = 0; at < text.size();) {
-    size_t nl = text.find('\n', at);
-    if (nl == std::string::npos) nl = text.size();
-    rawLines.push_back(text.substr(at, nl - at));
+  std::vector<std::string_view> rawLines;
+  const std::string_view all = text;
+  for (size_t at = 0; at < all.size();) {
+    size_t nl = all.find('\n', at);
+    if (nl == std::string_view::npos) nl = all.size();
+    rawLines.push_back(all.substr(at, nl - at));
     at = nl + 1;
   }
   bool meaningful = false;
   auto target = [&]() -> std::vector<Line>& { return doc.sections.empty() ? doc.preamble : doc.sections.back().lines; };
+  auto keep = [&](std::string verbatim) { target().push_back(Line{{}, {}, std::move(verbatim)}); };
+  std::string joined;
   for (size_t i = 0; i < rawLines.size(); ++i) {
-    std::string verbatim = rawLines[i];
-    std::string line = StripCr(verbatim);
+    std::string verbatim(rawLines[i]);
+    std::string_view line = StripCr(rawLines[i]);
     // Long hex values continue on the next line after a trailing backslash.
     // A key line never continues: its "]" ends it whatever follows.
-    if (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos && Trim(line).front() != '[') {
-      std::string joined = line.substr(0, line.size() - 1);
+    if (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string_view::npos && Trim(line).front() != '[') {
+      joined.assign(line.substr(0, line.size() - 1));
       while (i + 1 < rawLines.size()) {
-        std::string next = StripCr(rawLines[++i]);
-        verbatim += "\n" + rawLines[i];
+        std::string_view next = StripCr(rawLines[++i]);
+        verbatim += '\n';
+        verbatim += rawLines[i];
         size_t first = next.find_first_not_of(" \t");
-        std::string rest = first == std::string::npos ? std::string() : next.substr(first);
+        std::string_view rest = first == std::string_view::npos ? std::string_view() : next.substr(first);
         bool more = !rest.empty() && rest.back() == '\\';
         joined += more ? rest.substr(0, rest.size() - 1) : rest;
         if (!more) break;
       }
       line = joined;
     }
-    std::string t = Trim(line);
-    Line kept{{}, {}, verbatim};
+    std::string_view t = Trim(line);
     if (t.empty() || t.front() == ';' || t == kVersionLine || t == "REGEDIT4") {
-      target().push_back(kept);
+      keep(std::move(verbatim));
       continue;
     }
     if (t.front() == '[') {
       size_t end = t.rfind(']');
-      if (end != std::string::npos && end > 0) {
-        doc.sections.push_back(Section{t.substr(1, end - 1), verbatim, {}});
+      if (end != std::string_view::npos && end > 0) {
+        std::string header(t.substr(1, end - 1));
+        doc.sectionsOf[Lower(header)].push_back(doc.sections.size());
+        doc.sections.push_back(Section{std::move(header), std::move(verbatim), {}, {}});
+        // Room for the lines up to the next key at once: a million values are not moved again and again.
+        size_t next = i + 1;
+        while (next < rawLines.size() && !Trim(rawLines[next]).starts_with('[')) ++next;
+        doc.sections.back().lines.reserve(next - i - 1);
+        doc.sections.back().index.Reserve(next - i - 1);
         continue;
       }
       meaningful = true;
-      target().push_back(kept);  // no closing bracket: not a key, kept as it stands
+      keep(std::move(verbatim));  // no closing bracket: not a key, kept as it stands
       continue;
     }
     meaningful = true;
@@ -281,14 +368,16 @@ RegistryStore::ParseResult RegistryStore::Parse(const std::string& bytes, Docume
       name = "@";
       pos = 1;
     } else if (!ReadQuoted(t, pos, name) || name.empty()) {
-      target().push_back(kept);
+      keep(std::move(verbatim));
       continue;
     }
     if (pos >= t.size() || t[pos] != '=' || doc.sections.empty()) {
-      target().push_back(kept);
+      keep(std::move(verbatim));
       continue;
     }
-    target().push_back(Line{name, t.substr(pos + 1), verbatim});
+    Section& section = doc.sections.back();
+    section.lines.push_back(Line{std::move(name), std::string(t.substr(pos + 1)), std::move(verbatim)});
+    section.index.Set(section.lines, section.lines.size() - 1);
   }
   // Text with content but not one key in it is not a settings file.
   if (meaningful && doc.sections.empty()) return ParseResult::Unparsable;
@@ -297,20 +386,23 @@ RegistryStore::ParseResult RegistryStore::Parse(const std::string& bytes, Docume
 
 std::string RegistryStore::Format(const Document& doc) {
   std::string out;
-  if (doc.preamble.empty()) out = std::string(kVersionLine) + "\n";
-  for (const Line& l : doc.preamble) out += l.verbatim + "\n";
+  auto append = [&out](std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+    out.append(a).append(b).append(c).push_back('\n');
+  };
+  if (doc.preamble.empty()) append(kVersionLine);
+  for (const Line& l : doc.preamble) append(l.verbatim);
   for (const Section& s : doc.sections) {
     if (s.headerLine.empty()) {
       if (out.size() < 2 || out.compare(out.size() - 2, 2, "\n\n") != 0) out += "\n";
-      out += "[" + s.header + "]\n";
+      append("[", s.header, "]");
     } else {
-      out += s.headerLine + "\n";
+      append(s.headerLine);
     }
     for (const Line& l : s.lines) {
       if (!l.verbatim.empty() || l.name.empty()) {
-        out += l.verbatim + "\n";
+        append(l.verbatim);
       } else {
-        out += (l.name == "@" ? std::string("@") : Quote(l.name)) + "=" + l.raw + "\n";
+        append(l.name == "@" ? std::string("@") : Quote(l.name), "=", l.raw);
       }
     }
   }
@@ -403,10 +495,8 @@ std::string RegistryStore::EncodeValue(const Value& v) {
 }
 
 RegistryStore::Section* RegistryStore::FindSection(const std::string& header) {
-  std::string want = Lower(header);
-  for (Section& s : doc_.sections)
-    if (Lower(s.header) == want) return &s;
-  return nullptr;
+  auto it = doc_.sectionsOf.find(Lower(header));
+  return it == doc_.sectionsOf.end() ? nullptr : &doc_.sections[it->second.front()];
 }
 
 const RegistryStore::Section* RegistryStore::FindSection(const std::string& header) const {
@@ -421,14 +511,13 @@ bool RegistryStore::KeyExists(const std::string& hive, const std::string& key) c
 std::optional<RegistryStore::Value> RegistryStore::Read(const std::string& hive, const std::string& key,
                                                         const std::string& name) const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  const std::string header = Lower(SectionHeader(hive, key));
-  std::string want = Lower(name);
+  auto sections = doc_.sectionsOf.find(Lower(SectionHeader(hive, key)));
+  if (sections == doc_.sectionsOf.end()) return std::nullopt;
   // The last line of a name counts, as when the file is imported: a key that stands twice in the file
   // is one key, and its later section wins. Saves write into that same line or section.
-  for (auto sec = doc_.sections.rbegin(); sec != doc_.sections.rend(); ++sec) {
-    if (Lower(sec->header) != header) continue;
-    for (auto it = sec->lines.rbegin(); it != sec->lines.rend(); ++it)
-      if (!it->name.empty() && Lower(it->name) == want) return DecodeValue(it->raw);
+  for (auto index = sections->second.rbegin(); index != sections->second.rend(); ++index) {
+    const Section& sec = doc_.sections[*index];
+    if (size_t line = sec.index.Find(sec.lines, name); line != NameIndex::kNone) return DecodeValue(sec.lines[line].raw);
   }
   return std::nullopt;
 }
@@ -457,35 +546,44 @@ bool RegistryStore::ReadBinary(const std::string& hive, const std::string& key, 
   return true;
 }
 
-void RegistryStore::Apply(Document& doc, const PendingWrite& w) {
+std::vector<std::string> RegistryStore::Apply(Document& doc, const PendingWrite& w) {
+  std::vector<std::string> damaged;
   std::string want = Lower(w.header);
-  Section* s = nullptr;
-  for (Section& sec : doc.sections)
-    if (Lower(sec.header) == want) s = &sec;
-  if (!s) {
-    if (!w.raw) return;
-    doc.sections.push_back(Section{w.header, {}, {}});
-    s = &doc.sections.back();
+  auto sections = doc.sectionsOf.find(want);
+  if (sections == doc.sectionsOf.end()) {
+    if (!w.raw) return damaged;
+    doc.sectionsOf[want].push_back(doc.sections.size());
+    doc.sections.push_back(Section{w.header, {}, {}, {}});
+    sections = doc.sectionsOf.find(want);
   }
+  Section* s = &doc.sections[sections->second.back()];
   std::string name = Lower(w.name);
-  auto same = [&](const Line& l) { return !l.name.empty() && Lower(l.name) == name; };
   if (!w.raw) {
     // From every section of the key, or an earlier copy would read again.
-    for (Section& sec : doc.sections)
-      if (Lower(sec.header) == want) std::erase_if(sec.lines, same);
-    return;
+    for (size_t index : sections->second) {
+      Section& sec = doc.sections[index];
+      if (sec.index.Find(sec.lines, name) == NameIndex::kNone) continue;
+      std::erase_if(sec.lines, [&](const Line& l) {
+        if (l.name.empty() || Lower(l.name) != name) return false;
+        if (!DecodeValue(l.raw)) damaged.push_back(l.name);
+        return true;
+      });
+      sec.index.Rebuild(sec.lines);
+    }
+    return damaged;
   }
-  Line* found = nullptr;
-  for (Line& l : s->lines)
-    if (same(l)) found = &l;
-  if (found) {
-    if (found->raw == *w.raw) return;  // unchanged: the line stays byte for byte
-    bool crlf = !found->verbatim.empty() && found->verbatim.back() == '\r';
-    found->raw = *w.raw;
-    found->verbatim = crlf ? (found->name == "@" ? std::string("@") : Quote(found->name)) + "=" + found->raw + "\r" : "";
-    return;
+  if (size_t at = s->index.Find(s->lines, name); at != NameIndex::kNone) {
+    Line& found = s->lines[at];
+    std::optional<Value> old = DecodeValue(found.raw);
+    if (old && SameValue(*old, DecodeValue(*w.raw))) return damaged;  // the same value: the line stays byte for byte
+    if (!old) damaged.push_back(found.name);
+    bool crlf = !found.verbatim.empty() && found.verbatim.back() == '\r';
+    found.raw = *w.raw;
+    found.verbatim = crlf ? (found.name == "@" ? std::string("@") : Quote(found.name)) + "=" + found.raw + "\r" : "";
+    return damaged;
   }
-  // A new value goes behind the last value of its key, before trailing blank lines.
+  // A new value goes behind the last value of its key, before trailing blank lines. Only blank lines
+  // move, so the index of every named line stays as it is.
   size_t at = s->lines.size();
   while (at > 0 && s->lines[at - 1].name.empty() && Trim(s->lines[at - 1].verbatim).empty()) --at;
   // A kept line that ends in an open continuation would swallow the new line: an empty line closes it.
@@ -495,13 +593,15 @@ void RegistryStore::Apply(Document& doc, const PendingWrite& w) {
     ++at;
   }
   s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), Line{w.name, *w.raw, {}});
+  s->index.Set(s->lines, at);
+  return damaged;
 }
 
 bool RegistryStore::Write(const std::string& hive, const std::string& key, const std::string& name,
                           const Value& v) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   PendingWrite w{SectionHeader(hive, key), name, EncodeValue(v)};
-  Apply(doc_, w);
+  for (std::string& name : Apply(doc_, w)) damagedInDoc_.push_back(std::move(name));
   pending_.push_back(std::move(w));
   if (batchDepth_ > 0) return true;
   return SaveLocked();
@@ -534,7 +634,7 @@ bool RegistryStore::WriteBinary(const std::string& hive, const std::string& key,
 bool RegistryStore::Remove(const std::string& hive, const std::string& key, const std::string& name) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   PendingWrite w{SectionHeader(hive, key), name, std::nullopt};
-  Apply(doc_, w);
+  for (std::string& name : Apply(doc_, w)) damagedInDoc_.push_back(std::move(name));
   pending_.push_back(std::move(w));
   if (batchDepth_ > 0) return true;
   return SaveLocked();
@@ -549,20 +649,42 @@ bool RegistryStore::SaveLocked() {
   }
   // Merge: what the file holds now, with this save's writes and removals on top.
   Document merged;
-  LoadResult r = LoadFile(merged);
-  if (r != LoadResult::Ok) {
+  LoadResult r = LoadFile(merged, true);
+  if (r != LoadResult::Ok && r != LoadResult::Unchanged) {
     if (r == LoadResult::Unreadable) Notice("Settings not saved: " + file_.string() + " cannot be read");
     return false;
   }
-  for (const PendingWrite& w : pending_) Apply(merged, w);
+  const bool unchanged = r == LoadResult::Unchanged;
+  std::vector<std::string> damaged = unchanged ? damagedInDoc_ : std::vector<std::string>{};
+  for (size_t i = 0; !unchanged && i < pending_.size(); ++i) {
+    std::vector<std::string> names = Apply(merged, pending_[i]);
+    damaged.insert(damaged.end(), names.begin(), names.end());
+  }
+  // A line that could not be read is the user's own text (a typo, a few flipped bytes): the file as it
+  // is stays as a numbered copy before this save replaces or removes such a line.
+  if (!damaged.empty()) {
+    std::string names;
+    for (const std::string& n : damaged) names += (names.empty() ? "\"" : ", \"") + n + "\"";
+    std::filesystem::path copy = CopyAsideAsBad(file_);
+    if (copy.empty()) {
+      Notice("The settings file " + file_.string() + " has values that could not be read (" + names +
+             ") and could not be copied aside; settings are not saved");
+      return false;
+    }
+    Notice("The settings file " + file_.string() + " had values that could not be read (" + names +
+           "); they are replaced by the settings in use, and the file as it was is kept as " + copy.string());
+  }
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
-  std::string text = Format(merged);
+  std::string text = Format(unchanged ? doc_ : merged);
   if (!WriteFileAtomically(file_, text.data(), text.size())) {
     Notice("Settings not saved: " + file_.string() + " could not be written");
     return false;
   }
-  doc_ = std::move(merged);
+  if (!unchanged) doc_ = std::move(merged);
+  // From here doc_ is no longer a reading of the file's bytes, only equal to it in what it means.
+  loadedBytes_.clear();
+  damagedInDoc_.clear();
   pending_.clear();
   lastSaveOk_ = true;
   return true;

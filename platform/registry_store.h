@@ -5,6 +5,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 // The program's settings key, kept in one text file in the registry-export format:
@@ -81,14 +84,34 @@ class RegistryStore {
     std::string raw;       // the value text after "=", continuation lines joined
     std::string verbatim;  // the line(s) exactly as read, without the final "\n"; empty once changed
   };
+  // The last line of each value name in a section, names compared without case, so that a read or a
+  // write costs the same in a file of a million values as in one of ten. One table of (hash, line)
+  // pairs with open addressing: a million names are one allocation, not a million.
+  class NameIndex {
+   public:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t Find(const std::vector<Line>& lines, std::string_view name) const;
+    // lines[at] becomes the last line of its name.
+    void Set(const std::vector<Line>& lines, size_t at);
+    void Rebuild(const std::vector<Line>& lines);
+    void Reserve(size_t names);
+
+   private:
+    void Grow(size_t size);
+    std::vector<std::pair<uint32_t, uint32_t>> slots_;  // (hash, line + 1); 0 marks a free slot
+    size_t used_ = 0;
+  };
   struct Section {
     std::string header;      // text between the brackets
     std::string headerLine;  // the header line as read; empty for a new section
     std::vector<Line> lines;
+    NameIndex index;  // kept by Parse and by the store's writes
   };
   struct Document {
     std::vector<Line> preamble;  // the version line and anything before the first section
     std::vector<Section> sections;
+    // Lower-case header -> indices of its sections in file order (a key may stand more than once).
+    std::unordered_map<std::string, std::vector<size_t>> sectionsOf;
   };
   enum class ParseResult { Ok, Undecodable, Unparsable };
   // Decodes UTF-8 (with or without a byte-order mark) or UTF-16 with a byte-order mark, then parses.
@@ -103,12 +126,15 @@ class RegistryStore {
     std::string name;
     std::optional<std::string> raw;  // none: remove the value
   };
-  static void Apply(Document& doc, const PendingWrite& w);
+  // Returns the names of value lines that could not be read and that this write replaced or removed.
+  static std::vector<std::string> Apply(Document& doc, const PendingWrite& w);
   bool SaveLocked();
   void Notice(std::string text);
   // Reads and parses the file; a file that cannot be decoded or parsed is moved aside first.
-  enum class LoadResult { Ok, Unreadable, NotMovedAside };
-  LoadResult LoadFile(Document& doc);
+  // Unchanged: the file holds the very bytes doc_ was read from (only when sameAsLoaded), and doc is
+  // left empty: doc_ with this run's writes on top is then the merge, without reading it all again.
+  enum class LoadResult { Ok, Unreadable, NotMovedAside, Unchanged };
+  LoadResult LoadFile(Document& doc, bool sameAsLoaded = false);
   Section* FindSection(const std::string& header);
   const Section* FindSection(const std::string& header) const;
 
@@ -116,6 +142,8 @@ class RegistryStore {
   mutable std::recursive_mutex mutex_;
   Document doc_;
   std::vector<PendingWrite> pending_;
+  std::string loadedBytes_;  // what doc_ was read from, until the first save
+  std::vector<std::string> damagedInDoc_;  // unreadable lines the writes since the last save replaced in doc_
   std::vector<std::string> notices_;
   int batchDepth_ = 0;
   bool lastSaveOk_ = true;

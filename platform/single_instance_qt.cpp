@@ -10,6 +10,14 @@ SingleInstance::SingleInstance() : QObject(nullptr) { dir_ = InstanceRuntimeDir(
 
 SingleInstance::~SingleInstance() { Release(); }
 
+std::unique_ptr<SingleInstance> SingleInstance::ForDataFolder(const std::filesystem::path& dataDir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);  // a failure shows as a lock that cannot be taken
+  auto instance = std::make_unique<SingleInstance>(dataDir);
+  instance->userScope_ = false;
+  return instance;
+}
+
 std::filesystem::path SingleInstance::LockFile() const { return dir_ / (std::string(kLockName) + ".lock"); }
 
 QString SingleInstance::ServerPath() const {
@@ -28,7 +36,8 @@ LockResult SingleInstance::Acquire() {
   }
   if (r == LockResult::HeldElsewhere) return r;
   // A copy started by an earlier version holds only the old lock.
-  if (std::filesystem::path old = LegacyInstanceLockFile(LockFile()); !old.empty()) {
+  if (std::filesystem::path old = userScope_ ? LegacyInstanceLockFile(LockFile()) : std::filesystem::path();
+      !old.empty()) {
     if (legacyLock_.TakeExisting(old) == LockResult::HeldElsewhere) {
       lock_.Release();
       dir_ = old.parent_path();  // that copy listens for the restore request there

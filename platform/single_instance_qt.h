@@ -4,12 +4,13 @@
 #include <QString>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/instance_lock.h"
 
 // One running copy per user: the lock file "ZarvaneVeskInstance.lock" and a local socket named after
-// the restore message in the user's runtime folder. A second start sends the restore request over the
+// the restore message in the user's runtime folder (and the same pair in the data folder). A second start sends the restore request over the
 // socket and quits; the first instance turns the request into its restore message.
 class SingleInstance : public QObject {
   Q_OBJECT
@@ -22,6 +23,9 @@ class SingleInstance : public QObject {
   explicit SingleInstance(std::filesystem::path runtimeDir, QObject* parent = nullptr);
   SingleInstance();
   ~SingleInstance() override;
+  // The same lock and socket in a data folder itself (created when missing): one copy per data folder,
+  // whatever runtime folder each copy has.
+  static std::unique_ptr<SingleInstance> ForDataFolder(const std::filesystem::path& dataDir);
 
   // Acquired when this process is the first instance and now holds the lock (and an earlier
   // version's lock where one exists); HeldElsewhere when another copy runs; Failed when no lock can
@@ -48,6 +52,7 @@ class SingleInstance : public QObject {
   void OnNewConnection();
 
   std::filesystem::path dir_;
+  bool userScope_ = true;  // an earlier version kept a lock only per user
   std::string failure_;
   InstanceLock lock_;
   InstanceLock legacyLock_;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <csignal>
+#include <memory>
 #include <map>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,33 +131,83 @@ TEST(ProgramLifeCycle, SecondStartQuitsWithoutTouchingAnythingWhileTheFirstRuns)
   EXPECT_EQ(LogTexts(dirs.Log()).back(), "Shutdown routine complete, terminating.");
 }
 
-TEST(ProgramLifeCycle, SecondStartRestoresTheRunningWindow) {
-  // This process plays the first instance; the real program is the second start.
-  UserDirs dirs;
-  SingleInstance instance(dirs.runtime);
-  ASSERT_EQ(instance.Acquire(), LockResult::Acquired);
-  ASSERT_TRUE(instance.Listen());
-  RegistryStore registry(dirs.config / "ZarvaneVesk.reg");
-  TForm1 form(SystemClock::Instance(), registry);
-  form.RestoreMessageId = RegisteredMessageId(ZarvaneState::kRestoreMessageName);
-  int handled = 0;
-  QObject::connect(&instance, &SingleInstance::restoreRequested, &form,
-                   [&](uint32_t message) { handled += form.RestoreHook(message); });
-  form.showMinimized();
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(form.isMinimized());
+// The user's folders of dirs, but another runtime folder.
+pid_t StartWithRuntimeFolder(const UserDirs& dirs, const std::filesystem::path& runtime,
+                             const std::vector<std::string>& args) {
+  return Spawn({{"QT_QPA_PLATFORM", "offscreen"},
+                {"XDG_CONFIG_HOME", dirs.config.string()},
+                {"XDG_DATA_HOME", dirs.data.string()},
+                {"XDG_RUNTIME_DIR", runtime.string()},
+                {"HOME", dirs.root.string()}},
+               args);
+}
 
-  pid_t second = Start(dirs, {});
-  EXPECT_EQ(WaitExit(second, kStartBoundMs, true), 0);
-  for (int i = 0; i < 200 && handled == 0; ++i) {
-    QCoreApplication::processEvents();
-    usleep(5000);
+// A second copy on the same data folder but with its own runtime folder (or one that does not exist)
+// is a second start: it writes nothing there and quits, and the first runs on.
+TEST(ProgramLifeCycle, SecondCopyOnTheSameDataFolderQuitsWhateverItsRuntimeFolder) {
+  UserDirs dirs;
+  pid_t first = Start(dirs, {"-debug"});
+  ASSERT_TRUE(WaitForLogLine(dirs, "All subsystems ready to go", kStartBoundMs));
+  const auto ownRuntime = dirs.root / "runtime2";
+  std::filesystem::create_directory(ownRuntime);
+  std::filesystem::permissions(ownRuntime, std::filesystem::perms::owner_all);
+  for (const auto& runtime : {ownRuntime, dirs.root / "missing"}) {
+    SCOPED_TRACE(runtime.string());
+    pid_t second = StartWithRuntimeFolder(dirs, runtime, {"-debug"});
+    int rc = WaitExit(second, kStartBoundMs);
+    if (rc < 0) {
+      kill(second, SIGKILL);
+      WaitExit(second, kStartBoundMs);
+    }
+    EXPECT_EQ(rc, 0);
+    auto log = LogTexts(dirs.Log());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Init subsystem 1.0 OK..."), 1) << ::testing::PrintToString(log);
   }
-  EXPECT_EQ(handled, 1);
-  EXPECT_FALSE(form.isMinimized());
-  EXPECT_TRUE(form.isVisible());
-  EXPECT_FALSE(std::filesystem::exists(dirs.Home()));  // the second start created nothing
-  EXPECT_FALSE(form.RestoreHook(form.RestoreMessageId + 1));  // any other message takes its normal course
+  int status = 0;
+  EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);  // the first one still runs
+  ASSERT_EQ(kill(first, SIGTERM), 0);
+  EXPECT_EQ(WaitExit(first, kStartBoundMs), 0);
+  EXPECT_EQ(LogTexts(dirs.Log()).back(), "Shutdown routine complete, terminating.");
+}
+
+TEST(ProgramLifeCycle, SecondStartRestoresTheRunningWindow) {
+  // This process plays the first instance; the real program is the second start, which shares either
+  // the runtime folder or only the data folder.
+  for (bool sameRuntime : {true, false}) {
+    SCOPED_TRACE(sameRuntime ? "same runtime folder" : "same data folder only");
+    UserDirs dirs;
+    std::unique_ptr<SingleInstance> instance =
+        sameRuntime ? std::make_unique<SingleInstance>(dirs.runtime) : SingleInstance::ForDataFolder(dirs.Home());
+    ASSERT_EQ(instance->Acquire(), LockResult::Acquired);
+    ASSERT_TRUE(instance->Listen());
+    RegistryStore registry(dirs.config / "ZarvaneVesk.reg");
+    TForm1 form(SystemClock::Instance(), registry);
+    form.RestoreMessageId = RegisteredMessageId(ZarvaneState::kRestoreMessageName);
+    int handled = 0;
+    QObject::connect(instance.get(), &SingleInstance::restoreRequested, &form,
+                     [&](uint32_t message) { handled += form.RestoreHook(message); });
+    form.showMinimized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.isMinimized());
+
+    pid_t second = sameRuntime ? Start(dirs, {}) : StartWithRuntimeFolder(dirs, dirs.root / "missing", {});
+    int rc = WaitExit(second, kStartBoundMs, true);
+    if (rc < 0) {
+      kill(second, SIGKILL);
+      WaitExit(second, kStartBoundMs);
+    }
+    EXPECT_EQ(rc, 0);
+    for (int i = 0; i < 200 && handled == 0; ++i) {
+      QCoreApplication::processEvents();
+      usleep(5000);
+    }
+    EXPECT_EQ(handled, 1);
+    EXPECT_FALSE(form.isMinimized());
+    EXPECT_TRUE(form.isVisible());
+    if (sameRuntime) EXPECT_FALSE(std::filesystem::exists(dirs.Home()));  // the second start created nothing
+    EXPECT_FALSE(std::filesystem::exists(dirs.Home() / "error.log"));
+    EXPECT_FALSE(form.RestoreHook(form.RestoreMessageId + 1));  // any other message takes its normal course
+  }
 }
 
 }  // namespace

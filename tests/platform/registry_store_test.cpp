@@ -140,8 +140,8 @@ TEST(RegistrySettingsFile, UndecodableOrUnparsableFileIsMovedAsideNumberedAndThe
       {"UTF-16 of odd length", std::string("\xFF\xFE[\0x", 5)},
       {"no key at all", "this is not a settings file\n\"InstDir\"=\"/opt/zv\"\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const Case& c : cases) for (bool earlierSave : {false, true}) {
+    SCOPED_TRACE(std::string(c.what) + (earlierSave ? ", after another save" : ", first save"));
     auto dir = zvtest::MakeTempDir();
     auto file = dir / "x.reg";
     zvtest::WriteFileBytes(dir / "x.reg.1.bad", "an earlier one");
@@ -361,6 +361,107 @@ TEST(RegistrySettingsFile, CommentsUnknownLinesAndCarriageReturnsStayInPlace) {
   std::string expected = original;
   expected.replace(expected.find("\"A\"=dword:00000001"), 18, "\"A\"=dword:00000007");
   EXPECT_EQ(zvtest::ReadFileBytes(file), expected);
+}
+
+// A save writes every setting each time: a value the file already holds, in whatever spelling, must
+// leave its line as the user or another program wrote it.
+TEST(RegistrySettingsFile, WritingTheValueALineHoldsLeavesTheFileByteForByte) {
+  auto dword = [](uint32_t d) {
+    RegistryStore::Value v;
+    v.type = RegistryStore::Type::Dword;
+    v.dword = d;
+    return v;
+  };
+  auto text = [](std::string t) {
+    RegistryStore::Value v;
+    v.text = std::move(t);
+    return v;
+  };
+  auto binary = [](std::vector<uint8_t> b) {
+    RegistryStore::Value v;
+    v.type = RegistryStore::Type::Binary;
+    v.bytes = std::move(b);
+    return v;
+  };
+  struct Case {
+    const char* what;
+    std::string line;
+    RegistryStore::Value value;
+  } cases[] = {
+      {"the writer's own form with blanks around it", "  \"A\"=dword:00000001\t", dword(1)},
+      {"upper-case digits", "\"A\"=dword:0000000A", dword(10)},
+      {"hex continued on the next line", "\"A\"=hex:01,02,\\\r\n  03,04\r", binary({1, 2, 3, 4})},
+      {"hex with blanks", "\"A\"=hex: 01, 02", binary({1, 2})},
+      {"text in the expandable hex form", "\"A\"=hex(2):61,00,62,00,00,00", text("ab")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto file = zvtest::MakeTempDir() / "x.reg";
+    const std::string original = Reg(c.line + "\n\"B\"=dword:00000002\n");
+    zvtest::WriteFileBytes(file, original);
+    RegistryStore store(file);
+    {
+      RegistryStore::Batch batch(store);
+      ASSERT_TRUE(store.Write(kHklm, kKey, "A", c.value));
+      ASSERT_TRUE(store.WriteDword(kHklm, kKey, "B", 3));  // so that the save rewrites the file
+    }
+    ASSERT_TRUE(store.LastSaveOk());
+    std::string expected = original;
+    expected.replace(expected.find("dword:00000002"), 14, "dword:00000003");
+    EXPECT_EQ(zvtest::ReadFileBytes(file), expected);
+  }
+}
+
+// A value line that cannot be read (a missing quote, a few flipped bytes) is the user's text: the save
+// that replaces or removes it first keeps the file as a numbered copy and says so, once.
+TEST(RegistrySettingsFile, SaveThatReplacesAnUnreadableValueLineKeepsTheFileAsANumberedCopyFirst) {
+  struct Case {
+    const char* what;
+    std::string line;
+    bool remove;
+  } cases[] = {
+      {"no closing quote", "\"CopyString\"=\"no end", false},
+      {"flipped digit", "\"CopyString\"=dword:0000z004", false},
+      {"flipped hex byte", "\"CopyString\"=hex:0g,01", false},
+      {"unknown type", "\"CopyString\"=dwird:00000004", false},
+      {"removed", "\"CopyString\"=\"no end", true},
+  };
+  for (const Case& c : cases) for (bool earlierSave : {false, true}) {
+    SCOPED_TRACE(std::string(c.what) + (earlierSave ? ", after another save" : ", first save"));
+    auto dir = zvtest::MakeTempDir();
+    auto file = dir / "x.reg";
+    zvtest::WriteFileBytes(dir / "x.reg.1.bad", "an earlier one");
+    // A damaged line no save touches stays as it is and needs no copy.
+    const std::string original =
+        Reg(c.line + "\n\"Other\"=dword:00000001\n\n[HKEY_CURRENT_USER\\Software\\Else]\n\"X\"=\"no end\n");
+    zvtest::WriteFileBytes(file, original);
+    RegistryStore store(file);
+    std::string s;
+    EXPECT_FALSE(store.ReadString(kHklm, kKey, "CopyString", s));
+    EXPECT_TRUE(store.TakeNotices().empty());
+    std::string kept = original;
+    if (earlierSave) {
+      ASSERT_TRUE(store.WriteDword(kHklm, kKey, "Other", 2));
+      EXPECT_TRUE(store.TakeNotices().empty());
+      EXPECT_EQ(CountFiles(dir), 2);
+      kept.replace(kept.find("dword:00000001"), 14, "dword:00000002");
+    }
+
+    ASSERT_TRUE(c.remove ? store.Remove(kHklm, kKey, "CopyString") : store.WriteString(kHklm, kKey, "CopyString", "default"));
+    auto notices = store.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("\"CopyString\""), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("x.reg.2.bad"), std::string::npos) << notices[0];
+    EXPECT_EQ(zvtest::ReadFileBytes(dir / "x.reg.2.bad"), kept);
+    EXPECT_EQ(zvtest::ReadFileBytes(dir / "x.reg.1.bad"), "an earlier one");
+    std::string now = zvtest::ReadFileBytes(file);
+    EXPECT_EQ(now.find(c.line), std::string::npos);
+    EXPECT_NE(now.find("\"X\"=\"no end\n"), std::string::npos);
+    // Once: the next saves find nothing more to keep.
+    ASSERT_TRUE(store.WriteString(kHklm, kKey, "CopyString", "changed"));
+    EXPECT_TRUE(store.TakeNotices().empty());
+    EXPECT_EQ(CountFiles(dir), 3);
+  }
 }
 
 TEST(RegistrySettingsFile, RewriteKeepsTheFileMode) {
