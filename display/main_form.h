@@ -117,7 +117,8 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   void DrawLiveStrikes(uint32_t now);
   // Redraws the running replay's ring: only its new records when the replay asks for it, else all of
   // it over a fresh background with its cells and the overlay (display/replay_plotting.cpp).
-  void DrawReplayStrikes(ReplayView& replay);
+  // The area of the picture it changed (all of it for a full redraw).
+  QRect DrawReplayStrikes(ReplayView& replay);
   // The GPS heading arrow of the serial detector, drawn after the strikes.
   void DrawHeadingIndicator();
   void ShowMapPicture();
