@@ -262,6 +262,7 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   void RequestQuit() override;
   void UpdateClockLabel(const std::string& text) override;
   QPointer<QLabel> ClockLabel;
+  std::string clockLabelText_;  // what ClockLabel shows
   bool ConfigFormExists() const override;
   void MapPictureSize(int& width, int& height) const override;
 
