@@ -1,5 +1,7 @@
 // Full redraw of the map from a ring of 100,000 strikes on the largest map window (side 800), as the
-// sub-execution pass asks for it on the GUI thread, against the same redraw of an empty ring.
+// sub-execution pass asks for it on the GUI thread, with the shown window's paint of the map, against the
+// same redraw of an empty ring. The caches are cleared before every redraw, as the 15 ms of other work
+// between two redraws of the running program leave them.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench/gui_app.h"
 #include "core/config_file.h"
@@ -51,12 +54,22 @@ void RedrawRing(benchmark::State& state, int32_t count, bool freshPixels) {
   }
   clock.SetTime(18, 0, 0);
 
+  form.show();
   form.drawStrikes(true);
+  QApplication::processEvents();
+  // Larger than any last-level cache here.
+  std::vector<uint8_t> sweep(64u << 20);
   bool flip = false;
   for (auto _ : state) {
+    state.PauseTiming();
+    for (size_t i = 0; i < sweep.size(); i += 64) sweep[i] = static_cast<uint8_t>(sweep[i] + 1);
+    benchmark::DoNotOptimize(sweep.data());
     if (freshPixels) form.PlotScale = (flip = !flip) ? 0.999 : 1.0;
+    state.ResumeTiming();
     form.drawStrikes(true);
-    benchmark::DoNotOptimize(form.imgMap->picture.constBits());
+    // A redraw that changed anything repaints the whole map (new strikes, strikes ageing).
+    form.imgMap->update();
+    QApplication::processEvents();
   }
   state.counters["strikes"] = count;
   std::filesystem::remove_all(folder);

@@ -12,8 +12,8 @@ struct BenchHost : StormCellHost {
   double NightFactor() const override { return 1.0; }
   double NightRangingBounds() const override { return 600.0; }
   int32_t TRACLifetime() const override { return 480; }
-  double CouplingAngle() const override { return 0.0; }
-  double CouplingRange() const override { return 0.0; }
+  double CouplingAngle() const override { return 20.0; }  // the default settings
+  double CouplingRange() const override { return 100.0; }
   double StrikeRate() const override { return 120.0; }
   uint32_t VirtualClock() const override { return 0; }
   std::string HomeDir() const override { return {}; }

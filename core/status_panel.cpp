@@ -1,6 +1,7 @@
 // The side panel's values: status labels, rates and peak, the class distribution, the clock text.
 #include "core/status_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -191,7 +192,16 @@ void ZarvaneState::UpdateStatusPanel() {
   SetStatusLabel("lbFTP", upload.text, upload.colour);
 }
 
-std::string ZarvaneState::DateTimeText() { return DateTimeTextOf(clock.Now()); }
+std::string ZarvaneState::DateTimeText() {
+  // The tick asks 66 times a second; the text changes once a second.
+  const LocalTime now = clock.Now();
+  const int key[6] = {now.year, now.month, now.day, now.hour, now.minute, now.second};
+  if (dateTimeText_.empty() || !std::equal(std::begin(key), std::end(key), std::begin(dateTimeKey_))) {
+    dateTimeText_ = DateTimeTextOf(now);
+    std::copy(std::begin(key), std::end(key), std::begin(dateTimeKey_));
+  }
+  return dateTimeText_;
+}
 
 std::string ZarvaneState::ShortTimeText(uint32_t secondsOfDay) const { return HoursMinutesText(secondsOfDay); }
 

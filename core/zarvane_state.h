@@ -895,6 +895,9 @@ class ZarvaneState : public RegistrySettings {
   LogSink log_;
   bool destroyed_ = false;
   bool inMainTick_ = false;
+  // The clock text of the last second asked for (see DateTimeText).
+  std::string dateTimeText_;
+  int dateTimeKey_[6] = {};
   std::string serialLine_;
   bool serialLineOverflow_ = false;
   uint32_t serialReopenFailures_ = 0;  // failed reopens of a port that has gone

@@ -273,8 +273,14 @@ std::string TForm1::ShortTimeText(uint32_t secondsOfDay) const {
 
 void TForm1::UpdateClockLabel(const std::string& text) {
   // Looked up once: the tick sets the clock 66 times a second.
-  if (ClockLabel == nullptr) ClockLabel = findChild<QLabel*>("lbSystime");
-  if (ClockLabel != nullptr) ClockLabel->setText(QString::fromStdString(text));
+  if (ClockLabel == nullptr) {
+    ClockLabel = findChild<QLabel*>("lbSystime");
+    clockLabelText_.clear();
+  }
+  // Set only when the text changes: the label repaints at every set.
+  if (ClockLabel == nullptr || (text == clockLabelText_ && !clockLabelText_.empty())) return;
+  clockLabelText_ = text;
+  ClockLabel->setText(QString::fromStdString(text));
 }
 
 bool TForm1::ConfigFormExists() const { return Forms && Forms->frmConfig; }

@@ -119,7 +119,8 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   void DrawLiveStrikes(uint32_t now);
   // Redraws the running replay's ring: only its new records when the replay asks for it, else all of
   // it over a fresh background with its cells and the overlay (display/replay_plotting.cpp).
-  void DrawReplayStrikes(ReplayView& replay);
+  // The area of the picture it changed (all of it for a full redraw).
+  QRect DrawReplayStrikes(ReplayView& replay);
   // The GPS heading arrow of the serial detector, drawn after the strikes.
   void DrawHeadingIndicator();
   void ShowMapPicture();
@@ -273,6 +274,7 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   void UpdateClockLabel(const std::string& text) override;
   std::string ShortTimeText(uint32_t secondsOfDay) const override;
   QPointer<QLabel> ClockLabel;
+  std::string clockLabelText_;  // what ClockLabel shows
   bool ConfigFormExists() const override;
   void MapPictureSize(int& width, int& height) const override;
 

@@ -10,11 +10,20 @@ void MapImage::SetSide(int side) {
   setFixedSize(side, side);
 }
 
-void MapImage::ShowPicture() {
-  const bool same = !picture.isNull() && picture.depth() == 32 && painted_.size() == picture.size() && painted_.format() == picture.format() &&
-                    painted_.bytesPerLine() == picture.bytesPerLine() &&
-                    std::memcmp(painted_.constBits(), picture.constBits(), static_cast<size_t>(picture.sizeInBytes())) == 0;
-  if (!same) update();
+void MapImage::ShowArea(const QRect& area) {
+  if (picture.depth() != 32 || painted_.size() != picture.size() || painted_.format() != picture.format() ||
+      painted_.bytesPerLine() != picture.bytesPerLine()) {
+    update();
+    return;
+  }
+  const QRect inside = area.intersected(picture.rect());
+  const size_t bytes = static_cast<size_t>(inside.width()) * 4;
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    if (std::memcmp(painted_.constScanLine(y) + inside.left() * 4, picture.constScanLine(y) + inside.left() * 4, bytes) != 0) {
+      update(inside);
+      return;
+    }
+  }
 }
 
 void MapImage::paintEvent(QPaintEvent* event) {

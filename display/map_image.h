@@ -15,7 +15,9 @@ class MapImage : public QWidget {
   void SetSide(int side);
   // Repaints when the picture differs from what the widget last painted; a redraw of an unchanged map
   // (every redraw of the idle program) repaints nothing.
-  void ShowPicture();
+  void ShowPicture() { ShowArea(picture.rect()); }
+  // The same for a part of the picture: only that area is compared and repainted.
+  void ShowArea(const QRect& area);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -3,19 +3,21 @@
 #include "core/strike_plot.h"
 #include "core/strike_record.h"
 #include "display/canvas.h"
+#include "display/symbol_renderer.h"
 #include "display/main_form.h"
 #include "display/map_image.h"
 
-void TForm1::DrawReplayStrikes(ReplayView& replay) {
+QRect TForm1::DrawReplayStrikes(ReplayView& replay) {
   int32_t slot = 0;
   const bool incremental = replay.RedrawIncremental();
+  const QRect whole = imgMap->picture.rect();
   if (!replay.FirstSlot(slot)) {
     if (!incremental) {
       BlitBackground();
       if (!MapScaleBusy) DrawMapOverlay(MapRangeKm());
     }
     replay.RedrawDone();
-    return;
+    return incremental ? QRect() : whole;
   }
   DrawStrikesBusy = true;
   if (!incremental) {
@@ -24,6 +26,8 @@ void TForm1::DrawReplayStrikes(ReplayView& replay) {
     slot = replay.DrawStartSlot();
   }
   const uint32_t now = replay.SecondsOfDay();
+  // An incremental redraw touches the picture only around the symbols it puts down.
+  QRect touched;
   if (!CFG.IgnoreAllStrikes) {
     Canvas c(imgMap->picture);
     const StrikePlotGeometry geometry(c.Width(), MapHalfWidth, MapRangeKm(), PlotScale);
@@ -35,8 +39,9 @@ void TForm1::DrawReplayStrikes(ReplayView& replay) {
       const uint32_t age = now >= r->Tstamp ? now - r->Tstamp : now + 86400 - r->Tstamp;  // wraps at midnight
       const StrikePlotChoice choice = ChooseStrikePlot(*r, age, replay.CorrelatedAt(slot) != 0, CFG, *this);
       if (!choice.plot || r->BearingCorrected == -1.0 || r->DistanceCorrected <= 0) continue;
-      PlotStrikeOn(c, geometry.At(r->DistanceCorrected, RotateBearing(r->BearingCorrected)), &SymbolStamps, *r,
-                   r->DistanceCorrected, choice.bucket, choice.recentMarker);
+      const PixelPoint p = geometry.At(r->DistanceCorrected, RotateBearing(r->BearingCorrected));
+      PlotStrikeOn(c, p, &SymbolStamps, *r, r->DistanceCorrected, choice.bucket, choice.recentMarker);
+      touched |= QRect(p.x - kSymbolReach, p.y - kSymbolReach, 2 * kSymbolReach + 1, 2 * kSymbolReach + 1);
     }
   }
   // The replay's cells go with each full redraw.
@@ -44,4 +49,5 @@ void TForm1::DrawReplayStrikes(ReplayView& replay) {
   DrawStrikesBusy = false;
   replay.RedrawDone();
   if (!incremental && !MapScaleBusy) DrawMapOverlay(MapRangeKm());
+  return incremental ? touched : whole;
 }

@@ -83,8 +83,9 @@ void TForm1::drawStrikes(bool suspendSubExec) {
   if (imgMap == nullptr || imgMap->picture.isNull()) return;
   const uint32_t now = TimeOfDay(false);
 
+  QRect changed = imgMap->picture.rect();
   if (Replaying && ActiveReplay != nullptr) {
-    DrawReplayStrikes(*ActiveReplay);
+    changed = DrawReplayStrikes(*ActiveReplay);
   } else {
     BlitBackground();
     if (!IsStrikeRingEmpty() && !CFG.IgnoreAllStrikes) DrawLiveStrikes(now);
@@ -99,7 +100,7 @@ void TForm1::drawStrikes(bool suspendSubExec) {
     NightFactorCheckTime = now;
     UpdateNightFactor();
   }
-  ShowMapPicture();
+  imgMap->ShowArea(changed);
 }
 
 void TForm1::DrawStrikeAgeLegend() {

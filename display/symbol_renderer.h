@@ -9,6 +9,9 @@ struct ConfigRecord;
 // font as it found them.
 
 inline constexpr int32_t kMaxSymbolSize = 8;  // the dialog's largest size; larger stored values are held to it
+// Every pixel a map symbol writes lies within this many pixels of its centre (the text symbols reach
+// furthest, with room for a large font).
+inline constexpr int32_t kSymbolReach = 48;
 
 // Symbol index 0..7 (0 -CG, 1 -IC, 2 +CG, 3 +IC, 4..7 the same when old); bucket -1 for no age colour,
 // 0..6 an age bucket. A null canvas or an index outside 0..7 draws nothing.

@@ -168,9 +168,24 @@ class ReplayEngine final : public ReplayView, public StatisticsSource {
   bool RingAdd(const StrikeRecord& r);
   void TakeNoise(const StrikeRecord& r);
   void TakeStrike(const StrikeRecord& r);
+  // Into the ring; a step that has taken nearly a ring's worth of records since its first strike puts
+  // them on the map first, so that none is overwritten before it was drawn.
+  bool AddToRing(const StrikeRecord& r);
+  // The lamps and the last-strike box once per step, as the step's last record left them.
+  void ShowStepIndicators();
   void RepaintMap();
 
   ZarvaneState& main_;
   std::unique_ptr<TrackerHost> host_;
+  // What the records of the running step leave to be shown at its end.
+  struct StepShown {
+    bool strike = false;
+    bool noise = false;
+    int32_t bearing = 0;
+    int32_t distance = 0;
+    bool drawPending = false;  // strikes in the ring from DrawStart on wait for the map
+    int32_t addedSinceDrawStart = 0;
+  };
+  StepShown step_;
   std::vector<uint8_t> fileBytes_;  // the archive (or its temp copy) read whole; empty = no file
 };

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 
 #include "display/form_set.h"
@@ -116,8 +117,7 @@ void TfrmRPL::SyncFromEngine() {
   lbFile->setText(QString::fromStdString(e.FileText));
   lbFile->setStyleSheet(e.FileColour == 0x0000FF ? "color: red;" : "color: black;");
   if (e.TimerOn && !Tmr->isActive()) {
-    carriedUs_ = 0;
-    Tmr->start(ReplayEngine::NextTimerIntervalMs(e.TimerPeriodUs, carriedUs_));
+    StartTick(true);
   } else if (!e.TimerOn && Tmr->isActive()) {
     Tmr->stop();
   }
@@ -125,9 +125,21 @@ void TfrmRPL::SyncFromEngine() {
 
 void TfrmRPL::TmrTimer() {
   engine_->TmrTimer();
-  if (engine_->TimerOn && !Tmr->isActive()) {
-    Tmr->start(ReplayEngine::NextTimerIntervalMs(engine_->TimerPeriodUs, carriedUs_));
+  if (engine_->TimerOn && !Tmr->isActive()) StartTick(false);
+}
+
+void TfrmRPL::StartTick(bool first) {
+  if (first || !schedule_.isValid()) {
+    carriedUs_ = 0;
+    schedule_.start();
+    nextDueMs_ = 0;
   }
+  const int period = ReplayEngine::NextTimerIntervalMs(engine_->TimerPeriodUs, carriedUs_);
+  const int64_t now = schedule_.elapsed();
+  nextDueMs_ += period;
+  // A tick more than a period late starts a new schedule rather than hurrying to catch up.
+  if (nextDueMs_ < now - period) nextDueMs_ = now;
+  Tmr->start(static_cast<int>(std::max<int64_t>(nextDueMs_ - now, 0)));
 }
 
 void TfrmRPL::showEvent(QShowEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QElapsedTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,6 +75,11 @@ class TfrmRPL : public QDialog {
   TForm1& form1_;
   std::unique_ptr<ReplayEngine> engine_;
   uint32_t carriedUs_ = 0;
+  // The ticks keep to a schedule: the next one is due a period after the last one was due, so the work
+  // of a tick does not slow the replay's clock down.
+  QElapsedTimer schedule_;
+  int64_t nextDueMs_ = 0;
+  void StartTick(bool first);
   bool closing_ = false;
   bool destroyed_ = false;
 };

@@ -12,6 +12,8 @@
 namespace {
 constexpr uint32_t kDaySeconds = 86400;
 constexpr int32_t kLoopTicks = 50;
+// Records a step may add after its first strike before the map must take them: well inside the ring.
+constexpr int32_t kDrawBeforeOverwrite = ReplayStrikeRing::kLastIndex - 100;
 // Kept +IC, -IC, +CG, -CG, as the day counters are.
 size_t ClassCountIndex(int strikeClass) { return static_cast<size_t>((strikeClass + 2) % 4); }
 }  // namespace
@@ -90,7 +92,27 @@ void ReplayEngine::ReplayStep() {
     last = r.Tstamp;
   }
   if (took) ReplayLastTstamp = last;
+  ShowStepIndicators();
+  step_ = StepShown{};
   if (!ReplayStopped) FeedReplayGraph(c);
+}
+
+bool ReplayEngine::AddToRing(const StrikeRecord& r) {
+  if (step_.drawPending && ++step_.addedSinceDrawStart >= kDrawBeforeOverwrite) {
+    if (!main_.DrawStrikesBusy) main_.drawStrikes(false);
+    Ring.SetDrawStart(Ring.Last());
+    step_.addedSinceDrawStart = 0;
+  }
+  return Ring.Add(r);
+}
+
+void ReplayEngine::ShowStepIndicators() {
+  if (ReplayStopped || !Replaying()) return;
+  if (step_.strike) {
+    main_.UpdateActivityIndicator(0);
+    main_.IndicatorsRenderBearing(step_.bearing, step_.distance);
+  }
+  if (step_.noise) main_.UpdateActivityIndicator(3);
 }
 
 void ReplayEngine::TakeNoise(const StrikeRecord& r) {
@@ -102,7 +124,7 @@ void ReplayEngine::TakeNoise(const StrikeRecord& r) {
   RingAdd(r);
   if (!ReplayStopped && Replaying()) {
     main_.OnNoiseEvent(true);
-    main_.UpdateActivityIndicator(3);
+    step_.noise = true;
   }
 }
 
@@ -112,7 +134,7 @@ bool ReplayEngine::RingAdd(const StrikeRecord& in) {
   main_.StrikeToScreen(r.DistanceMeasured, r.BearingMeasured, r.PlotXMeasured, r.PlotYMeasured);
   r.PlotXCorrected = r.PlotXMeasured;
   r.PlotYCorrected = r.PlotYMeasured;
-  return Ring.Add(r);
+  return AddToRing(r);
 }
 
 void ReplayEngine::TakeStrike(const StrikeRecord& r) {
@@ -161,12 +183,17 @@ void ReplayEngine::TakeStrike(const StrikeRecord& r) {
   }
 
   if (!ReplayStopped && Replaying()) {
+    // The beep goes with each strike; the lamps, the box and the map are shown once at the step's end,
+    // since nothing is painted between the records of one step.
     main_.BeepAndPlotNewest(true);
-    main_.UpdateActivityIndicator(0);
-    main_.IndicatorsRenderBearing(TruncToInt(s.BearingCorrected), RoundToInt(s.DistanceCorrected));
+    step_.strike = true;
+    step_.bearing = TruncToInt(s.BearingCorrected);
+    step_.distance = RoundToInt(s.DistanceCorrected);
     ReplayRedrawIncremental = true;
-    Ring.SetDrawStart(ReplayStrikeRing::Prev(slot));
-    if (!main_.DrawStrikesBusy) main_.drawStrikes(false);
+    if (!step_.drawPending) {
+      Ring.SetDrawStart(ReplayStrikeRing::Prev(slot));
+      step_.drawPending = true;
+    }
   }
 }
 
