@@ -43,7 +43,10 @@ TForm1::~TForm1() {
 QWidget* TForm1::DialogOwner() {
   QWidget* w = QApplication::activeModalWidget();
   if (w == nullptr) w = QApplication::activeWindow();
-  if (w == nullptr || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return this;
+  // The splash frees itself on its own timer, even while a box is up: it never owns one.
+  if (w == nullptr || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip ||
+      w->windowType() == Qt::SplashScreen)
+    return this;
   return w;
 }
 

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,13 +66,33 @@ inline pid_t Spawn(const std::map<std::string, std::string>& env, const std::vec
   return pid;
 }
 
+// Waits until the child catches SIGTERM and SIGINT, or has ended. Its first step installs the handler,
+// but a sanitizer build under load can take longer than any fixed wait to get there, and a signal that
+// comes earlier kills it before it runs a line of its own.
+inline void WaitUntilItCatchesSignals(pid_t pid) {
+  const uint64_t wanted = (uint64_t{1} << (SIGTERM - 1)) | (uint64_t{1} << (SIGINT - 1));
+  for (int waited = 0; waited <= kStartBoundMs; waited += 2) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    bool gone = !status;
+    while (std::getline(status, line)) {
+      if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos) gone = true;
+      if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & wanted) == wanted) return;
+    }
+    if (gone) return;
+    usleep(2000);
+  }
+}
+
 inline pid_t Start(const UserDirs& dirs, const std::vector<std::string>& args, const std::string& stderrFile = {}) {
-  return Spawn({{"QT_QPA_PLATFORM", "offscreen"},
-                {"XDG_CONFIG_HOME", dirs.config.string()},
-                {"XDG_DATA_HOME", dirs.data.string()},
-                {"XDG_RUNTIME_DIR", dirs.runtime.string()},
-                {"HOME", dirs.root.string()}},
-               args, stderrFile);
+  pid_t pid = Spawn({{"QT_QPA_PLATFORM", "offscreen"},
+                     {"XDG_CONFIG_HOME", dirs.config.string()},
+                     {"XDG_DATA_HOME", dirs.data.string()},
+                     {"XDG_RUNTIME_DIR", dirs.runtime.string()},
+                     {"HOME", dirs.root.string()}},
+                    args, stderrFile);
+  if (pid > 0) WaitUntilItCatchesSignals(pid);
+  return pid;
 }
 
 // Polls for the child's end; -1 when it still runs after boundMs.

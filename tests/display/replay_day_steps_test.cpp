@@ -188,9 +188,10 @@ TEST(ReplayDaySteps, EveryStepAtTheTopSpeedLeavesWhatTheRecordByRecordRedrawLeft
   form.CFG.NoiseBeeps = 1;
   form.CFG.ReplaySpeed = 2048;
   {
-    TfrmRPL rpl(form);
+    // The replay window's end closes the other two, so they outlive it.
     TfrmReplaySetup setup(form);
     TfrmGraph graph(form);
+    TfrmRPL rpl(form);
     forms.frmRPL = &rpl;
     forms.frmReplaySetup = &setup;
     forms.frmGraph = &graph;
