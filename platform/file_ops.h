@@ -114,3 +114,10 @@ ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& out);
 
 // Moves a file aside to "<name>.<n>.bad" (n from 1, never over an earlier one); the new path, or empty.
 std::filesystem::path MoveAsideAsBad(const std::filesystem::path& path);
+
+// The permission bits of a folder; false when it cannot be read.
+bool FolderMode(const std::filesystem::path& path, unsigned& mode);
+// Makes a folder and any missing folder above it. The folder itself gets exactly mode (the umask does
+// not apply), the ones above it 0755 less the umask; mode 0 gives the folder that default too. An
+// existing folder is left as it is.
+bool MakeFolderPath(const std::filesystem::path& path, unsigned mode);
