@@ -53,6 +53,8 @@ void ZarvaneState::CountersFromDayStatistics() {
   c.CumCGP = DayClassCounts[2];
   c.CumCGN = DayClassCounts[3];
   c.CountersReserved = 0;
+  // The events count every stored record at once; the file may only claim the ones it holds.
+  SubtractCounters(c, UnlandedCounts(lostCounts_));
 }
 
 void ZarvaneState::DayStatisticsFromCounters() {
@@ -64,6 +66,56 @@ void ZarvaneState::DayStatisticsFromCounters() {
   DayClassCounts[1] = c.CumICN;
   DayClassCounts[2] = c.CumCGP;
   DayClassCounts[3] = c.CumCGN;
+  // The statistics start again from the file: records given up before are no longer in them.
+  lostCounts_ = ArchiveCounters{};
+}
+
+DayCounterRule ZarvaneState::CounterRule(bool noiseArchived) const {
+  DayCounterRule rule;
+  rule.plotScale = PlotScale;
+  rule.closeRange = CFG.CloseAlarmRange;
+  rule.countNoise = !noiseArchived || CFG.ArchiveNoises() != '0';
+  return rule;
+}
+
+ArchiveCounters ZarvaneState::UnlandedCounts(const ArchiveCounters& lost) const {
+  ArchiveCounters c = lost;
+  const int32_t slots = static_cast<int32_t>(StrikeRing.size());
+  if (slots == 0) return c;
+  const int32_t head = StrikeRingHead >= 0 && StrikeRingHead < slots ? StrikeRingHead : 0;
+  int32_t index = SaveCursor >= 0 && SaveCursor < slots ? SaveCursor : StrikeRingTail;
+  // Every unsaved record lies from SaveCursor through the head slot (the whole ring after a lap).
+  int64_t steps = (static_cast<int64_t>(head) - index + slots) % slots + 1;
+  if (saveCursorLapped_ && index == head) steps = slots;
+  const DayCounterRule rule = CounterRule(true);
+  for (; steps > 0; --steps, index = index + 1 >= slots ? 0 : index + 1) {
+    const StrikeRecord& r = StrikeRing[static_cast<size_t>(index)];
+    if (!r.Saved && !IsEmptyStrikeRecord(index)) CountRecord(r, rule, c);
+  }
+  return c;
+}
+
+void ZarvaneState::RaiseCountersToRecords(ArchiveCounters records, const std::string& who) {
+  // A day cut into parts keeps counting across them: their records are the day's too.
+  const DayCounterRule rule = CounterRule(false);
+  const std::string prefix = ArchiveName.size() > 4 ? ArchiveName.substr(0, ArchiveName.size() - 4) + "_" : "";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(HOME_DIR, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (prefix.empty() || name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".zrv") != 0)
+      continue;
+    const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+    ArchiveReader part;
+    if (!part.Open(it->path())) continue;
+    for (StrikeRecord r; part.Next(r);)
+      if (CheckLoadedRecord(r) != RecordCheck::Rejected) CountRecord(r, rule, records);
+  }
+  // Counters are written only now and then, so a killed program leaves them behind its records. Only
+  // ever raised: a count above the records may be right (noise not archived, parts moved away).
+  const std::string raised = RaiseCountersTo(ArchiveCountersImage, records);
+  if (!raised.empty()) WriteLog(who + " counters of " + ArchiveName + " lagged its records, raised: " + raised);
 }
 
 void ZarvaneState::ResetIndicatorTimes() {
@@ -85,6 +137,7 @@ bool ZarvaneState::PrepareArchive(bool resetHeaders) {
     return ok;
   }
   archiveStarted_ = true;
+  if (!FolderMode(HOME_DIR, homeFolderMode_)) homeFolderMode_ = 0;
   if (!PathIsFile(ArchivePath())) {
     WriteLog("PrepareArchive() FileExistsNOT branch");
     if (resetHeaders) {
@@ -136,6 +189,11 @@ bool ZarvaneState::EnsureDayFile(bool resetHeaders) {
     ArchiveReader reader;
     if (reader.Open(ArchivePath())) {
       ArchiveCountersImage = reader.Counters();
+      ArchiveCounters records{};
+      const DayCounterRule rule = CounterRule(false);
+      for (StrikeRecord r; reader.Next(r);)
+        if (CheckLoadedRecord(r) != RecordCheck::Rejected) CountRecord(r, rule, records);
+      RaiseCountersToRecords(records, "PrepareArchive()");
       DayStatisticsFromCounters();
     }
   }
@@ -155,6 +213,8 @@ bool ZarvaneState::LoadStrikeData(int32_t& lastBearing, int32_t& lastDistance) {
   ArchiveHeaderImage = reader.ShorterThanHeader() ? NewArchiveHeader() : reader.Header();
   ArchiveCountersImage = reader.Counters();
   int64_t rejected = 0, repaired = 0;
+  ArchiveCounters records{};
+  const DayCounterRule rule = CounterRule(false);
   StrikeRecord r;
   while (reader.Next(r)) {
     RecordCheck check = CheckLoadedRecord(r);
@@ -163,6 +223,7 @@ bool ZarvaneState::LoadStrikeData(int32_t& lastBearing, int32_t& lastDistance) {
       continue;
     }
     if (check == RecordCheck::Repaired) ++repaired;
+    CountRecord(r, rule, records);
     r.Saved = 1;
     StrikeRing[static_cast<size_t>(StrikeRingHead)] = r;
     if (r.BearingMeasured != -1.0) {
@@ -181,6 +242,7 @@ bool ZarvaneState::LoadStrikeData(int32_t& lastBearing, int32_t& lastDistance) {
              " bytes at the end of " + ArchiveName);
   }
   if (reader.ReadFailed()) WriteLog("LoadStrikeData() read error in " + ArchiveName);
+  RaiseCountersToRecords(records, "LoadStrikeData()");
   DayStatisticsFromCounters();
   // Everything loaded is already in the file: the next save starts behind it.
   SaveCursor = StrikeRingHead;
@@ -239,6 +301,8 @@ void ZarvaneState::NoteRingStore() {
   // the oldest unsaved record is now the next slot.
   if (saveCursorLapped_) {
     ++LostBeforeSave;
+    CountRecord(lapVictim_, CounterRule(true), lostCounts_);
+    CountRecord(lapVictim_, CounterRule(true), lostInRun_);
     SaveCursor = NextSlot(StrikeRingHead);
     saveCursorLapped_ = false;
   }
@@ -250,6 +314,7 @@ void ZarvaneState::NoteRingAdvance() {
   if (StrikeRingHead < 0 || static_cast<size_t>(StrikeRingHead) >= StrikeRing.size()) return;
   const StrikeRecord& next = StrikeRing[static_cast<size_t>(StrikeRingHead)];
   saveCursorLapped_ = StrikeRingHead == SaveCursor && !next.Saved && !IsEmptyStrikeRecord(StrikeRingHead);
+  if (saveCursorLapped_) lapVictim_ = next;
 }
 
 bool ZarvaneState::SaveStrikes() {
@@ -293,6 +358,10 @@ bool ZarvaneState::AppendRingRecords(bool quiet) {
     WriteLog("SaveStrikes() " + std::to_string(LostBeforeSave - lostReported_) +
              " records were overwritten in the ring before they could be saved");
     lostReported_ = LostBeforeSave;
+  }
+  if (!PathIsDirectory(HOME_DIR) && !RemakeDataFolder()) {
+    ArchiveSaveFailed("the data folder is gone and cannot be made again");
+    return false;
   }
   if (!PathIsFile(ArchivePath())) {
     log("SaveStrikes() FileExists(" + ArchiveName + ") returned false!");
@@ -406,6 +475,25 @@ bool ZarvaneState::AppendRingRecords(bool quiet) {
   WriteLog("SaveStrikes() saved " + std::to_string(ArchiveByteCount) + " bytes");
   UnsavedStrikes = false;
   return true;
+}
+
+bool ZarvaneState::RemakeDataFolder() {
+  if (HOME_DIR.empty() || !MakeFolderPath(HOME_DIR, homeFolderMode_)) return false;
+  // The log lives in the folder too: this line is the first in the new one.
+  WriteLog("SaveStrikes() the data folder " + HOME_DIR + " was gone and has been made again");
+  return true;
+}
+
+void ZarvaneState::ReportUnsavedAtExit() {
+  const ArchiveCounters unlanded = UnlandedCounts(lostInRun_);
+  const uint32_t strikes = unlanded.CumStrikes;
+  const uint32_t noise = unlanded.CumNoises;
+  if (strikes == 0 && noise == 0) return;
+  std::string text = std::to_string(strikes) + " strikes";
+  if (noise > 0) text += " and " + std::to_string(noise) + " noise records";
+  text += " could not be saved to " + ArchivePath().string();
+  WriteLog(text);
+  std::fprintf(stderr, "ZarvaneVesk: %s\n", text.c_str());
 }
 
 bool ZarvaneState::BackupArchiveFile(bool force) {

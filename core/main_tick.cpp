@@ -43,6 +43,9 @@ void ZarvaneState::MainTick() {
     bool& flag;
     ~Leave() { flag = false; }
   } leave{inMainTick_};
+  // Until the passes start (the first wake comes on the 101st tick) what the last tick stored goes to
+  // the file now, so that a kill in the first seconds loses one tick, not every strike received so far.
+  if (!passAppendStarted_ && archiveStarted_) AppendPassStrikes();
 
   // 2.
   if (ReceiverEnabled) PollDetector();
@@ -65,6 +68,7 @@ void ZarvaneState::MainTick() {
   // 7. first wake on the 101st tick, then every 11th; a wake that finds the last pass still queued or
   // running is skipped
   if (SubExecWakeCountdown-- <= 0) {
+    passAppendStarted_ = true;  // from here every pass appends what it stored
     if (SubExecThread && SubExecThread->Resume()) PostSubExecPass();
     SubExecWakeCountdown = 10;
     FeedRateGraph();

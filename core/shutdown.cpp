@@ -54,6 +54,7 @@ void ZarvaneState::FormDestroy() {
     }
     try {
       SaveStatData();
+      ReportUnsavedAtExit();
     } catch (...) {
       WriteLog("Exception in SaveStatData");
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/archive_file.h"
+#include "archive/day_counters.h"
 #include "core/config_key.h"
 #include "core/config_record.h"
 #include "core/detector_drivers.h"
@@ -704,6 +705,8 @@ class ZarvaneState : public RegistrySettings {
   bool AppendPassStrikes();
   // Records overwritten in the ring before any save could write them (a long failing disk).
   int64_t LostBeforeSave = 0;
+  // At exit: when strikes could not be saved, says how many on stderr and in the log.
+  void ReportUnsavedAtExit();
   bool IsEmptyStrikeRecord(int32_t index) const;
   // Cuts the day file off into the next free part "<date>_<n>.zrv" and starts it afresh; without force
   // only when it is larger than ArchiveClipLimit.
@@ -733,6 +736,16 @@ class ZarvaneState : public RegistrySettings {
   void DayStatisticsFromCounters();
   bool RecordIsOfLaterDay(const StrikeRecord& r) const;
   bool AppendRingRecords(bool quiet);
+  // How a record counts in the day's counters under the current settings; noiseArchived false counts
+  // noise records only when they are archived.
+  DayCounterRule CounterRule(bool noiseArchived) const;
+  // What the records that never reached the day file would add to its counters: those still unsaved in
+  // the ring, added to what those the ring gave up counted (lost).
+  ArchiveCounters UnlandedCounts(const ArchiveCounters& lost) const;
+  // Raises counters that lag the day's records (those of the day file, given, and of its clipped parts).
+  void RaiseCountersToRecords(ArchiveCounters records, const std::string& who);
+  // A save that finds HOME_DIR gone makes it again with the mode it had.
+  bool RemakeDataFolder();
   // A failed archive save is told once (log, stderr, window title) until a save succeeds again.
   void ArchiveSaveFailed(const std::string& why);
   void ArchiveSaveSucceeded();
@@ -742,6 +755,14 @@ class ZarvaneState : public RegistrySettings {
   // The ring's head came round to SaveCursor with every slot unsaved: the walk covers the whole ring.
   bool saveCursorLapped_ = false;
   int64_t lostReported_ = 0;
+  // The unsaved record a lapping store is about to overwrite, so that what it counted can be taken off.
+  StrikeRecord lapVictim_{};
+  ArchiveCounters lostCounts_{};  // records of the day given up by the ring before they landed
+  ArchiveCounters lostInRun_{};   // the same over the whole run, for the word at exit
+  unsigned homeFolderMode_ = 0;   // HOME_DIR's permission bits when the archive started; 0 unknown
+  // The main tick has woken the sub-execution passes, which append what they stored; before that the
+  // tick appends what the last tick stored.
+  bool passAppendStarted_ = false;
 
  public:
   // True once SIGTERM or SIGINT asked the program to end; the start-up stops at its next step.

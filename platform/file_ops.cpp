@@ -386,3 +386,19 @@ std::filesystem::path PutAsideAsBad(const std::filesystem::path& path,
 std::filesystem::path MoveAsideAsBad(const std::filesystem::path& path) { return PutAsideAsBad(path, MoveFileNoReplace); }
 
 std::filesystem::path CopyAsideAsBad(const std::filesystem::path& path) { return PutAsideAsBad(path, DuplicateFileNoReplace); }
+
+bool FolderMode(const std::filesystem::path& path, unsigned& mode) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  mode = static_cast<unsigned>(st.st_mode & 07777);
+  return true;
+}
+
+bool MakeFolderPath(const std::filesystem::path& path, unsigned mode) {
+  if (PathIsDirectory(path)) return true;
+  if (!path.has_filename()) return MakeFolderPath(path.parent_path(), mode);  // a trailing slash
+  const std::filesystem::path parent = path.parent_path();
+  if (!parent.empty() && parent != path && !MakeFolderPath(parent, 0)) return false;
+  if (::mkdir(path.c_str(), 0755) != 0) return errno == EEXIST && PathIsDirectory(path);
+  return mode == 0 || ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0;
+}

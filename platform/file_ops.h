@@ -132,3 +132,10 @@ std::filesystem::path MoveAsideAsBad(const std::filesystem::path& path);
 // Keeps the file's bytes as "<name>.<n>.bad" too (a second name, or a verified copy) and leaves the file
 // in place, so that a later save over it cannot lose them; the new path, or empty.
 std::filesystem::path CopyAsideAsBad(const std::filesystem::path& path);
+
+// The permission bits of a folder; false when it cannot be read.
+bool FolderMode(const std::filesystem::path& path, unsigned& mode);
+// Makes a folder and any missing folder above it. The folder itself gets exactly mode (the umask does
+// not apply), the ones above it 0755 less the umask; mode 0 gives the folder that default too. An
+// existing folder is left as it is.
+bool MakeFolderPath(const std::filesystem::path& path, unsigned mode);

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
-#include <functional>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -39,94 +40,195 @@ bool WaitForCount(const std::function<std::string()>& read, const std::string& w
 
 std::filesystem::path RegFile(const UserDirs& dirs) { return dirs.config / "Mirevant" / "ZarvaneVesk.reg"; }
 
-TEST(DataSafety, KillNineWhileStrikesArriveLosesNothingStoredMoreThanASecondBefore) {
+// Every other process that holds path open: "pid (command)". A second reader of the detector's line
+// takes lines the program never sees, which looks like lost strikes.
+std::vector<std::string> OtherHoldersOf(const std::string& path, pid_t program) {
+  std::vector<std::string> holders;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator p("/proc", ec), end; !ec && p != end; p.increment(ec)) {
+    const std::string pidText = p->path().filename().string();
+    if (pidText.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(pidText));
+    if (pid == getpid() || pid == program) continue;
+    std::error_code fdEc;
+    for (std::filesystem::directory_iterator fd(p->path() / "fd", fdEc), fdEnd; !fdEc && fd != fdEnd;
+         fd.increment(fdEc)) {
+      std::error_code linkEc;
+      if (std::filesystem::read_symlink(fd->path(), linkEc).string() != path) continue;
+      std::string command = zvtest::ReadFileBytes(p->path() / "comm");
+      while (!command.empty() && command.back() == '\n') command.pop_back();
+      holders.push_back(pidText + " (" + command + ")");
+      break;
+    }
+  }
+  return holders;
+}
+
+int EnvInt(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::atoi(v) : fallback;
+}
+
+// The serial detector's strike sentence whose bearing carries id (hundredths of a degree).
+std::string StrikeLine(int id, int miles) {
+  char line[64];
+  std::snprintf(line, sizeof line, "$WIMLI,1,%d,%d.%02d\r\n", miles, id / 100, id % 100);
+  return line;
+}
+int IdOf(const StrikeRecord& r) { return static_cast<int>(std::lround(r.BearingMeasured * 100.0)); }
+
+// kill -9 at random moments while a serial detector sends strikes and noise: in the first two seconds
+// of the run (often still in the start-up), around the first pass and later. After every kill each day
+// file is whole but for a cut-off last record; within a round the strikes in the file are all those
+// sent up to the newest of them (a hole is a loss, or another reader of the line, and fails at once),
+// and the lost tail was sent after the file last grew, less a pass and the program's own delays. A last
+// start loads what the kills left; its counters end equal to the records, and nothing is written twice.
+// ZV_KILL_ROUNDS lengthens the loop (ZV_KILL_SEED picks the moments); the loss per kill is printed.
+TEST(DataSafety, KillNineAtRandomMomentsLosesAtMostOnePassAndCountersMatchTheRecords) {
   UserDirs dirs;
   zvtest::PseudoTerminal detector;  // the serial detector
+  detector.HoldSlave();
   std::filesystem::create_directories(dirs.Home());
   ConfigRecord cfg{};
   SetConfigDefaults(cfg, dirs.Home().string());
   cfg.DetectorType = 2;
   cfg.ComPort = 1;
   cfg.AutoConnect = 1;
+  cfg.ArchiveNoises() = '1';
   ASSERT_TRUE(SaveConfigFile(cfg, dirs.Home() / kConfigFileName));
   {
     RegistryStore reg(RegFile(dirs));
     ASSERT_TRUE(reg.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "COM1", detector.Path()));
   }
-  std::mt19937 rng(12345);
+  const int rounds = EnvInt("ZV_KILL_ROUNDS", 4);
+  const unsigned seed = static_cast<unsigned>(EnvInt("ZV_KILL_SEED", 12345));
+  std::mt19937 rng(seed);
+  // A pass is 165 ms; the rest allows for a loaded machine between the program's read and its append.
+  constexpr auto kTailBound = std::chrono::milliseconds(1000);
   struct Sent {
-    int id;  // the strike's bearing
+    int id;
     Clock::time_point at;
-    int round;
   };
-  std::vector<Sent> sent;
-  std::vector<Clock::time_point> killedAt;
   int next = 1;
-  const int kRounds = 2;
-  char today[16];
-  std::time_t now = std::time(nullptr);
-  std::strftime(today, sizeof today, "%Y%m%d.zrv", std::localtime(&now));
-  const std::filesystem::path day = dirs.Home() / today;
-  for (int round = 0; round < kRounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
+  int lostTotal = 0;
+  Clock::duration oldestLost{};
+  auto zrvFiles = [&] {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dirs.Home()))
+      if (entry.path().extension() == ".zrv") files.push_back(entry.path());
+    return files;
+  };
+  // Records in the day files: only an append makes them more (a new or repaired file does not).
+  auto filesRecords = [&] {
+    int64_t records = 0;
+    for (const auto& f : zrvFiles()) {
+      std::error_code ec;
+      const auto size = static_cast<int64_t>(std::filesystem::file_size(f, ec));
+      if (!ec && size > kArchiveRecordsOffset) records += (size - kArchiveRecordsOffset) / kArchiveRecordSize;
+    }
+    return records;
+  };
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed));
+    std::vector<Sent> sent;
+    const auto started = Clock::now();
     pid_t pid = Start(dirs, {"-debug"});
-    ASSERT_TRUE(WaitForCount([&] { return dirs.Log(); }, "All subsystems ready to go", round + 1, kStartBoundMs));
-    auto sendOne = [&] {
-      detector.Send("$WIMLI,1,50," + std::to_string(next) + "\r\n");
-      sent.push_back({next++, Clock::now(), round});
+    // Even rounds die within two seconds of the start, odd ones up to 2.5 s after the timer started
+    // (the first pass comes 1.5 s after it).
+    Clock::time_point killAt = started + std::chrono::milliseconds(rng() % 2000);
+    bool timerSeen = round % 2 == 0;
+    const int timersBefore = Count(dirs.Log(), "Main LOP timer set");
+    int64_t lastSize = filesRecords();
+    Clock::time_point lastGrowth{};
+    while (Clock::now() < killAt || !timerSeen) {
+      if (!timerSeen && Count(dirs.Log(), "Main LOP timer set") > timersBefore) {
+        timerSeen = true;
+        killAt = Clock::now() + std::chrono::milliseconds(rng() % 2500);
+      }
+      ASSERT_LT(Clock::now() - started, std::chrono::milliseconds(kStartBoundMs)) << "the program never started";
+      if (next % 5 == 0) {
+        detector.Send("$WIMLN\r\n");
+        ++next;
+      } else {
+        detector.Send(StrikeLine(next, next % 3 == 0 ? 10 : 50));
+        sent.push_back({next++, Clock::now()});
+      }
       usleep(25000);
       detector.Received(0);  // what the program writes to the detector is not checked here
-    };
-    // The first sub-execution pass comes some 100 ticks after the start; from then on every pass
-    // appends what it stored. Strikes flow before and after it.
-    const int64_t sizeAtStart = static_cast<int64_t>(std::filesystem::file_size(day));
-    const auto firstPassBound = Clock::now() + std::chrono::milliseconds(kStartBoundMs);
-    while (static_cast<int64_t>(std::filesystem::file_size(day)) == sizeAtStart && Clock::now() < firstPassBound)
-      sendOne();
-    const auto stopAt = Clock::now() + std::chrono::milliseconds(1000 + rng() % 1000);
-    while (Clock::now() < stopAt && next < 360) sendOne();
-    killedAt.push_back(Clock::now());
+      int64_t size = filesRecords();
+      if (size > lastSize) lastGrowth = Clock::now();
+      lastSize = size;
+    }
+    const auto killedAt = Clock::now();
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     ASSERT_EQ(WaitExit(pid, kStartBoundMs), 128 + SIGKILL);
-
-    // Whatever the moment, every file is whole up to at most one cut-off last record.
-    for (const auto& entry : std::filesystem::directory_iterator(dirs.Home())) {
-      if (entry.path().extension() != ".zrv") continue;
-      ArchiveReader reader;
-      ASSERT_TRUE(reader.Open(entry.path()));
-      EXPECT_STREQ(reader.Header().VersionText, kArchiveVersionText);
-      std::multiset<int> bearings;
-      for (StrikeRecord r; reader.Next(r);) {
-        EXPECT_NE(CheckLoadedRecord(r), RecordCheck::Rejected);
-        bearings.insert(static_cast<int>(std::lround(r.BearingMeasured)));
-      }
-      // Stored more than a second before the kill of its round: in the archive, once, for good.
-      for (const Sent& strike : sent) {
-        if (killedAt[static_cast<size_t>(strike.round)] - strike.at > std::chrono::seconds(1))
-          EXPECT_EQ(bearings.count(strike.id), 1u) << "strike " << strike.id;
-      }
-    }
+    detector.ResetSlave();
     ConfigRecord back{};
     EXPECT_TRUE(LoadConfigFile(back, dirs.Home() / kConfigFileName, [](const std::string&) {}));
     RegistryStore::Document doc;
     EXPECT_EQ(RegistryStore::Parse(zvtest::ReadFileBytes(RegFile(dirs)), doc), RegistryStore::ParseResult::Ok);
+
+    std::set<int> inFiles;
+    for (const auto& file : zrvFiles()) {
+      ArchiveReader reader;
+      ASSERT_TRUE(reader.Open(file));
+      EXPECT_STREQ(reader.Header().VersionText, kArchiveVersionText);
+      for (StrikeRecord r; reader.Next(r);) {
+        EXPECT_NE(CheckLoadedRecord(r), RecordCheck::Rejected);
+        if (!IsNoiseRecord(r)) inFiles.insert(IdOf(r));
+      }
+    }
+    int newest = 0;
+    for (const Sent& s : sent)
+      if (inFiles.count(s.id)) newest = s.id;
+    for (const Sent& s : sent) {
+      if (inFiles.count(s.id)) continue;
+      ASSERT_GT(s.id, newest) << "strike " << s.id << " is missing below strike " << newest
+                              << " of the same round; other holders of " << detector.Path() << ": "
+                              << ::testing::PrintToString(OtherHoldersOf(detector.Path(), pid));
+      ++lostTotal;
+      oldestLost = std::max(oldestLost, killedAt - s.at);
+      if (lastGrowth != Clock::time_point{})
+        EXPECT_GT(s.at, lastGrowth - kTailBound) << "strike " << s.id << " was sent well before the file last grew";
+    }
   }
-  // A last start loads what the kills left and ends cleanly; nothing is written twice.
+  // A last start loads what the kills left and ends cleanly.
+  const int readyBefore = Count(dirs.Log(), "All subsystems ready to go");
   pid_t pid = Start(dirs, {"-debug"});
-  ASSERT_TRUE(WaitForCount([&] { return dirs.Log(); }, "All subsystems ready to go", kRounds + 1, kStartBoundMs));
+  const bool ready = WaitForCount([&] { return dirs.Log(); }, "All subsystems ready to go", readyBefore + 1, kStartBoundMs);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_EQ(WaitExit(pid, kStartBoundMs), 0);
-  int records = 0;
-  std::set<int> seen;
-  for (const auto& entry : std::filesystem::directory_iterator(dirs.Home())) {
-    if (entry.path().extension() != ".zrv") continue;
+  ASSERT_TRUE(ready);
+  int records = 0, strikeRecords = 0;
+  std::set<int> distinct;  // noise records read in one tick may be alike to the byte: only strikes tell
+  for (const auto& file : zrvFiles()) {
+    SCOPED_TRACE(file.string());
     ArchiveReader reader;
-    ASSERT_TRUE(reader.Open(entry.path()));
+    ASSERT_TRUE(reader.Open(file));
     EXPECT_EQ(reader.TrailingBytes(), 0);
-    for (StrikeRecord r; reader.Next(r); ++records) seen.insert(static_cast<int>(std::lround(r.BearingMeasured)));
+    uint32_t strikes = 0, noise = 0, close = 0;
+    for (StrikeRecord r; reader.Next(r); ++records) {
+      if (IsNoiseRecord(r)) {
+        ++noise;
+        continue;
+      }
+      ++strikes;
+      ++strikeRecords;
+      distinct.insert(IdOf(r));
+      close += r.DistanceCorrected <= static_cast<int32_t>(cfg.CloseAlarmRange);  // PlotScale 1
+    }
+    // The counters claim exactly what the file holds: serial strikes carry no class.
+    const ArchiveCounters c = reader.Counters();
+    EXPECT_EQ(c.CumStrikes, strikes);
+    EXPECT_EQ(c.CumNoises, noise);
+    EXPECT_EQ(c.CumClose, close);
+    EXPECT_EQ(c.CumICP + c.CumCGP + c.CumICN + c.CumCGN, 0u);
   }
-  EXPECT_EQ(static_cast<int>(seen.size()), records) << "a record written twice";
+  EXPECT_EQ(static_cast<int>(distinct.size()), strikeRecords) << "a strike written twice";
   EXPECT_GT(records, 0);
+  std::printf("kill -9 x %d: %d strikes lost (%.2f per kill), the oldest sent %lld ms before its kill\n", rounds,
+              lostTotal, static_cast<double>(lostTotal) / rounds,
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(oldestLost).count()));
 }
 
 TEST(DataSafety, SigtermDuringAStartUpBoxClosesItAndTheProgramEndsCleanlyWithinTwoSeconds) {

@@ -44,6 +44,40 @@ TEST_F(ArchiveSafety, RingLappingAFailingSaveRestartsFromTheOldestUnsavedAndCoun
   EXPECT_EQ(Distances().size(), 9u);
 }
 
+// Strikes the ring gave up and strikes still waiting are counted by the events but are not in the file:
+// the counters written leave them out, and the exit tells how many never landed.
+TEST_F(ArchiveSafety, CountersClaimOnlyTheRecordsThatLanded) {
+  state_.AllocStrikeBuffer(7);  // eight slots
+  state_.CFG.CloseAlarmRange = 50;
+  ASSERT_TRUE(state_.PrepareArchive(true));
+  {
+    FaultFileOps ops(Fault::FailWrite, ".zrv");
+    ScopedFileOps use(ops);
+    for (int i = 1; i <= 20; ++i) {
+      Strike(i % 2 ? 10 : 400, 90.0, 0, 1);  // -CG, every other one close
+      clock_.AdvanceSeconds(1);
+    }
+    EXPECT_FALSE(state_.SaveStrikes());
+  }
+  Noise();
+  state_.DayStrikeCount = 20, state_.DayCloseCount = 10, state_.DayClassCounts[3] = 20, state_.DayNoiseCount = 1;
+  // Nothing has landed: the counters rewritten in place claim none of it.
+  ASSERT_TRUE(state_.SaveStatData());
+  EXPECT_EQ(Counters(Home("20260704.zrv")).CumStrikes, 0u);
+  EXPECT_EQ(Counters(Home("20260704.zrv")).CumNoises, 0u);
+  EXPECT_EQ(state_.DayStrikeCount, 20u);  // what the window shows stays what was seen
+  ASSERT_TRUE(state_.SaveStrikes());  // the seven strikes and the noise record the ring still holds
+  ASSERT_TRUE(state_.SaveStatData());
+  const ArchiveCounters c = Counters(Home("20260704.zrv"));
+  EXPECT_EQ(c.CumStrikes, 7u);
+  EXPECT_EQ(c.CumCGN, 7u);
+  EXPECT_EQ(c.CumClose, 3u);  // 15, 17, 19 of 14..20
+  EXPECT_EQ(c.CumNoises, 1u);
+  EXPECT_EQ(Distances().size(), 8u);
+  state_.ReportUnsavedAtExit();
+  EXPECT_TRUE(Logged("13 strikes could not be saved to " + Home("20260704.zrv").string())) << Log();
+}
+
 TEST_F(ArchiveSafety, FailedAppendWhoseCutBackFailsNeverWritesARecordTwice) {
   ASSERT_TRUE(state_.PrepareArchive(true));
   Strike(1);

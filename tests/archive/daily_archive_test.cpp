@@ -249,6 +249,7 @@ TEST_P(DayChange, FinishedFileIsCompletedMovedAndTheNewDayStarted) {
   state_.ArchiveLockedByReplay = false;
   if (bySave) {
     Strike();
+    state_.DayStrikeCount = 3;  // the strike event counts it into the day still in use
     EXPECT_TRUE(state_.HandleDayChange());
   } else {
     ASSERT_TRUE(state_.SaveStrikes());
@@ -347,7 +348,8 @@ TEST_F(DailyArchive, MissingDayFileIsRecreatedWithoutReloadingTheRing) {
   ASSERT_TRUE(state_.SaveStrikes());
   EXPECT_TRUE(Logged("SaveStrikes() FileExists(20260704.zrv) returned false!"));
   EXPECT_EQ(Records(Home("20260704.zrv")).size(), 1u);
-  EXPECT_EQ(Counters(Home("20260704.zrv")).CumStrikes, 4u);
+  // The day's counters as they stood, less the strike not yet appended when the file was made.
+  EXPECT_EQ(Counters(Home("20260704.zrv")).CumStrikes, 3u);
 
   // A second preparation past start-up neither loads nor creates over the file.
   const int32_t head = state_.StrikeRingHead;

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,10 +26,32 @@ class PseudoTerminal {
     cfmakeraw(&tio);
     tcsetattr(master_, TCSANOW, &tio);
   }
-  ~PseudoTerminal() { close(master_); }
+  ~PseudoTerminal() {
+    if (slave_ >= 0) close(slave_);
+    close(master_);
+  }
   PseudoTerminal(const PseudoTerminal&) = delete;
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
   const std::string& Path() const { return path_; }
+  // Keeps the slave side open here too (never read), so that the port can still be reset after the
+  // program that made it exclusive was killed: without privileges nobody could open it again.
+  void HoldSlave() {
+    if (slave_ < 0) slave_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(slave_, 0);
+  }
+  // Bytes sent that no program has read yet (HoldSlave first).
+  int Unread() const {
+    int n = -1;
+    if (slave_ < 0 || ioctl(slave_, FIONREAD, &n) != 0) return -1;
+    return n;
+  }
+  // After a kill: the port is no longer exclusive, and lines the program did not read are dropped, so
+  // that the next program starts on a clean line.
+  void ResetSlave() {
+    ASSERT_GE(slave_, 0) << "HoldSlave first";
+    EXPECT_EQ(ioctl(slave_, TIOCNXCL), 0);
+    EXPECT_EQ(tcflush(slave_, TCIFLUSH), 0);
+  }
   void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
   // What the program wrote to the detector so far (waits up to waitMs for each next piece).
   std::string Received(int waitMs = 50) {
@@ -45,6 +68,7 @@ class PseudoTerminal {
 
  private:
   int master_ = -1;
+  int slave_ = -1;
   std::string path_;
 };
 
