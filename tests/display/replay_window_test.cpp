@@ -4,11 +4,8 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
-#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -28,6 +25,7 @@
 #include "tests/support/archive_bytes.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/test_env.h"
+#include "tests/support/widget_fit.h"
 
 namespace {
 
@@ -93,51 +91,15 @@ struct ReplayWindows {
   }
 };
 
-// Every visible text of a form fits its widget in the widget's own font, and no two visible siblings
-// overlap. Returns what does not, for the failure message.
+// Every visible text of a form fits its widget in the widget's own font, no two visible siblings overlap,
+// and every widget lies inside the form. Returns what does not, for the failure message.
 std::vector<std::string> Misfits(QWidget* form) {
-  std::vector<std::string> out;
-  auto name = [](const QWidget* w) { return w->objectName().toStdString(); };
+  std::vector<std::string> out = zvtest::FitFaults(form, form->objectName().toStdString());
   for (QWidget* w : form->findChildren<QWidget*>()) {
     if (!w->isVisibleTo(form)) continue;
-    const QFontMetrics fm = w->fontMetrics();
-    QString text;
-    int room = w->width();
-    if (auto* l = qobject_cast<QLabel*>(w)) {
-      text = l->text();
-      room = l->contentsRect().width();
-    } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
-      text = c->text();
-      room = w->width() - c->iconSize().width() - 8;  // the box and its gap
-    } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-      text = b->text();
-      room = w->width() - 2;
-    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
-      text = g->title();
-      room = w->width() - 12;
-    }
-    if (!text.isEmpty() && (fm.horizontalAdvance(text) > room || fm.height() > w->height() + 1)) {
-      out.push_back(name(w) + " '" + text.toStdString() + "' needs " + std::to_string(fm.horizontalAdvance(text)) +
-                    " x " + std::to_string(fm.height()) + ", has " + std::to_string(room) + " x " +
-                    std::to_string(w->height()));
-    }
     if (!form->rect().contains(w->mapTo(form, QPoint(0, 0))) ||
         !form->rect().contains(w->mapTo(form, QPoint(w->width() - 1, w->height() - 1)))) {
-      out.push_back(name(w) + " lies outside the form");
-    }
-  }
-  QList<QWidget*> parents = form->findChildren<QWidget*>();
-  parents << form;
-  for (QWidget* parent : parents) {
-    std::vector<QWidget*> kids;
-    for (QObject* o : parent->children()) {
-      auto* k = qobject_cast<QWidget*>(o);
-      if (k && !k->isWindow() && k->isVisibleTo(form)) kids.push_back(k);
-    }
-    for (size_t i = 0; i < kids.size(); ++i) {
-      for (size_t j = i + 1; j < kids.size(); ++j) {
-        if (kids[i]->geometry().intersects(kids[j]->geometry())) out.push_back(name(kids[i]) + " overlaps " + name(kids[j]));
-      }
+      out.push_back(w->objectName().toStdString() + " lies outside the form");
     }
   }
   return out;
