@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
