@@ -60,6 +60,10 @@ def xdotool(display, window, key):
     subprocess.run(["xdotool", "search", "--sync", "--name", "^%s$" % window, "windowfocus", "--sync", "key",
                     "--clearmodifiers", key], env=dict(os.environ, DISPLAY=display), check=True,
                    stdout=subprocess.DEVNULL, timeout=30)
+    # A key whose shortcut opens a window can stay down for the server; released, it cannot eat the
+    # same letter typed later into that window.
+    subprocess.run(["xdotool", "keyup"] + key.split("+"), env=dict(os.environ, DISPLAY=display),
+                   stdout=subprocess.DEVNULL, timeout=30)
 
 
 def do_step(display, step):
@@ -204,7 +208,9 @@ def main():
         f.write(record)
 
     read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", a.size + "x24", "-nolisten", "tcp"],
+    # No key repeat: on a loaded machine a key's release can come late enough to repeat it into the next window.
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", a.size + "x24", "-nolisten", "tcp",
+                             "-ardelay", "3600000"],
                             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     # Xvfb writes the number and then a newline; closing early would make its second write fail.
