@@ -196,9 +196,20 @@ TEST(DataSafety, KillNineAtRandomMomentsLosesAtMostOnePassAndCountersMatchTheRec
   const int readyBefore = Count(dirs.Log(), "All subsystems ready to go");
   pid_t pid = Start(dirs, {"-debug"});
   const bool ready = WaitForCount([&] { return dirs.Log(); }, "All subsystems ready to go", readyBefore + 1, kStartBoundMs);
+  // On a loaded machine every kill may come before a record lands: the last run stores a few itself, so
+  // the counters below are always checked against records.
+  const int64_t before = filesRecords();
+  bool stored = false;
+  for (int waited = 0; ready && !stored && waited < kStartBoundMs; waited += 25) {
+    if (waited % 500 == 0) detector.Send(StrikeLine(next++, 50));
+    usleep(25000);
+    detector.Received(0);
+    stored = filesRecords() > before;
+  }
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_EQ(WaitExit(pid, kStartBoundMs), 0);
   ASSERT_TRUE(ready);
+  EXPECT_TRUE(stored) << "the last run stored none of the strikes sent to it";
   int records = 0, strikeRecords = 0;
   std::set<int> distinct;  // noise records read in one tick may be alike to the byte: only strikes tell
   for (const auto& file : zrvFiles()) {
