@@ -302,6 +302,17 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   bool restoreHookInstalled_ = false;
   bool graphErrorShown_ = false;
   std::mutex windowCanvasLock_;  // the graph copy only tries it: a busy window skips one copy
+  // What the window's graph area last received: a copy is needed again only when the graph shown, its
+  // place, or its picture (a paint since) differs.
+  struct GraphCopyKey {
+    const ZV24Graph* graph = nullptr;
+    const ZV24GraphBitmap* bitmap = nullptr;
+    uint64_t paintCount = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const GraphCopyKey&) const = default;
+  };
+  GraphCopyKey copiedGraph_;
   // The try-locked copy of a graph onto the window; false when nothing was copied.
   bool CopyGraphToWindow(ZV24Graph& graph, bool quietWhenBusy, const char* exceptionText, const char* nullText,
                          const GraphHandle* owner);

@@ -141,6 +141,7 @@ void TForm1::LayoutSidePanel() {
     c.brush = CanvasBrush{kFrameBlack, BrushStyle::Solid};
     c.FillRect(act.left - 1, 0, FormImage->picture.width(), FormImage->picture.height());
   }
+  copiedGraph_ = GraphCopyKey{};  // the graph's area may have been cleared or moved: copy it afresh
   FormPaint();
 
   for (const SideLabelDef& def : kLabels) SetLabelFont(SideLabel(def.name), "Tahoma", LabelFontSize);
