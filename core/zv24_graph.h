@@ -40,6 +40,9 @@ class ZV24GraphBitmap {
   // A plain copy with its top-left corner at (x, y); false when the canvas lock was busy. `changed`, when
   // given, tells whether the copy changed any pixel of the destination.
   virtual bool CopyTo(Canvas& destination, int32_t x, int32_t y, bool* changed = nullptr) = 0;
+  // Raised by every paint and allocation, so that a copier can tell a picture it already has; 0 when the
+  // bitmap does not count (a copier then copies every time).
+  virtual uint64_t PaintCount() const { return 0; }
 };
 
 // A point of a curve in bitmap pixels.

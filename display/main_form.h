@@ -302,6 +302,35 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   bool restoreHookInstalled_ = false;
   bool graphErrorShown_ = false;
   std::mutex windowCanvasLock_;  // the graph copy only tries it: a busy window skips one copy
+  // What the window's graph area last received: a copy is needed again only when the graph shown, its
+  // place, or its picture (a paint since) differs.
+  struct GraphCopyKey {
+    const ZV24Graph* graph = nullptr;
+    const ZV24GraphBitmap* bitmap = nullptr;
+    uint64_t paintCount = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const GraphCopyKey&) const = default;
+  };
+  GraphCopyKey copiedGraph_;
+  // What the distribution frame last showed, and its bitmap as then drawn.
+  std::string statFrameInputs_;
+  int64_t statFrameBitmapKey_ = 0;
+  // The redraw of a map with neither strikes nor cells: background and overlay, kept with everything they
+  // are drawn from, and copied while none of it changes.
+  struct BareMapKey {
+    QSize size;
+    int64_t mapBitmap = 0, baseMap = 0, legend = 0;  // image cache keys: any write to an image changes them
+    bool vectorMap = false, scaleBusy = false, heading = false;
+    int32_t cropOffset = 0, rangeStep = 0, firstRing = 0, ringSpacing = 0, rings = 0;
+    uint32_t range = 0;
+    ConfigRecord config{};
+  };
+  BareMapKey BareMapInputs() const;
+  static bool SameBareMap(const BareMapKey& a, const BareMapKey& b);
+  bool MapHasNoStrikesOrCells();
+  QImage bareMap_;
+  BareMapKey bareMapKey_;
   // The try-locked copy of a graph onto the window; false when nothing was copied.
   bool CopyGraphToWindow(ZV24Graph& graph, bool quietWhenBusy, const char* exceptionText, const char* nullText,
                          const GraphHandle* owner);

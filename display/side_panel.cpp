@@ -99,7 +99,10 @@ void TForm1::CreateSidePanel() {
 void TForm1::SetStatusLabel(const char* name, const std::string& text, uint32_t colour) {
   QLabel* label = SideLabel(name);
   if (label == nullptr) return;
-  label->setText(QString::fromStdString(text));
+  // The status pass sets every label each second; an unchanged one is left alone.
+  const QString wanted = QString::fromStdString(text);
+  if (label->text() == wanted && label->palette().color(QPalette::WindowText) == ColourOf(colour)) return;
+  label->setText(wanted);
   SetLabelColour(label, colour);
   label->adjustSize();
 }
@@ -141,6 +144,8 @@ void TForm1::LayoutSidePanel() {
     c.brush = CanvasBrush{kFrameBlack, BrushStyle::Solid};
     c.FillRect(act.left - 1, 0, FormImage->picture.width(), FormImage->picture.height());
   }
+  copiedGraph_ = GraphCopyKey{};
+  statFrameInputs_.clear();  // the graph's area may have been cleared or moved: copy it afresh
   FormPaint();
 
   for (const SideLabelDef& def : kLabels) SetLabelFont(SideLabel(def.name), "Tahoma", LabelFontSize);

@@ -59,6 +59,17 @@ void TForm1::InitDistributionFrame(int32_t x, int32_t y, int32_t w, int32_t h) {
 void TForm1::StatFrameRender() {
   DistributionBlock& d = Frames.distribution;
   if (d.bitmap.isNull()) return;
+  // Drawn again only when a value it shows changed, or the bitmap was drawn on (or made) since.
+  std::string inputs;
+  for (int cls = 0; cls < 4; ++cls) {
+    inputs += ClassDistributionText[cls].percent + '|' + ClassDistributionText[cls].count + '|';
+    inputs += std::to_string(RoundToInt(ClassDistribution[cls].percent * 0.01 * (d.hc - 2))) + '|';
+  }
+  for (int32_t v : {d.x, d.y, d.w, d.h, d.cw, d.rh, d.hc, d.fs, Frames.distribFontSize, static_cast<int32_t>(SRG2CGP),
+                    static_cast<int32_t>(SRG2CGN), static_cast<int32_t>(SRG2ICP), static_cast<int32_t>(SRG2ICN)}) {
+    inputs += std::to_string(v) + '|';
+  }
+  if (inputs == statFrameInputs_ && d.bitmap.cacheKey() == statFrameBitmapKey_) return;
   try {
     Canvas c(d.bitmap);
     const int32_t size = Frames.distribFontSize;
@@ -119,6 +130,8 @@ void TForm1::StatFrameRender() {
     WriteLog("Exception in StatFrameRender");
   }
   CopyToWindow(d.bitmap, d.x, d.y);
+  statFrameInputs_ = inputs;
+  statFrameBitmapKey_ = d.bitmap.cacheKey();
 }
 
 void TForm1::DrawColumnTag(Canvas& c, int32_t x, int32_t y, bool highlighted, int column) {

@@ -87,10 +87,29 @@ void TForm1::drawStrikes(bool suspendSubExec) {
   if (Replaying && ActiveReplay != nullptr) {
     changed = DrawReplayStrikes(*ActiveReplay);
   } else {
-    BlitBackground();
+    // An empty map is the same picture while nothing it is drawn from changes: copied, not drawn.
+    const bool bare = MapHasNoStrikesOrCells();
+    const BareMapKey inputs = bare ? BareMapInputs() : BareMapKey{};
+    const bool reuse = bare && !bareMap_.isNull() && SameBareMap(inputs, bareMapKey_);
+    if (reuse) {
+      RefreshMapsDialog();
+      imgMap->picture = bareMap_;
+    } else {
+      BlitBackground();
+    }
     if (!IsStrikeRingEmpty() && !CFG.IgnoreAllStrikes) DrawLiveStrikes(now);
     DrawCellIdents(Tracker.get(), now);
-    if (!MapScaleBusy) DrawMapOverlay(MapRangeKm());
+    // A zoom from the cells' pass changed the inputs: that picture is drawn in full.
+    const bool unchanged = bare && SameBareMap(inputs, BareMapInputs());
+    if (reuse && unchanged) {
+      ShowMapPicture();
+    } else {
+      if (!MapScaleBusy) DrawMapOverlay(MapRangeKm());
+      if (unchanged && !reuse) {
+        bareMap_ = imgMap->picture.copy();
+        bareMapKey_ = inputs;
+      }
+    }
     // Over the overlay, so that no ring or azimuth line crosses the arrow.
     if (HeadingIndicatorShown()) DrawHeadingIndicator();
   }

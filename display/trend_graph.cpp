@@ -25,11 +25,16 @@ bool TForm1::CopyGraphToWindow(ZV24Graph& graph, bool quietWhenBusy, const char*
     return false;
   }
   try {
+    ZV24GraphBitmap* bitmap = graph.PaintBitmap();
+    if (bitmap == nullptr || !bitmap->Exists()) return true;
+    // Read before the copy: a paint in between makes the next pass copy again, never skip a picture.
+    const GraphCopyKey key{&graph, bitmap, bitmap->PaintCount(), graph.LocX.load(), graph.LocY.load()};
+    if (key.paintCount != 0 && key == copiedGraph_) return true;
     Canvas canvas(FormImage->picture);
-    // The graph is copied on every pass; the window repaints only what changed.
     bool changed = false;
-    graph.CopyTo(canvas, 0, 0, &changed);
-    if (changed) FormImage->ShowArea(QRect(graph.LocX, graph.LocY, graph.GraphWidth, graph.GraphHeight));
+    if (!bitmap->CopyTo(canvas, key.x, key.y, &changed)) return true;  // a paint holds it: the next pass
+    copiedGraph_ = key;
+    if (changed) FormImage->ShowArea(QRect(key.x, key.y, graph.GraphWidth, graph.GraphHeight));
   } catch (...) {
     WriteLog(exceptionText);
     if (owner && !*owner) WriteLog(nullText);

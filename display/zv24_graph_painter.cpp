@@ -126,6 +126,7 @@ void DrawRateAxis(ZV24Graph& g, Canvas& c, const ZV24GraphSettings& s) {
 
 void GraphBitmap::Allocate(int32_t width, int32_t height) {
   std::lock_guard<std::mutex> lock(canvasLock_);
+  ++paintCount_;
   if (width <= 0 || height <= 0) {
     image_ = QImage();
     exists_ = false;
@@ -138,6 +139,7 @@ void GraphBitmap::Allocate(int32_t width, int32_t height) {
 
 void GraphBitmap::Paint(ZV24Graph& g) {
   std::lock_guard<std::mutex> lock(canvasLock_);
+  ++paintCount_;
   const int32_t w = g.GraphWidth, h = g.GraphHeight;
   if (w <= 0 || h <= 0) return;
   if (image_.width() != w || image_.height() != h) image_ = QImage(w, h, QImage::Format_RGB32);

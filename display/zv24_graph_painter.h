@@ -14,6 +14,7 @@ class GraphBitmap final : public ZV24GraphBitmap {
   bool Exists() const override { return exists_.load(); }
   void Paint(ZV24Graph& graph) override;
   bool CopyTo(Canvas& destination, int32_t x, int32_t y, bool* changed = nullptr) override;
+  uint64_t PaintCount() const override { return paintCount_.load(); }
   // A deep copy of the picture as it stands (waits for a paint in progress).
   QImage Snapshot() const;
   std::mutex& CanvasLock() { return canvasLock_; }
@@ -22,6 +23,7 @@ class GraphBitmap final : public ZV24GraphBitmap {
   mutable std::mutex canvasLock_;
   QImage image_;
   std::atomic<bool> exists_{false};
+  std::atomic<uint64_t> paintCount_{1};  // raised under the canvas lock, before the picture changes
 };
 
 std::unique_ptr<ZV24GraphBitmap> MakeGraphBitmap();

@@ -135,6 +135,39 @@ TEST_F(SidePanel, DistributionTableBarsAndTextsAtTheirPoints) {
   EXPECT_EQ(PixelOf(Window(), d.x + left, d.y + yo + 4), cgp);
 }
 
+// The frame is drawn again only when something changed; each kind of change reaches the window.
+TEST_F(SidePanel, DistributionFrameFollowsItsValuesAndWhatWasDrawnOverIt) {
+  const DistributionBlock& d = form.Frames.distribution;
+  const int32_t size = form.Frames.distribFontSize;
+  CanvasFont bold{size < 8 ? "Arial" : "Tahoma", size, 0, true};
+  const int32_t left = 6 + Extent(bold, "Cloud-ground").width() + Extent(bold, "+").width() + 4;
+  const int32_t yo = d.h > 9 ? 2 : 0;
+  const uint32_t cgp = static_cast<uint32_t>(form.SRG2CGP) & 0xFFFFFF;
+  auto barEnd = [&] { return PixelOf(Window(), d.x + left + d.hc - 3, d.y + yo + 4); };
+  form.DayClassCounts[2] = 4;  // +CG only: 100 %
+  form.UpdateClassDistribution();
+  form.UpdateClassDistribution();
+  ASSERT_EQ(barEnd(), cgp);
+  form.DayClassCounts[2] = 0;
+  form.UpdateClassDistribution();
+  EXPECT_NE(barEnd(), cgp) << "new values";
+  form.DayClassCounts[2] = 4;
+  form.UpdateClassDistribution();
+  EXPECT_EQ(barEnd(), cgp);
+  // The serial detector's frame takes the same bitmap and place; the table comes back with the type.
+  form.CFG.DetectorType = 2;
+  form.UpdateClassDistribution();
+  ASSERT_NE(barEnd(), cgp);
+  form.CFG.DetectorType = 0;
+  form.UpdateClassDistribution();
+  EXPECT_EQ(barEnd(), cgp) << "after the other frame";
+  // A new layout clears the column and starts the table at zero; the next pass fills it again.
+  form.LayoutSidePanel();
+  EXPECT_EQ(barEnd(), PixelOf(d.bitmap, left + d.hc - 3, yo + 4));
+  form.UpdateClassDistribution();
+  EXPECT_EQ(barEnd(), cgp) << "after a new layout";
+}
+
 TEST_F(SidePanel, GpsFrameForTheSerialDetector) {
   form.CFG.DetectorType = 2;
   form.UpdateStatFrameTitle();

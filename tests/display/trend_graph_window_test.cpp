@@ -177,4 +177,38 @@ TEST(TrendGraphWindow, PaintErrorsAreLoggedAndShownOnceOnTheGuiThread) {
   EXPECT_NE(log.find("out of memory"), log.rfind("out of memory"));
 }
 
+
+TEST(TrendGraphWindow, AGraphPaintedAfterTheLastCopyOrAnotherGraphShownReachesTheWindow) {
+  GraphWindow w(false);
+  w.form.FormImage->EnsureSize(400, 400);
+  w.form.Replaying = true;
+  ZV24Graph first(w.clock, "Replay", "", 3600, true, MakeGraphBitmap());
+  ZV24Graph second(w.clock, "Live", "", 3600, true, MakeGraphBitmap());
+  const int x = 50 + static_cast<int>(0.5 * 200), y = 50 + static_cast<int>(0.92 * 100);
+  auto paint = [&](ZV24Graph& g, uint32_t baseLine) {
+    if (!g.Initialised) g.ResizeBitmap(8, ZV24Graph::GeometryAt(52, 57, 200, 100));
+    w.form.SRG2BaseLineCol = baseLine;
+    w.form.SRG2TransferSettings(&g);
+    g.SetClock(36000);
+  };
+  auto shown = [&](ZV24Graph& g) {
+    w.form.replay = &g;
+    w.form.SRGRender();
+    return w.WindowPixel(x, y);
+  };
+  paint(first, 0x0000FF);
+  paint(second, 0x00FF00);
+  EXPECT_EQ(shown(first), 0x0000FFu);
+  // Unpainted since, the graph is not copied again: what lies over it stays until the next paint.
+  w.form.FormImage->picture.setPixel(x, y, 0xFF808080u);
+  EXPECT_EQ(shown(first), 0x808080u);
+  paint(first, 0xFF0000);
+  EXPECT_EQ(shown(first), 0xFF0000u);
+  // Another graph shown (a replay's start or end) is copied though neither was painted since.
+  EXPECT_EQ(shown(second), 0x00FF00u);
+  EXPECT_EQ(shown(first), 0xFF0000u);
+  w.form.Replaying = false;
+  w.form.replay = nullptr;
+}
+
 }  // namespace
