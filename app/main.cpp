@@ -22,6 +22,7 @@
 #include "core/program_entry.h"
 #include "display/form_set.h"
 #include "display/main_form.h"
+#include "display/other_forms.h"
 #include "display/maps_form.h"
 #include "display/trac_report_form.h"
 #include "display/vector_config_form.h"
@@ -44,46 +45,6 @@
 namespace {
 
 constexpr int kRestoreSendMs = 500;
-
-// The other twelve forms, in their order; the first form (the main window) already exists.
-struct OtherForms {
-  std::unique_ptr<TfrmTRACRep> trac;
-  std::unique_ptr<TfrmRCM> rcm;
-  std::unique_ptr<TfrmKernelInfo> kernelInfo;
-  std::unique_ptr<TfrmRPL> rpl;
-  std::unique_ptr<TfrmReplaySetup> replaySetup;
-  std::unique_ptr<TfrmGraph> graph;
-  std::unique_ptr<TfrmAbout> about;
-  std::unique_ptr<TfrmMaps> maps;
-  std::unique_ptr<TfrmVConfig> vconfig;
-  std::unique_ptr<TfrmStartDelay> startDelay;
-  std::unique_ptr<TfrmUpgrade> upgrade;
-  std::unique_ptr<TfrmConfig> config;
-
-  void Create(FormSet& set, TForm1& form1) {
-    // The small dialogs centre on the main window.
-    QWidget* mainWindow = &form1;
-    Make(trac, set.frmTRACRep, form1, mainWindow);
-    Make(rcm, set.frmRCM, form1);
-    Make(kernelInfo, set.frmKernelInfo, *rcm, form1);
-    Make(rpl, set.frmRPL, form1);
-    Make(replaySetup, set.frmReplaySetup, form1);
-    Make(graph, set.frmGraph, form1);
-    Make(about, set.frmAbout, form1, mainWindow);
-    Make(maps, set.frmMaps, form1, mainWindow);
-    Make(vconfig, set.frmVConfig, form1, mainWindow);
-    Make(startDelay, set.frmStartDelay, form1, mainWindow);
-    Make(upgrade, set.frmUpgrade, mainWindow);
-    Make(config, set.frmConfig, form1, mainWindow);
-  }
-
- private:
-  template <class Form, class... Args>
-  static void Make(std::unique_ptr<Form>& owner, Form*& global, Args&... args) {
-    owner = std::make_unique<Form>(args...);
-    global = owner.get();
-  }
-};
 
 // Closes the boxes open on the screen, innermost first; their exec() then returns.
 void CloseModalBoxes() {
@@ -155,8 +116,6 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
     form1->StartUp();
     if (!TerminationRequested()) {
       others.Create(forms, *form1);
-      // The dialog's colour swatches share the main window's colour dialog.
-      others.config->colourDialog = [main = form1.get()](uint32_t& c) { return main->ExecuteColourDialog(c); };
       forms.frmSplash = nullptr;  // the splash is its own from here on
 
       TForm1* main = form1.get();

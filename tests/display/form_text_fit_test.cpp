@@ -12,6 +12,7 @@
 #include "display/canvas.h"
 #include "display/form_set.h"
 #include "display/maps_form.h"
+#include "display/other_forms.h"
 #include "display/trac_report_form.h"
 #include "display/vector_config_form.h"
 #include "maputil/map_forms.h"
@@ -34,26 +35,17 @@ namespace {
 
 using zvtest::FitFaults;
 
-// The started program with all its forms, made as the program entry makes them.
-struct Program {
+// The main window first, so that it outlives the other forms.
+struct MainWindowPart {
   std::filesystem::path home = zvtest::MakeTempDir("textfit");
   FakeClock clock{LocalTime{2026, 7, 4, 15, 0, 0, 0}};
   RegistryStore registry{home / "zv.reg"};
   std::unique_ptr<zvtest::ScriptedForm> form;
   FormSet forms;
-  std::unique_ptr<TfrmTRACRep> trac;
-  std::unique_ptr<TfrmRCM> rcm;
-  std::unique_ptr<TfrmKernelInfo> kernelInfo;
-  std::unique_ptr<TfrmRPL> rpl;
-  std::unique_ptr<TfrmReplaySetup> replaySetup;
-  std::unique_ptr<TfrmGraph> graph;
-  std::unique_ptr<TfrmAbout> about;
-  std::unique_ptr<TfrmMaps> maps;
-  std::unique_ptr<TfrmVConfig> vconfig;
-  std::unique_ptr<TfrmStartDelay> startDelay;
-  std::unique_ptr<TfrmUpgrade> upgrade;
-  std::unique_ptr<TfrmConfig> config;
+};
 
+// The started program with all its forms, made as the program entry makes them.
+struct Program : MainWindowPart, OtherForms {
   Program() {
     registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "InstDir", home.string());
     form = std::make_unique<zvtest::ScriptedForm>(clock, registry);
@@ -63,32 +55,7 @@ struct Program {
     // The usual desktop: a 1280 x 1024 screen.
     form->getScreenRes(ScreenInfo{1280, 1024, 1280, 984, 60, 0});
     form->LayoutMainWindow(false, false);
-    QWidget* main = form.get();
-    trac = std::make_unique<TfrmTRACRep>(*form, main);
-    rcm = std::make_unique<TfrmRCM>(*form);
-    kernelInfo = std::make_unique<TfrmKernelInfo>(*rcm, *form);
-    rpl = std::make_unique<TfrmRPL>(*form);
-    replaySetup = std::make_unique<TfrmReplaySetup>(*form);
-    graph = std::make_unique<TfrmGraph>(*form);
-    about = std::make_unique<TfrmAbout>(*form, main);
-    maps = std::make_unique<TfrmMaps>(*form, main);
-    vconfig = std::make_unique<TfrmVConfig>(*form, main);
-    startDelay = std::make_unique<TfrmStartDelay>(*form, main);
-    upgrade = std::make_unique<TfrmUpgrade>(main);
-    config = std::make_unique<TfrmConfig>(*form, main);
-    forms.frmTRACRep = trac.get();
-    forms.frmRCM = rcm.get();
-    forms.frmKernelInfo = kernelInfo.get();
-    forms.frmRPL = rpl.get();
-    forms.frmReplaySetup = replaySetup.get();
-    forms.frmGraph = graph.get();
-    forms.frmAbout = about.get();
-    forms.frmMaps = maps.get();
-    forms.frmVConfig = vconfig.get();
-    forms.frmStartDelay = startDelay.get();
-    forms.frmUpgrade = upgrade.get();
-    forms.frmConfig = config.get();
-    config->colourDialog = [f = form.get()](uint32_t& c) { return f->ExecuteColourDialog(c); };
+    Create(forms, *form);
     form->show();
   }
   ~Program() {
