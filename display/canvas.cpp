@@ -65,6 +65,8 @@ QFont MakeFont(const CanvasFont& f) {
 // what drawing gives; a text whose drawing shows anything else is drawn each time, as before.
 struct TextLayout {
   QSize extent;
+  bool laidOut = false;  // glyphs worked out; until then the text is only measured
+  int32_t drawnDirectly = 0;
   bool copyable = false;
   PixelRuns glyphs;  // offsets from the text's top-left corner
 };
@@ -79,12 +81,15 @@ void DrawTextAt(QPainter& p, const CanvasFont& f, int32_t x, int32_t y, QSize ex
   p.drawText(QRect(x, y, extent.width() + 1, extent.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
 }
 
+QSize MeasureText(const CanvasFont& f, const QString& text) {
+  QFontMetrics fm(MakeFont(f));
+  return QSize(fm.horizontalAdvance(text), fm.height());
+}
+
 TextLayout LayOutText(const CanvasFont& f, const QString& text) {
   TextLayout t;
-  t.extent = [&] {
-    QFontMetrics fm(MakeFont(f));
-    return QSize(fm.horizontalAdvance(text), fm.height());
-  }();
+  t.extent = MeasureText(f, text);
+  t.laidOut = true;
   // Drawn in one colour over black and over white, with room for glyphs that reach past the extent.
   const int32_t margin = FontPixelSize(f.size) + 8;
   const int32_t w = t.extent.width() + 2 * margin, h = t.extent.height() + 2 * margin;
@@ -141,14 +146,18 @@ const PixelRuns* KeptRoundRectOutline(int32_t w, int32_t h, int32_t cornerW, int
 }
 
 // Per thread (the graph is painted on a thread of its own), and bounded: texts that change all the time,
-// like the clock, only ever hold a few hundred places.
-const TextLayout& CachedLayout(const CanvasFont& f, const QString& text) {
+// like the clock, only ever hold a few hundred places. A text is first only measured; its glyphs are
+// worked out (two drawings and a scan) once it is drawn again, because a text drawn once, like a time
+// of day, costs less drawn directly.
+TextLayout& CachedText(const CanvasFont& f, const QString& text) {
   thread_local QHash<QString, TextLayout> layouts;
   const QString key = TextKey(f, text);
-  auto it = layouts.constFind(key);
-  if (it != layouts.constEnd()) return *it;
+  auto it = layouts.find(key);
+  if (it != layouts.end()) return *it;
   if (layouts.size() >= 512) layouts.clear();
-  return *layouts.insert(key, LayOutText(f, text));
+  TextLayout measured;
+  measured.extent = MeasureText(f, text);
+  return *layouts.insert(key, std::move(measured));
 }
 
 }  // namespace
@@ -595,12 +604,13 @@ void Canvas::Polyline(const std::vector<QPoint>& points) {
   for (size_t i = 1; i < points.size(); ++i) LineTo(points[i].x(), points[i].y());
 }
 
-QSize Canvas::TextExtent(const QString& text) { return CachedLayout(font, text).extent; }
+QSize Canvas::TextExtent(const QString& text) { return CachedText(font, text).extent; }
 
 void Canvas::TextOut(int32_t x, int32_t y, const QString& text) {
-  const TextLayout& layout = CachedLayout(font, text);
+  TextLayout& layout = CachedText(font, text);
   const QSize ext = layout.extent;
   if (brush.style == BrushStyle::Solid) FillRect(x, y, x + ext.width(), y + ext.height());
+  if (!layout.laidOut && layout.drawnDirectly++ > 0) layout = LayOutText(font, text);
   if (layout.copyable && image_.format() == QImage::Format_RGB32) {
     PutMask(x, y, layout.glyphs, RgbOf(font.colour));
     return;
@@ -609,7 +619,7 @@ void Canvas::TextOut(int32_t x, int32_t y, const QString& text) {
 }
 
 void Canvas::TextOutDrawn(int32_t x, int32_t y, const QString& text) {
-  const QSize ext = LayOutText(font, text).extent;
+  const QSize ext = MeasureText(font, text);
   if (brush.style == BrushStyle::Solid) FillRect(x, y, x + ext.width(), y + ext.height());
   DrawTextAt(Painter(), font, x, y, ext, text);
 }

@@ -39,7 +39,9 @@ void FormCanvas::ShowPending() {
     return;
   }
   for (const QRect& r : pending) {
-    const QRect inside = r.intersected(picture.rect());
+    // Only what the widget shows: a picture larger than the widget would otherwise differ forever in
+    // the part that is never painted.
+    const QRect inside = r.intersected(picture.rect()).intersected(rect());
     bool differs = false;
     for (int y = inside.top(); y <= inside.bottom() && !differs; ++y) {
       differs = std::memcmp(painted_.constScanLine(y) + inside.left() * 4, picture.constScanLine(y) + inside.left() * 4,

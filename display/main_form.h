@@ -313,9 +313,8 @@ class TForm1 : public QMainWindow, public ZarvaneState {
     bool operator==(const GraphCopyKey&) const = default;
   };
   GraphCopyKey copiedGraph_;
-  // What the distribution frame last showed, and its bitmap as then drawn.
-  std::string statFrameInputs_;
-  int64_t statFrameBitmapKey_ = 0;
+  StatusFrameMemos frameMemos_;
+  void DrawActivityOutline();
   // The redraw of a map with neither strikes nor cells: background and overlay, kept with everything they
   // are drawn from, and copied while none of it changes.
   struct BareMapKey {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QWidget>
+#include <cstdint>
 
 // The visible map: a widget that shows its picture 1:1. Everything is drawn into the picture, never into
 // the widget, so tests read the pixels from the picture.
@@ -24,4 +25,6 @@ class MapImage : public QWidget {
 
  private:
   QImage painted_;  // the picture as the widget last painted it
+  // The cache key of a picture known to be painted_ in full; any write to the picture changes its key.
+  int64_t sameAsPaintedKey_ = 0;
 };

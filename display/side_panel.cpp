@@ -145,7 +145,7 @@ void TForm1::LayoutSidePanel() {
     c.FillRect(act.left - 1, 0, FormImage->picture.width(), FormImage->picture.height());
   }
   copiedGraph_ = GraphCopyKey{};
-  statFrameInputs_.clear();  // the graph's area may have been cleared or moved: copy it afresh
+  frameMemos_.Forget();  // the frames' areas were cleared or moved: copy them afresh
   FormPaint();
 
   for (const SideLabelDef& def : kLabels) SetLabelFont(SideLabel(def.name), "Tahoma", LabelFontSize);

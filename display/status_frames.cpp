@@ -4,10 +4,13 @@
 #include <QLabel>
 #include <QString>
 #include <exception>
+#include <string>
+#include <utility>
 
 #include "core/rounding.h"
 #include "core/status_panel.h"
 #include "display/canvas.h"
+#include "display/frame_memo.h"
 #include "display/form_canvas.h"
 #include "display/main_form.h"
 
@@ -60,16 +63,13 @@ void TForm1::StatFrameRender() {
   DistributionBlock& d = Frames.distribution;
   if (d.bitmap.isNull()) return;
   // Drawn again only when a value it shows changed, or the bitmap was drawn on (or made) since.
-  std::string inputs;
+  std::string inputs = FrameInputs({d.x, d.y, d.w, d.h, d.cw, d.rh, d.hc, d.fs, Frames.distribFontSize, SRG2CGP,
+                                    SRG2CGN, SRG2ICP, SRG2ICN});
   for (int cls = 0; cls < 4; ++cls) {
-    inputs += ClassDistributionText[cls].percent + '|' + ClassDistributionText[cls].count + '|';
-    inputs += std::to_string(RoundToInt(ClassDistribution[cls].percent * 0.01 * (d.hc - 2))) + '|';
+    inputs += FrameInputs({RoundToInt(ClassDistribution[cls].percent * 0.01 * (d.hc - 2))},
+                          {ClassDistributionText[cls].percent, ClassDistributionText[cls].count});
   }
-  for (int32_t v : {d.x, d.y, d.w, d.h, d.cw, d.rh, d.hc, d.fs, Frames.distribFontSize, static_cast<int32_t>(SRG2CGP),
-                    static_cast<int32_t>(SRG2CGN), static_cast<int32_t>(SRG2ICP), static_cast<int32_t>(SRG2ICN)}) {
-    inputs += std::to_string(v) + '|';
-  }
-  if (inputs == statFrameInputs_ && d.bitmap.cacheKey() == statFrameBitmapKey_) return;
+  if (frameMemos_.distribution.Unchanged(0, inputs, d.bitmap)) return;
   try {
     Canvas c(d.bitmap);
     const int32_t size = Frames.distribFontSize;
@@ -130,8 +130,7 @@ void TForm1::StatFrameRender() {
     WriteLog("Exception in StatFrameRender");
   }
   CopyToWindow(d.bitmap, d.x, d.y);
-  statFrameInputs_ = inputs;
-  statFrameBitmapKey_ = d.bitmap.cacheKey();
+  frameMemos_.distribution.Keep(0, std::move(inputs), d.bitmap);
 }
 
 void TForm1::DrawColumnTag(Canvas& c, int32_t x, int32_t y, bool highlighted, int column) {
@@ -238,24 +237,29 @@ void TForm1::InitCountersFrame(int32_t x, int32_t y, int32_t w, int32_t gap) {
 void TForm1::CountersRender() {
   FigureRowFrame& f = Frames.counters;
   if (f.bitmap.isNull()) return;
+  const bool severe = StrikeRate >= CFG.SevereAlarmLevel;
+  // The alarm is asked for on every pass at the level, drawn or not.
+  if (severe && CFG.SevereAlarmArmed && !SevereAlarmPending) SevereAlarmPending = true;
+  const uint32_t noiseColour = NoiseRateColour(StrikeRate, NoiseRate);
+  std::string inputs = FrameInputs({f.x, f.y, f.w, f.h, f.edges[0], f.edges[1], f.edges[2], CountersFontSize, severe,
+                                    noiseColour, StrikeRate, CloseStrikeRate, NoiseRate});
+  if (frameMemos_.counters.Unchanged(0, inputs, f.bitmap)) return;
   try {
     Canvas c(f.bitmap);
     c.brush = CanvasBrush{kFrameBlack, BrushStyle::Solid};
     c.FillRect(0, 0, f.w, f.h);
     c.font = CanvasFont{QStringLiteral("Verdana"), CountersFontSize, kFrameWhite, true};
-    if (StrikeRate >= CFG.SevereAlarmLevel) {
-      c.font.colour = kFrameRed;
-      if (CFG.SevereAlarmArmed && !SevereAlarmPending) SevereAlarmPending = true;
-    }
+    if (severe) c.font.colour = kFrameRed;
     TextRightTo(c, f.edges[0], 0, Number(StrikeRate));
     c.font.colour = kFrameWhite;
     TextRightTo(c, f.edges[1], 0, Number(CloseStrikeRate));
-    c.font.colour = NoiseRateColour(StrikeRate, NoiseRate);
+    c.font.colour = noiseColour;
     TextRightTo(c, f.edges[2], 0, Number(NoiseRate));
   } catch (const std::exception&) {
     WriteLog("Exception in CountersRender");
   }
   CopyToWindow(f.bitmap, f.x, f.y);
+  frameMemos_.counters.Keep(0, std::move(inputs), f.bitmap);
 }
 
 void TForm1::InitTotalsFrame(int32_t x, int32_t y, int32_t w, int32_t gap) {
@@ -276,12 +280,15 @@ void TForm1::InitTotalsFrame(int32_t x, int32_t y, int32_t w, int32_t gap) {
 void TForm1::TotalsRender() {
   FigureRowFrame& f = Frames.totals;
   if (f.bitmap.isNull()) return;
+  const DayTotals totals = ActiveStatistics().Totals();
+  std::string inputs = FrameInputs({f.x, f.y, f.w, f.h, f.edges[0], f.edges[1], f.edges[2], TotalsFontSize,
+                                    totals.strikes, totals.close, totals.noise});
+  if (frameMemos_.totals.Unchanged(0, inputs, f.bitmap)) return;
   try {
     Canvas c(f.bitmap);
     c.brush = CanvasBrush{kFrameBlack, BrushStyle::Solid};
     c.FillRect(0, 0, f.w, f.h);
     c.font = CanvasFont{QStringLiteral("Verdana"), TotalsFontSize, kFrameWhite};
-    const DayTotals totals = ActiveStatistics().Totals();
     TextRightTo(c, f.edges[0], 0, Number(totals.strikes));
     TextRightTo(c, f.edges[1], 0, Number(totals.close));
     TextRightTo(c, f.edges[2], 0, Number(totals.noise));
@@ -289,6 +296,7 @@ void TForm1::TotalsRender() {
     WriteLog("Exception in TotalsRender");
   }
   CopyToWindow(f.bitmap, f.x, f.y);
+  frameMemos_.totals.Keep(0, std::move(inputs), f.bitmap);
 }
 
 // ---------------------------------------------------------------- system data
@@ -311,33 +319,48 @@ void TForm1::InitSysdataFrame(int32_t x, int32_t y, int32_t c2, int32_t c3, int3
 void TForm1::SysdataRender(const std::string& text, int row) {
   SysdataFrame& f = Frames.sysdata;
   if (f.bitmap.isNull()) return;
-  try {
-    Canvas c(f.bitmap);
-    c.brush = CanvasBrush{kFrameBlack, BrushStyle::Solid};
-    if (row == 0) {
-      c.FillRect(0, 0, f.width, f.height / 2);
-    } else {
-      c.FillRect(0, f.height / 2, f.width, f.height);
+  const size_t part = row == 0 ? 0 : 1;
+  std::string inputs = FrameInputs({f.x, f.y, f.width, f.height, f.column2, f.secondRowY, LabelFontSize},
+                                   {text, part == 0 ? std::string() : PeakTimeText});
+  if (!frameMemos_.sysdata.Unchanged(part, inputs, f.bitmap)) {
+    try {
+      Canvas c(f.bitmap);
+      c.brush = CanvasBrush{kFrameBlack, BrushStyle::Solid};
+      if (row == 0) {
+        c.FillRect(0, 0, f.width, f.height / 2);
+      } else {
+        c.FillRect(0, f.height / 2, f.width, f.height);
+      }
+      c.font = CanvasFont{QStringLiteral("Verdana"), LabelFontSize, kFrameWhite};
+      c.TextOut(0, row == 0 ? 0 : f.secondRowY, Q(text));
+      if (row == 0) {
+        c.font.colour = kFrameSilver;
+        c.TextOut(f.column2, 0, "Peak time");
+      } else {
+        c.TextOut(f.column2, f.secondRowY, Q(PeakTimeText));
+      }
+    } catch (const std::exception&) {
+      WriteLog("Exception in SysdataRender");
     }
-    c.font = CanvasFont{QStringLiteral("Verdana"), LabelFontSize, kFrameWhite};
-    c.TextOut(0, row == 0 ? 0 : f.secondRowY, Q(text));
-    if (row == 0) {
-      c.font.colour = kFrameSilver;
-      c.TextOut(f.column2, 0, "Peak time");
-    } else {
-      c.TextOut(f.column2, f.secondRowY, Q(PeakTimeText));
-    }
-  } catch (const std::exception&) {
-    WriteLog("Exception in SysdataRender");
+    CopyToWindow(f.bitmap, f.x, f.y);
+    frameMemos_.sysdata.Keep(part, std::move(inputs), f.bitmap);
   }
-  CopyToWindow(f.bitmap, f.x, f.y);
+  DrawActivityOutline();
+}
+
+void TForm1::DrawActivityOutline() {
   if (FormImage == nullptr) return;
   const FrameRect& a = ActivityFrameRect;
-  Canvas w(FormImage->picture);
-  w.pen = CanvasPen{kFrameSilver, 1};
-  w.brush.style = BrushStyle::Clear;
-  // Drawn on every pass; the frame is repainted only when that changed a pixel.
-  if (w.RoundRect(a.left, a.top, a.left + a.width, a.top + a.height, 10, 10)) {
-    FormImage->ShowArea(QRect(a.left, a.top, a.width, a.height));
+  // Drawn again only after something was drawn on the window (a copy there may have covered it) or the
+  // frame moved; the window is repainted only when that changed a pixel.
+  const QRect rect(a.left, a.top, a.width, a.height);
+  if (FormImage->picture.cacheKey() == frameMemos_.outlineWindowKey && rect == frameMemos_.outline) return;
+  {
+    Canvas w(FormImage->picture);
+    w.pen = CanvasPen{kFrameSilver, 1};
+    w.brush.style = BrushStyle::Clear;
+    if (w.RoundRect(a.left, a.top, a.left + a.width, a.top + a.height, 10, 10)) FormImage->ShowArea(rect);
   }
+  frameMemos_.outlineWindowKey = FormImage->picture.cacheKey();
+  frameMemos_.outline = rect;
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include <QImage>
+#include <QRect>
 #include <cstdint>
+
+#include "display/frame_memo.h"
 
 // Geometry and bitmaps of the side column's painted frames. Each frame paints into its own bitmap and
 // then copies it onto the window at its origin; a frame whose bitmap was never laid out paints nothing.
@@ -52,6 +55,22 @@ struct StatusFrameSet {
   int32_t distribFontSize = 8;
   int32_t systimeFontSize = 10;
   bool highDpi = false;  // the screen has more than 96 pixels per inch
+};
+
+// What each frame last drew, so that an unchanged frame is neither drawn nor copied; a new layout forgets
+// it all, because it clears the column.
+struct StatusFrameMemos {
+  FrameMemo<1> distribution, counters, totals;
+  FrameMemo<2> sysdata;          // the uptime row and the peak row
+  int64_t outlineWindowKey = 0;  // the window's cache key just after the activity outline was drawn
+  QRect outline;
+  void Forget() {
+    distribution.Forget();
+    counters.Forget();
+    totals.Forget();
+    sysdata.Forget();
+    outlineWindowKey = 0;
+  }
 };
 
 // Palette of the frames, 0x00BBGGRR.

@@ -7,8 +7,14 @@
 LocalTime SystemClock::Now() const {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
+  // The tick reads the clock several times every 15 ms; the calendar time is worked out once a second
+  // (per thread: the graph and sound threads read it too).
+  thread_local time_t convertedSecond = -1;
+  thread_local tm local{};
+  if (ts.tv_sec != convertedSecond) {
+    localtime_r(&ts.tv_sec, &local);
+    convertedSecond = ts.tv_sec;
+  }
   LocalTime t;
   t.year = local.tm_year + 1900;
   t.month = local.tm_mon + 1;
