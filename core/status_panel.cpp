@@ -221,7 +221,14 @@ void ZarvaneState::UpdateClassDistribution() {
     return;
   }
   StatisticsSource& source = ActiveStatistics();
-  ComputeClassDistribution(source.ClassCounts(), ClassDistribution, ClassDistributionText);
+  // The shares and their texts change only with the counts: worked out again when a count differs from
+  // the one they were made from, or their texts were cleared.
+  const std::array<uint32_t, 4> counts = source.ClassCounts();
+  bool current = true;
+  for (size_t i = 0; i < 4; ++i) {
+    current = current && ClassDistribution[i].count == counts[i] && !ClassDistributionText[i].count.empty();
+  }
+  if (!current) ComputeClassDistribution(counts, ClassDistribution, ClassDistributionText);
   if (Replaying) LastStrikeClass = source.LastStrikeClass();
   StatFrameRender();
 }

@@ -1,24 +1,38 @@
 #!/usr/bin/env bash
 # CPU use of the idle program beside its floor: the release build on the offscreen platform, fresh settings
 # (no detector connects), and next to it the bare Qt program of bench/bare_tick (one main window of the
-# program's size, an empty 15 ms timer). Both run at once, so they meet the same load, and are read in
-# turn, slice by slice, over all their threads from WARMUP seconds after start for SPAN seconds.
-# Prints each one's share of one core in percent, the ratio, then the program's threads.
-# Usage: scripts/idle_cpu.sh [BINARY [BARE]]   (WARMUP=10 SPAN=60 SLICES=6 by default; set them in the environment)
+# program's size, an empty 15 ms timer). Both run at once, so they meet the same load.
+#
+# How it is read, and why:
+# - Time on the CPU comes from the scheduler's own count in nanoseconds (schedstat), summed over all
+#   threads. The 1/100 s ticks of utime and stime are charged by sampling, which at half a percent of a
+#   core swings a ratio by a fifth.
+# - Each program is pinned to a core of its own. Two idle programs that share a core share its wake-ups:
+#   whichever runs first after the core slept pays for waking it, and two copies of the same program then
+#   differ by half. On cores of their own each pays its own.
+# - Identical programs on different cores still differ by up to a quarter over a minute, so the run is
+#   made in ROUNDS: each round starts both afresh, swaps their cores and which starts first, waits WARMUP
+#   seconds and reads SPAN seconds. The totals over all rounds give the ratio.
+# Prints each round, each one's share of one core in percent over all rounds, and the ratio.
+# Usage: scripts/idle_cpu.sh [BINARY [BARE]]   (ROUNDS=4 WARMUP=10 SPAN=30 by default; set them in the environment)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 binary=${1:-$root/build/bin/ZarvaneVesk}
 bare=${2:-$root/build/bench/zv_bare_tick}
+rounds=${ROUNDS:-4}
 warmup=${WARMUP:-10}
-span=${SPAN:-60}
-slices=${SLICES:-6}
+span=${SPAN:-30}
 [[ -x $binary ]] || { echo "no program at $binary (make build first)" >&2; exit 1; }
 [[ -x $bare ]] || { echo "no bare program at $bare (build with benchmarks first)" >&2; exit 1; }
 
+# The last two cores this shell may use; on a single core both share it.
+mapfile -t cores < <(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' |
+  awk -F- '{ if (NF == 2) { for (c = $1; c <= $2; c++) print c } else print $1 }')
+coreA=${cores[-1]}
+coreB=${cores[-2]:-$coreA}
+
 work=$(mktemp -d /tmp/zv-idle.XXXXXX)
-mkdir -p "$work/config" "$work/data" "$work/runtime"
-chmod 700 "$work/runtime"
 pid=
 barePid=
 stop() {
@@ -36,57 +50,54 @@ cleanup() {
 }
 trap cleanup EXIT
 
-XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime \
-  QT_QPA_PLATFORM=offscreen "$binary" >"$work/out.log" 2>&1 &
-pid=$!
-XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen "$bare" >"$work/bare.log" 2>&1 &
-barePid=$!
-
-# utime + stime in clock ticks: of the whole process, or of one thread's stat file; stime alone.
-ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "$1" 2>/dev/null || echo 0; }
-declare -A before
-snapshot() {
-  local -n into=$1
-  into=()
-  for t in /proc/"$pid"/task/*; do into[${t##*/}]=$(ticks "$t/stat"); done
+startProgram() {
+  rm -rf "$work/config" "$work/data" "$work/runtime"
+  mkdir -p "$work/config" "$work/data" "$work/runtime"
+  chmod 700 "$work/runtime"
+  XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime \
+    QT_QPA_PLATFORM=offscreen taskset -c "$1" "$binary" >"$work/out.log" 2>&1 &
+  pid=$!
 }
+startBare() {
+  mkdir -p "$work/bare-runtime"
+  chmod 700 "$work/bare-runtime"
+  XDG_RUNTIME_DIR=$work/bare-runtime QT_QPA_PLATFORM=offscreen taskset -c "$1" "$bare" >"$work/bare.log" 2>&1 &
+  barePid=$!
+}
+# Nanoseconds on the CPU, summed over all the threads of a process.
+processNs() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
 alive() {
   kill -0 "$pid" 2>/dev/null || { echo "the program ended early:" >&2; cat "$work/out.log" >&2; exit 1; }
   kill -0 "$barePid" 2>/dev/null || { echo "the bare program ended early:" >&2; cat "$work/bare.log" >&2; exit 1; }
 }
 
-sleep "$warmup"
-alive
-snapshot before
 total=0
 bareTotal=0
-slice=$(awk -v s="$span" -v n="$slices" 'BEGIN { printf "%.3f", s / n }')
-for ((i = 0; i < slices; i++)); do
-  # In turn: the program's reading first on even slices, the bare program's first on odd ones.
-  if ((i % 2 == 0)); then
-    a=$(ticks /proc/"$pid"/stat); b=$(ticks /proc/"$barePid"/stat)
-    sleep "$slice"
-    a2=$(ticks /proc/"$pid"/stat); b2=$(ticks /proc/"$barePid"/stat)
+for ((r = 0; r < rounds; r++)); do
+  if ((r % 2 == 0)); then
+    startProgram "$coreA"
+    startBare "$coreB"
   else
-    b=$(ticks /proc/"$barePid"/stat); a=$(ticks /proc/"$pid"/stat)
-    sleep "$slice"
-    b2=$(ticks /proc/"$barePid"/stat); a2=$(ticks /proc/"$pid"/stat)
+    startBare "$coreA"
+    startProgram "$coreB"
   fi
-  total=$((total + a2 - a))
-  bareTotal=$((bareTotal + b2 - b))
+  sleep "$warmup"
+  alive
+  a=$(processNs "$pid"); b=$(processNs "$barePid")
+  sleep "$span"
+  alive
+  a=$(($(processNs "$pid") - a)); b=$(($(processNs "$barePid") - b))
+  total=$((total + a))
+  bareTotal=$((bareTotal + b))
+  awk -v r=$r -v a=$a -v b=$b 'BEGIN { printf "round %d: program %.1f ms, bare %.1f ms\n", r + 1, a / 1e6, b / 1e6 }'
+  stop "$pid"
+  stop "$barePid"
+  pid=
+  barePid=
 done
-alive
-declare -A after
-snapshot after
 
-hz=$(getconf CLK_TCK)
-awk -v d=$total -v b=$bareTotal -v hz="$hz" -v s="$span" 'BEGIN {
-  printf "idle CPU: %.3f%% of one core (%d ticks of 1/%d s in %d s)\n", 100 * d / hz / s, d, hz, s
-  printf "bare Qt program, same run: %.3f%% of one core (%d ticks)\n", 100 * b / hz / s, b
+awk -v d=$total -v b=$bareTotal -v s=$((rounds * span)) 'BEGIN {
+  printf "idle CPU: %.3f%% of one core (%.1f ms on the CPU in %d s)\n", 100 * d / 1e9 / s, d / 1e6, s
+  printf "bare Qt program, same runs: %.3f%% of one core (%.1f ms)\n", 100 * b / 1e9 / s, b / 1e6
   if (b > 0) printf "ratio: %.2f\n", d / b; else print "ratio: n/a (the bare program used no measurable time)"
 }'
-for tid in "${!after[@]}"; do
-  name=$(cat /proc/"$pid"/task/"$tid"/comm 2>/dev/null || echo "?")
-  d=$((after[$tid] - ${before[$tid]:-0}))
-  awk -v d=$d -v hz="$hz" -v s="$span" -v n="$name" -v t="$tid" 'BEGIN { printf "  thread %-8s %-16s %.3f%%\n", t, n, 100 * d / hz / s }'
-done
