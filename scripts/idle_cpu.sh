@@ -12,15 +12,16 @@
 #   differ by half. On cores of their own each pays its own.
 # - Identical programs on different cores still differ by up to a quarter over a minute, so the run is
 #   made in ROUNDS: each round starts both afresh, swaps their cores and which starts first, waits WARMUP
-#   seconds and reads SPAN seconds. The totals over all rounds give the ratio.
-# Prints each round, each one's share of one core in percent over all rounds, and the ratio.
-# Usage: scripts/idle_cpu.sh [BINARY [BARE]]   (ROUNDS=4 WARMUP=10 SPAN=30 by default; set them in the environment)
+#   seconds and reads SPAN seconds. The totals over all rounds give the ratio; the median of the rounds'
+#   own ratios is printed beside it, because one unlucky round moves a total by a third.
+# Prints each round, each one's share of one core in percent over all rounds, and both ratios.
+# Usage: scripts/idle_cpu.sh [BINARY [BARE]]   (ROUNDS=6 WARMUP=10 SPAN=30 by default; set them in the environment)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 binary=${1:-$root/build/bin/ZarvaneVesk}
 bare=${2:-$root/build/bench/zv_bare_tick}
-rounds=${ROUNDS:-4}
+rounds=${ROUNDS:-6}
 warmup=${WARMUP:-10}
 span=${SPAN:-30}
 [[ -x $binary ]] || { echo "no program at $binary (make build first)" >&2; exit 1; }
@@ -73,6 +74,7 @@ alive() {
 
 total=0
 bareTotal=0
+ratios=()
 for ((r = 0; r < rounds; r++)); do
   if ((r % 2 == 0)); then
     startProgram "$coreA"
@@ -89,7 +91,8 @@ for ((r = 0; r < rounds; r++)); do
   a=$(($(processNs "$pid") - a)); b=$(($(processNs "$barePid") - b))
   total=$((total + a))
   bareTotal=$((bareTotal + b))
-  awk -v r=$r -v a=$a -v b=$b 'BEGIN { printf "round %d: program %.1f ms, bare %.1f ms\n", r + 1, a / 1e6, b / 1e6 }'
+  awk -v r=$r -v a=$a -v b=$b 'BEGIN { printf "round %d: program %.1f ms, bare %.1f ms, ratio %.2f\n", r + 1, a / 1e6, b / 1e6, (b > 0 ? a / b : 0) }'
+  ratios+=("$(awk -v a=$a -v b=$b 'BEGIN { printf "%.4f", (b > 0 ? a / b : 0) }')")
   stop "$pid"
   stop "$barePid"
   pid=
@@ -101,3 +104,4 @@ awk -v d=$total -v b=$bareTotal -v s=$((rounds * span)) 'BEGIN {
   printf "bare Qt program, same runs: %.3f%% of one core (%.1f ms)\n", 100 * b / 1e9 / s, b / 1e6
   if (b > 0) printf "ratio: %.2f\n", d / b; else print "ratio: n/a (the bare program used no measurable time)"
 }'
+printf '%s\n' "${ratios[@]}" | sort -g | awk '{ v[NR] = $1 } END { printf "median of the rounds'"'"' ratios: %.2f\n", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
