@@ -64,7 +64,11 @@ void ZarvaneState::MainTick() {
     StatusPanelCountdown = 10;
   }
   // 6.
-  UpdateClockLabel(Replaying ? ReplayClockText() : DateTimeText());
+  if (Replaying) {
+    UpdateClockLabel(ReplayClockText());
+  } else {
+    UpdateClockLabel(DateTimeText());  // kept text: no copy on every tick
+  }
   // 7. first wake on the 101st tick, then every 11th; a wake that finds the last pass still queued or
   // running is skipped
   if (SubExecWakeCountdown-- <= 0) {

@@ -192,7 +192,7 @@ void ZarvaneState::UpdateStatusPanel() {
   SetStatusLabel("lbFTP", upload.text, upload.colour);
 }
 
-std::string ZarvaneState::DateTimeText() {
+const std::string& ZarvaneState::DateTimeText() {
   // The tick asks 66 times a second; the text changes once a second.
   const LocalTime now = clock.Now();
   const int key[6] = {now.year, now.month, now.day, now.hour, now.minute, now.second};

@@ -222,7 +222,7 @@ class ZarvaneState : public RegistrySettings {
   void TakePeakCopy();
 
   virtual void UpdateStatusPanel();
-  virtual std::string DateTimeText();
+  virtual const std::string& DateTimeText();
   // A time of day (seconds since midnight) in the desktop locale's short time format; the window
   // supplies the locale, a state without one shows hours and minutes.
   virtual std::string ShortTimeText(uint32_t secondsOfDay) const;

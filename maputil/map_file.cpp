@@ -2,11 +2,13 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QSize>
+#include <string>
+
+#include "platform/file_ops.h"
 
 namespace zrvmap {
 
@@ -58,12 +60,19 @@ bool TooLarge(int64_t w, int64_t h) { return w > kMaxSide || h > kMaxSide || w *
 }  // namespace
 
 bool LoadBitmapFile(const QString& path, QImage& image, QString& error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString());
+  // Regular files only, opened without waiting and read up to the largest bitmap allowed: a FIFO or a
+  // device chosen by mistake gets a message instead of a hung window.
+  std::string bytes;
+  std::string why;
+  if (ReadWholeFile(path.toStdString(), bytes, kMaxFileBytes, &why) != ReadResult::Ok) {
+    error = QStringLiteral("Cannot open \"%1\": %2").arg(path, QString::fromStdString(why));
     return false;
   }
-  const QByteArray head = file.peek(64);
+  const QByteArray all = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer file;
+  file.setData(all);
+  file.open(QIODevice::ReadOnly);
+  const QByteArray head = all.left(64);
   if (head.size() < 2 || head[0] != 'B' || head[1] != 'M') {
     error = QStringLiteral("\"%1\" is not a bitmap (BMP) file.").arg(path);
     return false;

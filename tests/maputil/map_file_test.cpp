@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QByteArray>
@@ -117,6 +118,14 @@ TEST(MapFile, RejectsBadFilesWithAMessageAndKeepsTheImage) {
   QString error;
   EXPECT_FALSE(zrvmap::LoadBitmapFile(QString::fromStdString((dir / "missing.bmp").string()), image, error));
   EXPECT_TRUE(error.contains("Cannot open"));
+  // A FIFO (no writer) or a folder chosen by mistake is refused at once, not waited on.
+  const auto fifo = dir / "fifo.bmp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const auto& special : {fifo, dir}) {
+    error.clear();
+    EXPECT_FALSE(zrvmap::LoadBitmapFile(QString::fromStdString(special.string()), image, error));
+    EXPECT_TRUE(error.contains("not a regular file")) << error.toStdString();
+  }
 }
 
 // The forms with dialogs that answer at once.
