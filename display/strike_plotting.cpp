@@ -99,11 +99,10 @@ void TForm1::drawStrikes(bool suspendSubExec) {
     }
     if (!IsStrikeRingEmpty() && !CFG.IgnoreAllStrikes) DrawLiveStrikes(now);
     DrawCellIdents(Tracker.get(), now);
-    // A zoom from the cells' pass changed the inputs: that picture is drawn in full.
+    // A zoom from the cells' pass changed the inputs: that picture is drawn in full. The kept picture
+    // already holds the overlay, and is shown below with the rest.
     const bool unchanged = bare && SameBareMap(inputs, BareMapInputs());
-    if (reuse && unchanged) {
-      ShowMapPicture();
-    } else {
+    if (!reuse || !unchanged) {
       if (!MapScaleBusy) DrawMapOverlay(MapRangeKm());
       if (unchanged && !reuse) {
         bareMap_ = imgMap->picture.copy();
