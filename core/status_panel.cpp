@@ -222,7 +222,7 @@ void ZarvaneState::UpdateClassDistribution() {
   }
   StatisticsSource& source = ActiveStatistics();
   // The shares and their texts change only with the counts: worked out again when a count differs from
-  // the one they were made from, or their texts were cleared.
+  // the one they were made from (a reset frame holds zeros), or a text is missing.
   const std::array<uint32_t, 4> counts = source.ClassCounts();
   bool current = true;
   for (size_t i = 0; i < 4; ++i) {

@@ -1,20 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "display/form_set.h"
-
-class TfrmTRACRep;
-class TfrmRCM;
-class TfrmKernelInfo;
-class TfrmRPL;
-class TfrmReplaySetup;
-class TfrmGraph;
-class TfrmAbout;
-class TfrmMaps;
-class TfrmVConfig;
-class TfrmStartDelay;
-class TfrmUpgrade;
-class TfrmConfig;
+#include "display/form_set.h"  // declares every form class named here
 
 // The other twelve forms, in their order; the first form (the main window) already exists. Owned here,
 // named in the form set for the forms that reach each other.
