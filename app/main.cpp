@@ -32,6 +32,7 @@
 #include "platform/single_instance_qt.h"
 #include "platform/termination_signals.h"
 #include "platform/termination_signals_qt.h"
+#include "platform/watch_thread_qt.h"
 #include "replay/activity_graph_form.h"
 #include "replay/replay_form.h"
 #include "replay/replay_setup_form.h"
@@ -71,6 +72,14 @@ bool WaitStartDelay(uint64_t ms) {
 int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args, SingleInstance& instance) {
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");  // the decimal separator is always '.'
+  // The termination pipe and the restore sockets wait here, off the GUI thread's busy loop. Whatever
+  // waits on it stops before it ends: the user's socket by the guard below, the rest by their owners,
+  // which are all declared after it.
+  WatchThread watch;
+  struct StopListeningOnExit {
+    SingleInstance& instance;
+    ~StopListeningOnExit() { instance.StopListening(); }
+  } stopListening{instance};
   FormSet forms;
   OtherForms others;
   std::unique_ptr<SingleInstance> dataFolder;  // goes after the forms, whose end still saves
@@ -80,7 +89,7 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
   QPointer<TfrmSplash> splash;
   // A signal closes whatever box is open (a start-up box included, which then stops the start-up),
   // and once the program runs, the main window: the normal shutdown saves.
-  TerminationSignals termination;
+  TerminationSignals termination(nullptr, &watch);
   QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&running](int) {
     CloseModalBoxes();
     if (running) running->close();
@@ -122,7 +131,7 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
       for (SingleInstance* place : {&instance, dataFolder.get()}) {
         QObject::connect(place, &SingleInstance::restoreRequested, main,
                          [main](uint32_t message) { main->RestoreHook(message); });
-        place->Listen();
+        place->Listen(&watch);
       }
       running = main;
       // A signal that came between the check above and here is not lost.

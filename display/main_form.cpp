@@ -271,7 +271,11 @@ void TForm1::RequestQuit() {
 }
 
 std::string TForm1::ShortTimeText(uint32_t secondsOfDay) const {
-  return LocaleShortTime(secondsOfDay).toStdString();
+  if (secondsOfDay != shortTimeSeconds_) {
+    shortTimeText_ = LocaleShortTime(secondsOfDay).toStdString();
+    shortTimeSeconds_ = secondsOfDay;
+  }
+  return shortTimeText_;
 }
 
 void TForm1::UpdateClockLabel(const std::string& text) {

@@ -153,6 +153,13 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   void FormPaint();
   QLabel* SideLabel(const char* name) const;
   mutable std::unordered_map<std::string, QPointer<QLabel>> sideLabels_;
+  // What SetStatusLabel last gave each label, which only it changes after the labels are made.
+  struct StatusLabelSet {
+    QPointer<QLabel> label;
+    std::string text;
+    uint32_t colour = 0;
+  };
+  std::unordered_map<std::string, StatusLabelSet> statusLabelSets_;
   void SetStatusLabel(const char* name, const std::string& text, uint32_t colour) override;
   void SetReceiverLabel(uint32_t colour, const std::string& caption) override;
   bool LegendBitmapsExist() const override;
@@ -273,6 +280,9 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   void RequestQuit() override;
   void UpdateClockLabel(const std::string& text) override;
   std::string ShortTimeText(uint32_t secondsOfDay) const override;
+  // The peak time asks for the same second several times a second.
+  mutable uint32_t shortTimeSeconds_ = UINT32_MAX;
+  mutable std::string shortTimeText_;
   QPointer<QLabel> ClockLabel;
   std::string clockLabelText_;  // what ClockLabel shows
   bool ConfigFormExists() const override;

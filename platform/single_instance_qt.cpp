@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QLocalSocket>
 
+#include "platform/watch_thread_qt.h"
+
 SingleInstance::SingleInstance(std::filesystem::path runtimeDir, QObject* parent)
     : QObject(parent), dir_(std::move(runtimeDir)) {}
 
@@ -47,26 +49,34 @@ LockResult SingleInstance::Acquire() {
   return LockResult::Acquired;
 }
 
-bool SingleInstance::Listen() {
+bool SingleInstance::Listen(WatchThread* watch) {
   if (!lock_.Held()) return false;
   if (server_) return true;
-  // Only the lock holder listens, so a socket file left by a crashed instance is stale.
-  QLocalServer::removeServer(ServerPath());
-  server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  connect(server_, &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
-  if (!server_->listen(ServerPath())) {
-    delete server_;
-    server_ = nullptr;
-    return false;
-  }
-  return true;
+  bool listening = false;
+  auto listen = [this, &listening] {
+    // Only the lock holder listens, so a socket file left by a crashed instance is stale.
+    QLocalServer::removeServer(ServerPath());
+    // No parent: on the watch thread the server cannot be this object's child. Connections are taken
+    // and read where the server lives.
+    auto* server = new QLocalServer;
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server, &QLocalServer::newConnection, server, [this, server] { OnNewConnection(server); });
+    listening = server->listen(ServerPath());
+    if (listening) {
+      server_ = server;
+    } else {
+      delete server;
+    }
+  };
+  WatchThread::RunOn(watch, listen);
+  if (listening) watch_ = watch;
+  return listening;
 }
 
-void SingleInstance::OnNewConnection() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+void SingleInstance::OnNewConnection(QLocalServer* server) {
+  while (QLocalSocket* socket = server->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
       while (socket->canReadLine()) {
         QByteArray line = socket->readLine(256).trimmed();
         if (line == kRestoreMessage) emit restoreRequested(RegisteredMessageId(kRestoreMessage));
@@ -88,10 +98,16 @@ bool SingleInstance::SendRestore(int timeoutMs) {
 }
 
 void SingleInstance::StopListening() {
-  if (!server_) return;
-  server_->close();
-  delete server_;
+  QLocalServer* server = server_;
   server_ = nullptr;
+  if (!server) return;
+  // Its accepted sockets are its children and go with it, on the thread they live on.
+  auto stop = [server] {
+    server->close();
+    delete server;
+  };
+  WatchThread::RunOn(watch_, stop);
+  watch_ = nullptr;
 }
 
 void SingleInstance::Release() {

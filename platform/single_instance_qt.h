@@ -9,6 +9,8 @@
 
 #include "platform/instance_lock.h"
 
+class WatchThread;
+
 // One running copy per user: the lock file "ZarvaneVeskInstance.lock" and a local socket named after
 // the restore message in the user's runtime folder (and the same pair in the data folder). A second start sends the restore request over the
 // socket and quits; the first instance turns the request into its restore message.
@@ -32,8 +34,10 @@ class SingleInstance : public QObject {
   // be taken at all (FailureText says why).
   LockResult Acquire();
   const std::string& FailureText() const { return failure_; }
-  // Starts answering restore requests (after the start-up delay, when a window exists to restore).
-  bool Listen();
+  // Starts answering restore requests (after the start-up delay, when a window exists to restore). Given
+  // a watch thread, the socket waits there and restoreRequested reaches the GUI thread's receivers
+  // queued; the thread must outlive the listening, which StopListening or Release ends.
+  bool Listen(WatchThread* watch = nullptr);
   // Asks the running instance to restore its window; false when nobody answered within timeoutMs.
   bool SendRestore(int timeoutMs);
   // Stops answering restore requests (before the application object goes).
@@ -49,7 +53,7 @@ class SingleInstance : public QObject {
   void restoreRequested(uint32_t messageId);
 
  private:
-  void OnNewConnection();
+  void OnNewConnection(QLocalServer* server);
 
   std::filesystem::path dir_;
   bool userScope_ = true;  // an earlier version kept a lock only per user
@@ -57,4 +61,5 @@ class SingleInstance : public QObject {
   InstanceLock lock_;
   InstanceLock legacyLock_;
   QLocalServer* server_ = nullptr;
+  WatchThread* watch_ = nullptr;  // where server_ lives, when not on this object's thread
 };

@@ -2,12 +2,16 @@
 #include <QObject>
 #include <QSocketNotifier>
 
-// Emits terminationRequested on the GUI thread when SIGTERM or SIGINT arrives.
+class WatchThread;
+
+// Emits terminationRequested on the GUI thread when SIGTERM or SIGINT arrives. Given a watch thread,
+// the pipe is watched there and the signal reaches the GUI thread's receivers queued.
 class TerminationSignals : public QObject {
   Q_OBJECT
 
  public:
-  explicit TerminationSignals(QObject* parent = nullptr);
+  explicit TerminationSignals(QObject* parent = nullptr, WatchThread* watch = nullptr);
+  ~TerminationSignals() override;
   bool Active() const { return notifier_ != nullptr; }
 
  signals:
@@ -15,5 +19,6 @@ class TerminationSignals : public QObject {
 
  private:
   int fd_ = -1;
+  WatchThread* watch_ = nullptr;
   QSocketNotifier* notifier_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <memory>
 #include <map>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "platform/instance_lock.h"
 #include "platform/registry_store.h"
 #include "platform/single_instance_qt.h"
+#include "platform/watch_thread_qt.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/test_env.h"
 #include "tests/app/program_runner.h"
@@ -172,14 +174,17 @@ TEST(ProgramLifeCycle, SecondCopyOnTheSameDataFolderQuitsWhateverItsRuntimeFolde
 
 TEST(ProgramLifeCycle, SecondStartRestoresTheRunningWindow) {
   // This process plays the first instance; the real program is the second start, which shares either
-  // the runtime folder or only the data folder.
-  for (bool sameRuntime : {true, false}) {
+  // the runtime folder or only the data folder. The program listens on its watch thread; the request
+  // must still reach the window on the GUI thread.
+  for (auto [sameRuntime, watched] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
     SCOPED_TRACE(sameRuntime ? "same runtime folder" : "same data folder only");
+    SCOPED_TRACE(watched ? "listening on a watch thread" : "listening on the GUI thread");
     UserDirs dirs;
+    WatchThread watch;
     std::unique_ptr<SingleInstance> instance =
         sameRuntime ? std::make_unique<SingleInstance>(dirs.runtime) : SingleInstance::ForDataFolder(dirs.Home());
     ASSERT_EQ(instance->Acquire(), LockResult::Acquired);
-    ASSERT_TRUE(instance->Listen());
+    ASSERT_TRUE(instance->Listen(watched ? &watch : nullptr));
     RegistryStore registry(dirs.config / "ZarvaneVesk.reg");
     TForm1 form(SystemClock::Instance(), registry);
     form.RestoreMessageId = RegisteredMessageId(ZarvaneState::kRestoreMessageName);

@@ -97,6 +97,12 @@ TEST_F(SidePanel, LabelsOfEveryReceiverStateThroughTheTick) {
   EXPECT_FALSE(Label("lbSystime")->text().isEmpty());
   EXPECT_TRUE(Label("lbReceiverTag")->isVisibleTo(&form));
   EXPECT_FALSE(Label("lbFTP")->isVisibleTo(&form));
+  // The detector's own "Error" between two status passes is put right by the next one.
+  form.SetReceiverLabel(kStatusRed, "Error");
+  EXPECT_EQ(Label("lbReceiver")->text().toStdString(), "Error");
+  form.UpdateStatusPanel();
+  EXPECT_EQ(Label("lbReceiver")->text().toStdString(), "Disabled");
+  EXPECT_EQ(LabelColour("lbReceiver"), kStatusSilver);
 }
 
 TEST_F(SidePanel, DistributionTableBarsAndTextsAtTheirPoints) {
