@@ -9,7 +9,7 @@ uint32_t ZarvaneState::CreatePrecisionTimer(int) { return 0; }
 bool ZarvaneState::KillPrecisionTimer(uint32_t) { return false; }
 void ZarvaneState::PostSubExecPass() {}
 void ZarvaneState::RequestQuit() {}
-void ZarvaneState::UpdateClockLabel(const std::string&) {}
+bool ZarvaneState::UpdateClockLabel(const std::string&) { return false; }
 bool ZarvaneState::ConfigFormExists() const { return false; }
 void ZarvaneState::MapPictureSize(int& width, int& height) const {
   width = 0;

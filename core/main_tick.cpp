@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/zarvane_state.h"
+#include "platform/clock.h"
 #include "platform/named_mutex.h"
 
 namespace {
@@ -63,11 +64,14 @@ void ZarvaneState::MainTick() {
     UpdateStatusPanel();
     StatusPanelCountdown = 10;
   }
-  // 6.
+  // 6. The clock is read once for the whole tick. The live clock's label is set when its text changes
+  // (once a second), or when the label shows something else.
+  const LocalTime now = clock.Now();
   if (Replaying) {
     UpdateClockLabel(ReplayClockText());
-  } else {
-    UpdateClockLabel(DateTimeText());  // kept text: no copy on every tick
+    liveClockShown_ = false;
+  } else if (DateTimeTextAt(now) || !liveClockShown_) {
+    liveClockShown_ = UpdateClockLabel(dateTimeText_);
   }
   // 7. first wake on the 101st tick, then every 11th; a wake that finds the last pass still queued or
   // running is skipped
@@ -77,11 +81,14 @@ void ZarvaneState::MainTick() {
     SubExecWakeCountdown = 10;
     FeedRateGraph();
   }
-  // 8.-9. lamps go off once their lit time has passed, wrapping at midnight
-  uint32_t nowMs = TimeOfDay(true);
-  if ((nowMs + kMsPerDay - CFG.IndicatorLitTime[0] % kMsPerDay) % kMsPerDay > StrikeLampTime)
+  // 8.-9. lamps go off once their lit time has passed, wrapping at midnight. A dark lamp on a strip the
+  // window shows as it stands has nothing to draw.
+  const uint32_t nowMs = static_cast<uint32_t>((now.hour * 3600 + now.minute * 60 + now.second) * 1000 + now.millisecond);
+  if ((StrikeLampOn || !IndicatorsShown) &&
+      (nowMs + kMsPerDay - CFG.IndicatorLitTime[0] % kMsPerDay) % kMsPerDay > StrikeLampTime)
     IndicatorsRender(IndicatorBearingText, IndicatorDistanceText, false, NoiseLampOn, false);
-  if ((nowMs + kMsPerDay - CFG.IndicatorLitTime[1] % kMsPerDay) % kMsPerDay > NoiseLampTime)
+  if ((NoiseLampOn || !IndicatorsShown) &&
+      (nowMs + kMsPerDay - CFG.IndicatorLitTime[1] % kMsPerDay) % kMsPerDay > NoiseLampTime)
     IndicatorsRender(IndicatorBearingText, IndicatorDistanceText, StrikeLampOn, false, false);
   // 10. a trigger that finds the sound busy leaves its request pending for the next tick
   if (CloseAlarmPending && SecondsSince(CloseAlarmTime) >= CFG.AlarmPause) TriggerCloseAlarm();
@@ -124,11 +131,15 @@ void ZarvaneState::SubExecTick() {
   // 1.
   if (ShuttingDown) return;
   // 2. hours are not wrapped at 24
-  uint32_t age = StrikeAgeSeconds(StartTime, StartDay, StartMonth, StartYear);
-  char uptime[32];
-  std::snprintf(uptime, sizeof uptime, "%02u:%02u", static_cast<unsigned>(age / 3600),
-                static_cast<unsigned>(age % 3600 / 60));
-  UptimeText = uptime;
+  const uint32_t age = StrikeAgeSeconds(StartTime, StartDay, StartMonth, StartYear);
+  // The text shows minutes: made again only when they change.
+  if (UptimeText.empty() || age / 60 != uptimeMinutes_) {
+    char uptime[32];
+    std::snprintf(uptime, sizeof uptime, "%02u:%02u", static_cast<unsigned>(age / 3600),
+                  static_cast<unsigned>(age % 3600 / 60));
+    UptimeText = uptime;
+    uptimeMinutes_ = age / 60;
+  }
   SysdataRender(UptimeText, 0);
   // 3. strikes are appended on the 101st pass after the last save attempt that finds unsaved strikes
   if (UnsavedStrikes && ++SaveStrikesCount > 100) {

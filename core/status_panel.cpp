@@ -174,9 +174,6 @@ void ZarvaneState::SysdataRender(const std::string&, int) {}
 void ZarvaneState::IndicatorsRender(const std::string&, const std::string&, bool, bool, bool) {}
 
 void ZarvaneState::UpdateStatusPanel() {
-  SetStatusLabel("lbSquelch", Format("%i", static_cast<int>(CFG.Squelch)), kStatusWhite);
-  SetStatusLabel("lbPersistence", PersistenceText(CFG.StrikePersistence), kStatusWhite);
-  SetStatusLabel("lbMapScale", MapScaleText(CFG.MapRange, CFG.DistanceUnits), kStatusWhite);
   ReceiverFlags f;
   f.detectorType = CFG.DetectorType;
   f.enabled = ReceiverEnabled;
@@ -184,6 +181,16 @@ void ZarvaneState::UpdateStatusPanel() {
   f.connectTried = ReceiverConnectTried;
   f.serialFault = SerialFault;
   f.serialContact = SerialContact;
+  // Six times a second, for labels that change with a setting or the receiver's state: the texts are
+  // made again only when something they are made from differs from last time.
+  const StatusPanelInputs inputs{CFG.Squelch, CFG.StrikePersistence, CFG.MapRange, CFG.DistanceUnits,
+                                 f, CFG.CaptureEnabled != 0, CFG.UploadEnabled != 0};
+  if (statusPanelSet_ && inputs == statusPanelInputs_) return;
+  statusPanelInputs_ = inputs;
+  statusPanelSet_ = true;
+  SetStatusLabel("lbSquelch", Format("%i", static_cast<int>(CFG.Squelch)), kStatusWhite);
+  SetStatusLabel("lbPersistence", PersistenceText(CFG.StrikePersistence), kStatusWhite);
+  SetStatusLabel("lbMapScale", MapScaleText(CFG.MapRange, CFG.DistanceUnits), kStatusWhite);
   const StatusLabel receiver = ReceiverStatus(f);
   SetStatusLabel("lbReceiver", receiver.text, receiver.colour);
   const StatusLabel capture = EnabledStatus(CFG.CaptureEnabled != 0);
@@ -193,14 +200,17 @@ void ZarvaneState::UpdateStatusPanel() {
 }
 
 const std::string& ZarvaneState::DateTimeText() {
-  // The tick asks 66 times a second; the text changes once a second.
-  const LocalTime now = clock.Now();
-  const int key[6] = {now.year, now.month, now.day, now.hour, now.minute, now.second};
-  if (dateTimeText_.empty() || !std::equal(std::begin(key), std::end(key), std::begin(dateTimeKey_))) {
-    dateTimeText_ = DateTimeTextOf(now);
-    std::copy(std::begin(key), std::end(key), std::begin(dateTimeKey_));
-  }
+  DateTimeTextAt(clock.Now());
   return dateTimeText_;
+}
+
+bool ZarvaneState::DateTimeTextAt(const LocalTime& now) {
+  // The tick asks 66 times a second; the text changes once a second.
+  const int key[6] = {now.year, now.month, now.day, now.hour, now.minute, now.second};
+  if (!dateTimeText_.empty() && std::equal(std::begin(key), std::end(key), std::begin(dateTimeKey_))) return false;
+  dateTimeText_ = DateTimeTextOf(now);
+  std::copy(std::begin(key), std::end(key), std::begin(dateTimeKey_));
+  return true;
 }
 
 std::string ZarvaneState::ShortTimeText(uint32_t secondsOfDay) const { return HoursMinutesText(secondsOfDay); }

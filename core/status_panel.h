@@ -29,6 +29,7 @@ struct ReceiverFlags {
   bool connectTried = false;
   bool serialFault = false;
   bool serialContact = false;
+  bool operator==(const ReceiverFlags&) const = default;
 };
 
 // The receiver label: the serial detector has states of its own (standby, fault) the others lack.

@@ -188,7 +188,8 @@ class ZarvaneState : public RegistrySettings {
   virtual bool KillPrecisionTimer(uint32_t id);
   virtual void PostSubExecPass();
   virtual void RequestQuit();
-  virtual void UpdateClockLabel(const std::string& text);
+  // Whether the clock label now shows `text`.
+  virtual bool UpdateClockLabel(const std::string& text);
   virtual bool ConfigFormExists() const;
   virtual void MapPictureSize(int& width, int& height) const;
   virtual bool ProbeIoPortDriver() const;
@@ -222,6 +223,8 @@ class ZarvaneState : public RegistrySettings {
   void TakePeakCopy();
 
   virtual void UpdateStatusPanel();
+  // A status label set from elsewhere (the receiver's own states): the next status pass sets them all.
+  void ForgetStatusPanel() { statusPanelSet_ = false; }
   virtual const std::string& DateTimeText();
   // A time of day (seconds since midnight) in the desktop locale's short time format; the window
   // supplies the locale, a state without one shows hours and minutes.
@@ -245,6 +248,7 @@ class ZarvaneState : public RegistrySettings {
   uint32_t NoiseLampTime = 0;
   bool StrikeLampOn = false;    // state each lamp was last drawn in
   bool NoiseLampOn = false;
+  bool IndicatorsShown = false;  // the window's strip shows the lamps and texts as recorded here
   std::string IndicatorBearingText;
   std::string IndicatorDistanceText;
   int32_t LastIndicatorBearing = 0;   // degrees, rotated
@@ -916,9 +920,20 @@ class ZarvaneState : public RegistrySettings {
   LogSink log_;
   bool destroyed_ = false;
   bool inMainTick_ = false;
-  // The clock text of the last second asked for (see DateTimeText).
+  // The clock text of the last second asked for (see DateTimeText); true when it changed.
+  bool DateTimeTextAt(const LocalTime& now);
   std::string dateTimeText_;
   int dateTimeKey_[6] = {};
+  bool liveClockShown_ = false;  // the clock label shows dateTimeText_
+  // What the status labels were last set from (see UpdateStatusPanel).
+  struct StatusPanelInputs {
+    uint32_t squelch = 0, persistence = 0, mapRange = 0, units = 0;
+    ReceiverFlags receiver;
+    bool capture = false, upload = false;
+    bool operator==(const StatusPanelInputs&) const = default;
+  } statusPanelInputs_;
+  bool statusPanelSet_ = false;
+  uint32_t uptimeMinutes_ = 0;  // what UptimeText was made from
   std::string serialLine_;
   bool serialLineOverflow_ = false;
   uint32_t serialReopenFailures_ = 0;  // failed reopens of a port that has gone

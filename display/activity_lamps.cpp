@@ -68,7 +68,7 @@ void TForm1::InitIndicatorsFrame(int32_t x, int32_t y, bool redrawOnly, int32_t 
   IndicatorBearingText.clear();
   IndicatorDistanceText.clear();
   if (!redrawOnly) CopyToWindow(s.bitmap, s.x, s.y);
-  s.shown = !redrawOnly;
+  IndicatorsShown = !redrawOnly;
 }
 
 void TForm1::IndicatorsRender(const std::string& b, const std::string& d, bool strike, bool noise, bool force) {
@@ -76,7 +76,7 @@ void TForm1::IndicatorsRender(const std::string& b, const std::string& d, bool s
   if (s.bitmap.isNull()) return;
   // The tick asks for a lamp-off render on every tick while a lamp is off; one that would change nothing
   // (lamps as they are, the same texts) is left out once the window shows the strip.
-  if (!force && s.shown && strike == StrikeLampOn && noise == NoiseLampOn && b == IndicatorBearingText &&
+  if (!force && IndicatorsShown && strike == StrikeLampOn && noise == NoiseLampOn && b == IndicatorBearingText &&
       d == IndicatorDistanceText) {
     return;
   }
@@ -116,5 +116,5 @@ void TForm1::IndicatorsRender(const std::string& b, const std::string& d, bool s
     WriteLog("GFX-exception IndicatorsRender(), resuming");
   }
   CopyToWindow(s.bitmap, s.x, s.y);
-  s.shown = true;
+  IndicatorsShown = true;
 }

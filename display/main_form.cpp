@@ -278,16 +278,18 @@ std::string TForm1::ShortTimeText(uint32_t secondsOfDay) const {
   return shortTimeText_;
 }
 
-void TForm1::UpdateClockLabel(const std::string& text) {
+bool TForm1::UpdateClockLabel(const std::string& text) {
   // Looked up once: the tick sets the clock 66 times a second.
   if (ClockLabel == nullptr) {
     ClockLabel = findChild<QLabel*>("lbSystime");
     clockLabelText_.clear();
   }
+  if (ClockLabel == nullptr) return false;
   // Set only when the text changes: the label repaints at every set.
-  if (ClockLabel == nullptr || (text == clockLabelText_ && !clockLabelText_.empty())) return;
+  if (text == clockLabelText_ && !clockLabelText_.empty()) return true;
   clockLabelText_ = text;
   ClockLabel->setText(QString::fromStdString(text));
+  return true;
 }
 
 bool TForm1::ConfigFormExists() const { return Forms && Forms->frmConfig; }

@@ -256,7 +256,7 @@ class TForm1 : public QMainWindow, public ZarvaneState {
  private:
   QColorDialog* colDialog_ = nullptr;
   QWidget* pressedLabel_ = nullptr;
-  QObject* hintBlocker_ = nullptr;  // swallows tool tips while hints are off
+  bool hintBlockerInstalled_ = false;  // tool tips held back while hints are off
   void InstallHintBlocker();
   std::string mapLoadError_;         // why the last Safe_LoadMap failed
   // ----- end of main menu
@@ -278,7 +278,7 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   void PostSubExecPass() override;
   void PostToGuiThread(std::function<void()> fn) override;
   void RequestQuit() override;
-  void UpdateClockLabel(const std::string& text) override;
+  bool UpdateClockLabel(const std::string& text) override;
   std::string ShortTimeText(uint32_t secondsOfDay) const override;
   // The peak time asks for the same second several times a second.
   mutable uint32_t shortTimeSeconds_ = UINT32_MAX;
@@ -325,6 +325,8 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   GraphCopyKey copiedGraph_;
   StatusFrameMemos frameMemos_;
   void DrawActivityOutline();
+  // After a copy onto the window: the outline drawn before it still stands if the copy kept clear of it.
+  void KeepOutlineAcross(int64_t keyBefore, const QRect& drawn);
   // The redraw of a map with neither strikes nor cells: background and overlay, kept with everything they
   // are drawn from, and copied while none of it changes.
   struct BareMapKey {

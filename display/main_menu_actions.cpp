@@ -1,14 +1,13 @@
 // What each menu item opens: one routine per dialog, so that a dialog's owner wires it here in one line.
 #include <QAction>
 #include <QCheckBox>
-#include <QApplication>
 #include <QDesktopServices>
-#include <QEvent>
 #include <QImage>
 #include <QUrl>
 
 #include "display/main_form.h"
 #include "display/map_picture.h"
+#include "display/tool_tip_gate.h"
 #include "platform/file_ops.h"
 #include "replay/replay_form.h"
 #include "setup/about_form.h"
@@ -29,22 +28,6 @@ void ShowForm(Form* form) {
   form->activateWindow();
 }
 
-// Tool tips are the hints: while hints are off none is shown on the main window, nor on a dialog that
-// follows its setting.
-class HintBlocker : public QObject {
- public:
-  explicit HintBlocker(TForm1* window) : QObject(window), window_(window) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::ToolTip || window_->HintsShown()) return false;
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (w == nullptr) return false;
-    const QWidget* top = w->window();
-    return top == window_ || top->property(TForm1::kFollowsHints).toBool();
-  }
-
- private:
-  TForm1* window_;
-};
 }  // namespace
 
 void TForm1::ShowMapsDialog() { ShowForm(Forms ? Forms->frmMaps : nullptr); }
@@ -126,8 +109,14 @@ bool TForm1::HintsShown() const {
   return a != nullptr && a->isChecked();
 }
 
+// Tool tips are the hints: while hints are off none is shown on the main window, nor on a dialog that
+// follows its setting.
 void TForm1::InstallHintBlocker() {
-  if (hintBlocker_ == nullptr) qApp->installEventFilter(hintBlocker_ = new HintBlocker(this));
+  if (hintBlockerInstalled_) return;
+  hintBlockerInstalled_ = true;
+  GateToolTips(this, [this](const QWidget* top) {
+    return !HintsShown() && (top == this || top->property(kFollowsHints).toBool());
+  });
 }
 
 void TForm1::Enablehints1Click() {

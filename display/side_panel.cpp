@@ -114,6 +114,7 @@ void TForm1::SetStatusLabel(const char* name, const std::string& text, uint32_t 
 
 void TForm1::SetReceiverLabel(uint32_t colour, const std::string& caption) {
   SetStatusLabel("lbReceiver", caption, colour);
+  ForgetStatusPanel();
 }
 
 void TForm1::FormPaint() {
@@ -261,8 +262,13 @@ void TForm1::CreateLegendBitmaps() {
 
 void TForm1::CopyToWindow(const QImage& bitmap, int32_t x, int32_t y) {
   if (FormImage == nullptr || bitmap.isNull()) return;
-  Canvas c(FormImage->picture);
-  // Frames are rendered on every pass whether or not anything in them changed; an unchanged copy needs
-  // no repaint of the window.
-  if (c.Draw(x, y, bitmap)) FormImage->ShowArea(QRect(x, y, bitmap.width(), bitmap.height()));
+  const int64_t before = FormImage->picture.cacheKey();
+  const QRect area(x, y, bitmap.width(), bitmap.height());
+  {
+    Canvas c(FormImage->picture);
+    // Frames are rendered on every pass whether or not anything in them changed; an unchanged copy
+    // needs no repaint of the window.
+    if (c.Draw(x, y, bitmap)) FormImage->ShowArea(area);
+  }
+  KeepOutlineAcross(before, area);
 }

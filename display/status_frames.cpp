@@ -364,3 +364,10 @@ void TForm1::DrawActivityOutline() {
   frameMemos_.outlineWindowKey = FormImage->picture.cacheKey();
   frameMemos_.outline = rect;
 }
+void TForm1::KeepOutlineAcross(int64_t keyBefore, const QRect& drawn) {
+  // The peak time is copied onto the window every second: a copy that kept clear of the outline leaves
+  // it standing, and it is not drawn again for that.
+  if (FormImage == nullptr || keyBefore != frameMemos_.outlineWindowKey) return;
+  if (drawn.intersects(frameMemos_.outline.adjusted(-1, -1, 1, 1))) return;
+  frameMemos_.outlineWindowKey = FormImage->picture.cacheKey();
+}

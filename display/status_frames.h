@@ -41,8 +41,7 @@ struct IndicatorStrip {
   int32_t L = 0;         // lamp width
   int32_t B = 0;         // last-strike box width
   int32_t Y = 0;         // box bottom
-  QImage bitmap;
-  bool shown = false;    // the window shows the bitmap as it stands
+  QImage bitmap;  // whether the window shows it as it stands: ZarvaneState::IndicatorsShown
 };
 
 struct StatusFrameSet {

@@ -30,11 +30,16 @@ bool TForm1::CopyGraphToWindow(ZV24Graph& graph, bool quietWhenBusy, const char*
     // Read before the copy: a paint in between makes the next pass copy again, never skip a picture.
     const GraphCopyKey key{&graph, bitmap, bitmap->PaintCount(), graph.LocX.load(), graph.LocY.load()};
     if (key.paintCount != 0 && key == copiedGraph_) return true;
-    Canvas canvas(FormImage->picture);
-    bool changed = false;
-    if (!bitmap->CopyTo(canvas, key.x, key.y, &changed)) return true;  // a paint holds it: the next pass
-    copiedGraph_ = key;
-    if (changed) FormImage->ShowArea(QRect(key.x, key.y, graph.GraphWidth, graph.GraphHeight));
+    const int64_t before = FormImage->picture.cacheKey();
+    const QRect area(key.x, key.y, graph.GraphWidth, graph.GraphHeight);
+    {
+      Canvas canvas(FormImage->picture);
+      bool changed = false;
+      if (!bitmap->CopyTo(canvas, key.x, key.y, &changed)) return true;  // a paint holds it: the next pass
+      copiedGraph_ = key;
+      if (changed) FormImage->ShowArea(area);
+    }
+    KeepOutlineAcross(before, area);
   } catch (...) {
     WriteLog(exceptionText);
     if (owner && !*owner) WriteLog(nullText);

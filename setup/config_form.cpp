@@ -3,8 +3,6 @@
 #include "setup/config_form.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QEvent>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -22,6 +20,7 @@
 
 #include "core/rounding.h"
 #include "core/zarvane_state.h"
+#include "display/tool_tip_gate.h"
 #include "setup/config_rules.h"
 #include "setup/config_widgets.h"
 
@@ -37,20 +36,6 @@ bool MeasureDisk(const std::string& folder, int64_t& totalMB, int64_t& freeMB) {
 }
 
 }  // namespace
-
-// Swallows the dialog's tool tips while the main window shows no hints.
-class TfrmConfig::HintFilter : public QObject {
- public:
-  explicit HintFilter(TfrmConfig& dialog) : QObject(&dialog), dialog_(dialog) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::ToolTip || dialog_.ShowsHints()) return false;
-    auto* w = qobject_cast<QWidget*>(watched);
-    return w != nullptr && w->window() == &dialog_;
-  }
-
- private:
-  TfrmConfig& dialog_;
-};
 
 TfrmConfig::TfrmConfig(ZarvaneState& state, QWidget* mainWindow, QWidget* parent)
     : QDialog(parent != nullptr ? parent : mainWindow), state_(state), mainWindow_(mainWindow) {
@@ -132,7 +117,8 @@ TfrmConfig::TfrmConfig(ZarvaneState& state, QWidget* mainWindow, QWidget* parent
     return QFileDialog::getExistingDirectory(this, "Select folder", QString::fromStdString(start)).toStdString();
   };
   diskSpace = MeasureDisk;
-  qApp->installEventFilter(new HintFilter(*this));
+  // The dialog's tool tips are held back while the main window shows no hints.
+  GateToolTips(this, [this](const QWidget* top) { return !ShowsHints() && top == this; });
 }
 
 TfrmConfig::~TfrmConfig() = default;

@@ -361,5 +361,4 @@ class TfrmConfig : public QDialog {
   bool inEditExit_ = false;
   uint32_t lastColour_ = 0;
   bool showHints_ = true;
-  class HintFilter;
 };

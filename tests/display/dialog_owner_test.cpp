@@ -202,6 +202,16 @@ TEST_F(DialogOwner, EnableHintsShowsAndHidesHintsOnTheWindowAndTheDialogsThatFol
   Activate(&vconfig);
   ASSERT_TRUE(vconfig.isVisible());
   EXPECT_EQ(vconfig.sbUp->toolTip(), "Offset map center to north");
+  // Widgets that come into the window later follow it too: one made in it, and one moved into it with a
+  // widget of its own inside.
+  auto* late = new QLabel("late", &form);
+  late->setToolTip("made later");
+  auto* box = new QWidget;
+  auto* inner = new QLabel("inner", box);
+  inner->setToolTip("in a box moved in");
+  box->setParent(&form);
+  late->show();
+  box->show();
   QAction* enable = form.findChild<QAction*>("Enablehints1");
   for (bool on : {false, true, false}) {
     SCOPED_TRACE(on ? "hints on" : "hints off");
@@ -209,6 +219,8 @@ TEST_F(DialogOwner, EnableHintsShowsAndHidesHintsOnTheWindowAndTheDialogsThatFol
     EXPECT_EQ(HintShows(receiver), on);
     EXPECT_EQ(HintShows(vconfig.sbUp), on);
     EXPECT_EQ(HintShows(vconfig.SpeedButton1), on);
+    EXPECT_EQ(HintShows(late), on);
+    EXPECT_EQ(HintShows(inner), on);
   }
   QToolTip::hideText();
 }

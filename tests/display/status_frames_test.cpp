@@ -97,6 +97,11 @@ TEST_F(SidePanel, LabelsOfEveryReceiverStateThroughTheTick) {
   EXPECT_FALSE(Label("lbSystime")->text().isEmpty());
   EXPECT_TRUE(Label("lbReceiverTag")->isVisibleTo(&form));
   EXPECT_FALSE(Label("lbFTP")->isVisibleTo(&form));
+  // A setting changed between two passes shows at the next.
+  form.CFG.MapRange = 250;
+  form.UpdateStatusPanel();
+  EXPECT_EQ(Label("lbMapScale")->text().toStdString(), MapScaleText(250, 2));
+  EXPECT_NE(MapScaleText(250, 2), "54 nm");
   // The detector's own "Error" between two status passes is put right by the next one.
   form.SetReceiverLabel(kStatusRed, "Error");
   EXPECT_EQ(Label("lbReceiver")->text().toStdString(), "Error");
@@ -280,6 +285,44 @@ TEST_F(SidePanel, SystemDataRowsAndThePeakTimeTag) {
   // The activity frame's outline on the window.
   const FrameRect& a = form.ActivityFrameRect;
   EXPECT_EQ(PixelOf(Window(), a.left + a.width / 2, a.top), 0xC0C0C0u);
+  // The outline is not drawn again after copies beside it; a copy over it has it drawn again by the next
+  // render. Here the lamp strip is made to reach past the frame's right edge.
+  const int midY = a.top + a.height / 2;
+  int rightEdge = a.left + a.width + 2;
+  while (rightEdge > a.left && PixelOf(Window(), rightEdge, midY) != 0xC0C0C0u) --rightEdge;
+  ASSERT_GT(rightEdge, a.left + a.width / 2);
+  IndicatorStrip& strip = form.Frames.indicators;
+  const QImage saved = strip.bitmap;
+  strip.bitmap = QImage(rightEdge + 8 - strip.x, midY + 8 - strip.y, QImage::Format_RGB32);
+  strip.bitmap.fill(Qt::black);
+  form.IndicatorsRender(form.IndicatorBearingText, form.IndicatorDistanceText, form.StrikeLampOn, form.NoiseLampOn, true);
+  EXPECT_EQ(PixelOf(Window(), rightEdge, midY), 0u) << "covered by the copy";
+  form.SysdataRender("30:07", 0);
+  EXPECT_EQ(PixelOf(Window(), rightEdge, midY), 0xC0C0C0u);
+  EXPECT_EQ(PixelOf(Window(), a.left + a.width / 2, a.top), 0xC0C0C0u);
+  strip.bitmap = saved;
+}
+
+TEST_F(SidePanel, ClockLabelTakesEachNewSecondAndTheLiveClockBackAfterAReplay) {
+  auto shown = [&] { return Label("lbSystime")->text().toStdString(); };
+  form.MainTick();
+  const std::string first = shown();
+  EXPECT_EQ(first, DateTimeTextOf(clock.Now()));
+  clock.AdvanceMs(999);
+  form.MainTick();
+  EXPECT_EQ(shown(), first) << "the same second";
+  clock.AdvanceMs(1);
+  form.MainTick();
+  EXPECT_EQ(shown(), DateTimeTextOf(clock.Now()));
+  EXPECT_NE(shown(), first);
+  // A replay's clock takes the label (without a replay window its text is empty); in the same second the
+  // live clock comes back as soon as the replay ends.
+  form.Replaying = true;
+  form.MainTick();
+  EXPECT_EQ(shown(), "");
+  form.Replaying = false;
+  form.MainTick();
+  EXPECT_EQ(shown(), DateTimeTextOf(clock.Now()));
 }
 
 TEST_F(SidePanel, LampsGoOnAndOffWithTheClock) {
