@@ -1,6 +1,7 @@
 // The daily archive of ZarvaneState: creating and loading the day file, appending the ring's records,
 // the counters, the day change, clipping and the move into the store folder.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -548,8 +549,15 @@ bool ZarvaneState::SwitchArchiveDay(int year, int month, int day) {
 }
 
 bool ZarvaneState::HandleDayChange() {
-  if (ArchiveName.empty() || EqualNoCase(ArchiveFileName(), ArchiveName)) return false;
-  LocalTime t = clock.Now();
+  if (ArchiveName.empty()) return false;
+  const LocalTime t = clock.Now();
+  // Asked on every pass: a day and an archive name found to match once are not compared again.
+  const std::array<int, 3> today{t.year, t.month, t.day};
+  if (today == dayMatched_.date && ArchiveName == dayMatched_.name) return false;
+  if (EqualNoCase(ArchiveDayName(t.year, t.month, t.day), ArchiveName)) {
+    dayMatched_ = DayMatch{today, ArchiveName};
+    return false;
+  }
   // The replay may be copying the finished file: switch and move it on a later pass.
   if (ArchiveLockedByReplay) return false;
   // Only forward: a clock set back to yesterday keeps today's file.

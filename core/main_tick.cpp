@@ -108,7 +108,9 @@ void ZarvaneState::RunSubExecPass() {
 }
 
 void ZarvaneState::SubExecStep() {
-  NamedMutexLock lock(kSubExecMutex, kSubExecWaitMs);
+  // Opened once and kept, as a handle is: six passes a second need not look the name up each time.
+  if (!subExecMutex_) subExecMutex_ = std::make_unique<NamedMutex>(kSubExecMutex);
+  NamedMutexLock lock(*subExecMutex_, kSubExecWaitMs);
   if (!lock.Locked()) return;
   try {
     TSubExecThread& thread = *SubExecThread;
@@ -173,8 +175,9 @@ void ZarvaneState::SubExecTick() {
     WriteLog("Map reload activated, calling InterceptMMap");
     InterceptMMap(true);
   }
-  // 10.
-  std::setlocale(LC_NUMERIC, "C");
+  // 10. asked first: the query takes no lock, the setting does
+  const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
+  if (numeric == nullptr || std::strcmp(numeric, "C") != 0) std::setlocale(LC_NUMERIC, "C");
   // What this pass stored goes to the file now (unsynced, no log line): a kill loses one pass at most.
   AppendPassStrikes();
 }

@@ -258,7 +258,7 @@ void ZarvaneState::UpdateRateLabels(bool restorePeak) {
   const uint32_t peak = Replaying ? source.PeakRate() : PeakStrikeRate;
   // rate >= peak: the peak time follows the clock while the rate stays at the peak, 0 included.
   if (rate < peak) return;
-  PeakRateText = Format("%d", static_cast<int>(rate)) + "/min";
+  PeakRateText = std::to_string(static_cast<int>(rate)) + "/min";
   const uint32_t seconds = source.SecondsOfDay();
   if (seconds < 86400) {
     PeakTimeText = ShortTimeText(seconds);

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/home_dir.h"
+#include "platform/named_mutex.h"
 #include "platform/termination_signals.h"
 #include "platform/serial_port.h"
 #include "platform/registry_store.h"

@@ -33,6 +33,7 @@
 
 class BoundedThread;
 class Clock;
+class NamedMutex;
 class RegistryStore;
 class SunCalc;
 class SerialPort;
@@ -934,6 +935,12 @@ class ZarvaneState : public RegistrySettings {
   } statusPanelInputs_;
   bool statusPanelSet_ = false;
   uint32_t uptimeMinutes_ = 0;  // what UptimeText was made from
+  std::unique_ptr<NamedMutex> subExecMutex_;  // the pass's mutex, kept open
+  // The day and archive name last found to match (see HandleDayChange).
+  struct DayMatch {
+    std::array<int, 3> date{};
+    std::string name;
+  } dayMatched_;
   std::string serialLine_;
   bool serialLineOverflow_ = false;
   uint32_t serialReopenFailures_ = 0;  // failed reopens of a port that has gone

@@ -39,16 +39,22 @@ class NamedMutex {
   int held_ = 0;
 };
 
-// Takes a named mutex for one scope; Locked() says whether the wait succeeded.
+// Takes a named mutex for one scope, opened by name or kept open by the caller; Locked() says whether
+// the wait succeeded.
 class NamedMutexLock {
  public:
-  NamedMutexLock(const std::string& name, int timeoutMs) : mutex_(name), locked_(mutex_.Wait(timeoutMs)) {}
+  NamedMutexLock(const std::string& name, int timeoutMs)
+      : opened_(std::make_unique<NamedMutex>(name)), mutex_(*opened_), locked_(mutex_.Wait(timeoutMs)) {}
+  NamedMutexLock(NamedMutex& open, int timeoutMs) : mutex_(open), locked_(mutex_.Wait(timeoutMs)) {}
   ~NamedMutexLock() {
     if (locked_) mutex_.Release();
   }
+  NamedMutexLock(const NamedMutexLock&) = delete;
+  NamedMutexLock& operator=(const NamedMutexLock&) = delete;
   bool Locked() const { return locked_; }
 
  private:
-  NamedMutex mutex_;
+  std::unique_ptr<NamedMutex> opened_;
+  NamedMutex& mutex_;
   bool locked_;
 };
