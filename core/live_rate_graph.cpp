@@ -22,13 +22,19 @@ void ZarvaneState::CreateLiveGraph() {
 
 void ZarvaneState::FeedRateGraph() {
   if (LiveGraph) {
+    // The first value moves the graph's buckets to the clock; the others go into the same buckets.
+    int32_t time = -1;
+    auto feed = [&](int code, RateCounter& counter) {
+      LiveGraph->SetChannelValue(code, static_cast<int32_t>(counter.Rate()), time);
+      time = 0;
+    };
     // The serial detector reports no strike class.
     if (CFG.DetectorType != 2) {
-      for (int k = 0; k < 4; ++k) LiveGraph->SetChannelValue(k, static_cast<int32_t>(ClassRateCounters[k].Rate()), -1);
+      for (int k = 0; k < 4; ++k) feed(k, ClassRateCounters[k]);
     }
-    LiveGraph->SetChannelValue(ZV24Graph::kCodeAll, static_cast<int32_t>(StrikeRateCounter.Rate()), -1);
-    LiveGraph->SetChannelValue(ZV24Graph::kCodeClose, static_cast<int32_t>(CloseRateCounter.Rate()), -1);
-    LiveGraph->SetChannelValue(ZV24Graph::kCodeNoise, static_cast<int32_t>(NoiseRateCounter.Rate()), -1);
+    feed(ZV24Graph::kCodeAll, StrikeRateCounter);
+    feed(ZV24Graph::kCodeClose, CloseRateCounter);
+    feed(ZV24Graph::kCodeNoise, NoiseRateCounter);
   }
   SRGRender();
 }

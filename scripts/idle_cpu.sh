@@ -10,12 +10,15 @@
 # - Each program is pinned to a core of its own. Two idle programs that share a core share its wake-ups:
 #   whichever runs first after the core slept pays for waking it, and two copies of the same program then
 #   differ by half. On cores of their own each pays its own.
-# - Identical programs on different cores still differ by up to a quarter over a minute, so the run is
-#   made in ROUNDS: each round starts both afresh, swaps their cores and which starts first, waits WARMUP
-#   seconds and reads SPAN seconds. The totals over all rounds give the ratio; the median of the rounds'
-#   own ratios is printed beside it, because one unlucky round moves a total by a third.
+# - Identical programs on different cores still differ by up to a quarter over a minute: one core may
+#   share its hardware with a busy neighbour for a while. So the two swap cores every SWAP seconds
+#   while they run, and each spends half of every round on each core.
+# - The run is made in ROUNDS: each round starts both afresh (which starts first alternates), waits
+#   WARMUP seconds and reads SPAN seconds. The totals over all rounds give the ratio; the median of the
+#   rounds' own ratios is printed beside it, because one unlucky round moves a total by a third.
 # Prints each round, each one's share of one core in percent over all rounds, and both ratios.
-# Usage: scripts/idle_cpu.sh [BINARY [BARE]]   (ROUNDS=6 WARMUP=10 SPAN=30 by default; set them in the environment)
+# Usage: scripts/idle_cpu.sh [BINARY [BARE]]
+#   (ROUNDS=6 WARMUP=10 SPAN=30 SWAP=2 by default; set them in the environment; SWAP=0 never swaps)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,6 +27,7 @@ bare=${2:-$root/build/bench/zv_bare_tick}
 rounds=${ROUNDS:-6}
 warmup=${WARMUP:-10}
 span=${SPAN:-30}
+swap=${SWAP:-2}
 [[ -x $binary ]] || { echo "no program at $binary (make build first)" >&2; exit 1; }
 [[ -x $bare ]] || { echo "no bare program at $bare (build with benchmarks first)" >&2; exit 1; }
 
@@ -65,6 +69,26 @@ startBare() {
   XDG_RUNTIME_DIR=$work/bare-runtime QT_QPA_PLATFORM=offscreen taskset -c "$1" "$bare" >"$work/bare.log" 2>&1 &
   barePid=$!
 }
+# Waits $1 seconds, moving both programs (all their threads) to each other's core every $swap seconds;
+# $2 says which core the program is on at the start (0: coreA).
+runSwapping() {
+  local left=$1 side=$2 step
+  if ((swap <= 0)); then
+    sleep "$left"
+    return
+  fi
+  while ((left > 0)); do
+    step=$((swap < left ? swap : left))
+    sleep "$step"
+    left=$((left - step))
+    side=$((1 - side))
+    if ((side == 0)); then
+      taskset -apc "$coreA" "$pid" >/dev/null; taskset -apc "$coreB" "$barePid" >/dev/null
+    else
+      taskset -apc "$coreB" "$pid" >/dev/null; taskset -apc "$coreA" "$barePid" >/dev/null
+    fi
+  done
+}
 # Nanoseconds on the CPU, summed over all the threads of a process.
 processNs() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
 alive() {
@@ -86,7 +110,7 @@ for ((r = 0; r < rounds; r++)); do
   sleep "$warmup"
   alive
   a=$(processNs "$pid"); b=$(processNs "$barePid")
-  sleep "$span"
+  runSwapping "$span" $((r % 2))
   alive
   a=$(($(processNs "$pid") - a)); b=$(($(processNs "$barePid") - b))
   total=$((total + a))
