@@ -551,10 +551,10 @@ bool ZarvaneState::SwitchArchiveDay(int year, int month, int day) {
 bool ZarvaneState::HandleDayChange() {
   if (ArchiveName.empty()) return false;
   const LocalTime t = clock.Now();
-  // Asked on every pass: a day and an archive name found to match once are not compared again.
+  // Asked on every pass: a day whose file name was found to be the archive's is not named again.
   const std::array<int, 3> today{t.year, t.month, t.day};
   if (today == dayMatched_.date && ArchiveName == dayMatched_.name) return false;
-  if (EqualNoCase(ArchiveDayName(t.year, t.month, t.day), ArchiveName)) {
+  if (EqualNoCase(ArchiveFileName(), ArchiveName)) {
     dayMatched_ = DayMatch{today, ArchiveName};
     return false;
   }
