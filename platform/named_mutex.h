@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -44,7 +45,7 @@ class NamedMutex {
 class NamedMutexLock {
  public:
   NamedMutexLock(const std::string& name, int timeoutMs)
-      : opened_(std::make_unique<NamedMutex>(name)), mutex_(*opened_), locked_(mutex_.Wait(timeoutMs)) {}
+      : opened_(std::in_place, name), mutex_(*opened_), locked_(mutex_.Wait(timeoutMs)) {}
   NamedMutexLock(NamedMutex& open, int timeoutMs) : mutex_(open), locked_(mutex_.Wait(timeoutMs)) {}
   ~NamedMutexLock() {
     if (locked_) mutex_.Release();
@@ -54,7 +55,7 @@ class NamedMutexLock {
   bool Locked() const { return locked_; }
 
  private:
-  std::unique_ptr<NamedMutex> opened_;
+  std::optional<NamedMutex> opened_;
   NamedMutex& mutex_;
   bool locked_;
 };
