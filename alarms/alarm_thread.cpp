@@ -28,9 +28,12 @@ void TAlarmThread::Execute() {
   char text[96];
   std::snprintf(text, sizeof text, profile_.addressLog,
                 static_cast<unsigned long long>(image ? reinterpret_cast<uintptr_t>(image->data()) : 0));
+  // The wait is counted from the moment the alarm names its sound: whoever reads that line knows the
+  // six seconds have begun.
+  const uint64_t waitFrom = output_.ClockMs();
   output_.Host().WriteLog(text);
   NamedMutex sound(kAlarmMutexName);
-  bool free = output_.WaitSoundMutex(sound, kAlarmMutexWaitMs);
+  bool free = output_.WaitSoundMutex(sound, kAlarmMutexWaitMs, waitFrom);
   output_.Host().WriteLog(std::string(profile_.statePrefix) + (free ? "Free" : "Blocked"));
   if (!free) return;
   // The mutex is held for every repetition: no beep or other WAV alarm starts in between.

@@ -145,8 +145,9 @@ void SoundOutput::Sleep(int ms) {
   stopWake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
 }
 
-bool SoundOutput::WaitSoundMutex(NamedMutex& mutex, int timeoutMs) {
-  uint64_t start = clock_.MonotonicMs();
+uint64_t SoundOutput::ClockMs() const { return clock_.MonotonicMs(); }
+
+bool SoundOutput::WaitSoundMutex(NamedMutex& mutex, int timeoutMs, uint64_t startMs) {
   for (;;) {
     if (Stopping()) return false;
     if (mutex.Wait(kMutexSliceMs)) {
@@ -154,7 +155,7 @@ bool SoundOutput::WaitSoundMutex(NamedMutex& mutex, int timeoutMs) {
       mutex.Release();
       return false;
     }
-    if (clock_.MonotonicMs() - start >= static_cast<uint64_t>(timeoutMs)) return false;
+    if (clock_.MonotonicMs() - startMs >= static_cast<uint64_t>(timeoutMs)) return false;
   }
 }
 

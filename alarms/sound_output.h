@@ -77,8 +77,10 @@ class SoundOutput {
   bool Synchronize(const std::function<void()>& fn);
   // A pause that shutdown cuts short.
   void Sleep(int ms);
-  // Waits for the sound mutex up to timeoutMs of the clock; false on time-out or shutdown.
-  bool WaitSoundMutex(NamedMutex& mutex, int timeoutMs);
+  // Waits for the sound mutex until timeoutMs of the clock have passed since startMs (a ClockMs
+  // reading); false on time-out or shutdown.
+  bool WaitSoundMutex(NamedMutex& mutex, int timeoutMs, uint64_t startMs);
+  uint64_t ClockMs() const;
   // One speaker tone: gate on, the note's frequency, the pause, gate off; nothing for a note without
   // a frequency.
   void SpeakerNote(int16_t note, int32_t ms);
