@@ -153,13 +153,6 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   void FormPaint();
   QLabel* SideLabel(const char* name) const;
   mutable std::unordered_map<std::string, QPointer<QLabel>> sideLabels_;
-  // What SetStatusLabel last gave each label, which only it changes after the labels are made.
-  struct StatusLabelSet {
-    QPointer<QLabel> label;
-    std::string text;
-    uint32_t colour = 0;
-  };
-  std::unordered_map<std::string, StatusLabelSet> statusLabelSets_;
   void SetStatusLabel(const char* name, const std::string& text, uint32_t colour) override;
   void SetReceiverLabel(uint32_t colour, const std::string& caption) override;
   bool LegendBitmapsExist() const override;

@@ -99,17 +99,14 @@ void TForm1::CreateSidePanel() {
 void TForm1::SetStatusLabel(const char* name, const std::string& text, uint32_t colour) {
   QLabel* label = SideLabel(name);
   if (label == nullptr) return;
-  // The status pass sets every label six times a second: what it set last time is not looked at again,
-  // and a label that already shows the text in the colour is left alone.
-  StatusLabelSet& last = statusLabelSets_[name];
-  if (last.label == label && last.colour == colour && last.text == text) return;
+  // The status pass sets the labels only when what they are made from changed; a label that already
+  // shows the text in the colour is left alone all the same.
   const QString wanted = QString::fromStdString(text);
   if (label->text() != wanted || label->palette().color(QPalette::WindowText) != ColourOf(colour)) {
     label->setText(wanted);
     SetLabelColour(label, colour);
     label->adjustSize();
   }
-  last = StatusLabelSet{label, text, colour};
 }
 
 void TForm1::SetReceiverLabel(uint32_t colour, const std::string& caption) {
