@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/time_helpers.h"
 #include "core/zarvane_state.h"
 #include "platform/clock.h"
 #include "platform/named_mutex.h"
@@ -83,7 +84,7 @@ void ZarvaneState::MainTick() {
   }
   // 8.-9. lamps go off once their lit time has passed, wrapping at midnight. A dark lamp on a strip the
   // window shows as it stands has nothing to draw.
-  const uint32_t nowMs = static_cast<uint32_t>((now.hour * 3600 + now.minute * 60 + now.second) * 1000 + now.millisecond);
+  const uint32_t nowMs = ::TimeOfDay(now, true);
   if ((StrikeLampOn || !IndicatorsShown) &&
       (nowMs + kMsPerDay - CFG.IndicatorLitTime[0] % kMsPerDay) % kMsPerDay > StrikeLampTime)
     IndicatorsRender(IndicatorBearingText, IndicatorDistanceText, false, NoiseLampOn, false);

@@ -2,8 +2,9 @@
 
 #include "platform/clock.h"
 
-uint32_t TimeOfDay(const Clock& clock, bool inMilliseconds) {
-  LocalTime t = clock.Now();
+uint32_t TimeOfDay(const Clock& clock, bool inMilliseconds) { return TimeOfDay(clock.Now(), inMilliseconds); }
+
+uint32_t TimeOfDay(const LocalTime& t, bool inMilliseconds) {
   uint32_t s = static_cast<uint32_t>(t.hour * 3600 + t.minute * 60 + t.second);
   return inMilliseconds ? s * 1000u + static_cast<uint32_t>(t.millisecond) : s;
 }

@@ -7,6 +7,7 @@ struct LocalTime;
 
 // Local time of the day, and elapsed times with a wrap at midnight. All read the injected clock.
 uint32_t TimeOfDay(const Clock& clock, bool inMilliseconds);
+uint32_t TimeOfDay(const LocalTime& t, bool inMilliseconds);
 void SplitSecondsOfDay(uint32_t seconds, uint16_t& hours, uint16_t& minutes, uint16_t& secs);
 uint32_t SecondsSince(const Clock& clock, uint32_t stamp);
 uint32_t SecondsBetween(uint32_t later, uint32_t earlier);
