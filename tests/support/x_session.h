@@ -1,0 +1,216 @@
+#pragma once
+// A real X screen for tests that look at what a window manager does with the program's windows:
+// Xvfb on a display number it picks itself (the machine is shared), optionally openbox on it, with
+// margins that stand for a panel taking part of the work area. The X tools (xprop, xwininfo, xdotool)
+// read the screen's state the way a user's desktop would see it.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_env.h"
+
+namespace zvtest {
+
+// What a desktop panel takes off each side of the screen.
+struct ScreenMargins {
+  int top = 0, bottom = 0, left = 0, right = 0;
+};
+
+struct XWindowGeometry {
+  int x = 0, y = 0, width = 0, height = 0;  // the client area, in root coordinates
+  bool valid = false;
+};
+
+class XSession {
+ public:
+  XSession(int width, int height, bool windowManager, ScreenMargins margins = {}) {
+    dir_ = MakeTempDir("xsession");
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string fdText = std::to_string(fds[1]);
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+      close(fds[0]);
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 2);
+      execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp",
+             "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    display_ = ":" + number;
+    if (windowManager) {
+      const auto rc = std::filesystem::absolute(dir_ / "rc.xml");
+      std::ofstream(rc) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                        << "<margins><top>" << margins.top << "</top><bottom>" << margins.bottom
+                        << "</bottom><left>" << margins.left << "</left><right>" << margins.right
+                        << "</right></margins>\n"
+                        << "<focus><focusNew>yes</focusNew></focus>\n"
+                        << "</openbox_config>\n";
+      const std::string rcText = rc.string();
+      const std::string displayText = display_;
+      wm_ = fork();
+      if (wm_ == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+          dup2(null, 1);
+          dup2(null, 2);
+        }
+        setenv("DISPLAY", displayText.c_str(), 1);
+        execlp("openbox", "openbox", "--config-file", rcText.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      for (int waited = 0; waited < 20000; waited += 50) {
+        // The work area comes last of what the window manager announces at its start.
+        if (Command("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos &&
+            WorkArea().size() == 4)
+          break;
+        usleep(50000);
+      }
+    }
+    ok_ = true;
+  }
+
+  ~XSession() {
+    for (pid_t pid : {wm_, xvfb_}) {
+      if (pid <= 0) continue;
+      kill(pid, SIGTERM);
+      int status = 0;
+      for (int waited = 0; waited < 5000 && waitpid(pid, &status, WNOHANG) == 0; waited += 10) usleep(10000);
+      if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+      }
+    }
+  }
+
+  XSession(const XSession&) = delete;
+  XSession& operator=(const XSession&) = delete;
+
+  bool Ok() const { return ok_; }
+  const std::string& Display() const { return display_; }
+
+  // The environment a program started on this screen needs, to merge into a spawn's environment.
+  std::map<std::string, std::string> Environment() const {
+    return {{"DISPLAY", display_}, {"QT_QPA_PLATFORM", "xcb"}};
+  }
+
+  // Runs a shell command on this display and returns what it printed on stdout.
+  std::string Command(const std::string& command) const {
+    const std::string line = "DISPLAY=" + display_ + " " + command + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(line.c_str(), "r")) {
+      char buf[4096];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+      pclose(p);
+    }
+    return out;
+  }
+
+  // The managed windows from bottom to top, as the window manager stacks them.
+  std::vector<unsigned long> StackingOrder() const {
+    return WindowList(Command("xprop -root _NET_CLIENT_LIST_STACKING"));
+  }
+
+  // The first top-level window whose title is exactly `title`, 0 when there is none.
+  unsigned long FindWindow(const std::string& title) const {
+    std::istringstream ids(Command("xdotool search --name '^" + title + "$'"));
+    unsigned long id = 0;
+    ids >> id;
+    return id;
+  }
+
+  // The window's title as the window manager reads it (_NET_WM_NAME, else WM_NAME).
+  std::string Title(unsigned long window) const {
+    std::string out = Command("xprop -id " + std::to_string(window) + " _NET_WM_NAME WM_NAME");
+    for (std::string key : {"_NET_WM_NAME(UTF8_STRING) = \"", "WM_NAME(STRING) = \"", "WM_NAME(UTF8_STRING) = \""}) {
+      size_t at = out.find(key);
+      if (at == std::string::npos) continue;
+      at += key.size();
+      return out.substr(at, out.find("\"\n", at) - at);
+    }
+    return {};
+  }
+
+  // The client area in root coordinates, as xwininfo gives it.
+  XWindowGeometry Geometry(unsigned long window) const {
+    XWindowGeometry g;
+    std::istringstream in(Command("xwininfo -id " + std::to_string(window)));
+    std::string line;
+    int found = 0;
+    while (std::getline(in, line)) {
+      auto take = [&](const char* key, int& value) {
+        size_t at = line.find(key);
+        if (at == std::string::npos) return;
+        value = std::stoi(line.substr(at + std::string(key).size()));
+        ++found;
+      };
+      take("Absolute upper-left X:", g.x);
+      take("Absolute upper-left Y:", g.y);
+      take("Width:", g.width);
+      take("Height:", g.height);
+    }
+    g.valid = found == 4;
+    return g;
+  }
+
+  // What the window manager adds around the client: left, right, top, bottom (_NET_FRAME_EXTENTS).
+  std::vector<int> FrameExtents(unsigned long window) const {
+    std::string out = Command("xprop -id " + std::to_string(window) + " _NET_FRAME_EXTENTS");
+    std::vector<int> values;
+    size_t at = out.find('=');
+    if (at == std::string::npos) return values;
+    std::istringstream in(out.substr(at + 1));
+    std::string item;
+    while (std::getline(in, item, ',')) values.push_back(std::stoi(item));
+    return values;
+  }
+
+  // The work area the window manager announces (x, y, width, height of the first desktop).
+  std::vector<int> WorkArea() const {
+    std::string out = Command("xprop -root _NET_WORKAREA");
+    std::vector<int> values;
+    size_t at = out.find('=');
+    if (at == std::string::npos) return values;
+    std::istringstream in(out.substr(at + 1));
+    std::string item;
+    while (values.size() < 4 && std::getline(in, item, ',')) values.push_back(std::stoi(item));
+    return values;
+  }
+
+ private:
+  static std::vector<unsigned long> WindowList(const std::string& out) {
+    std::vector<unsigned long> ids;
+    size_t at = out.find('#');
+    if (at == std::string::npos) return ids;
+    std::istringstream in(out.substr(at + 1));
+    std::string item;
+    while (std::getline(in, item, ',')) ids.push_back(std::stoul(item, nullptr, 16));
+    return ids;
+  }
+
+  std::filesystem::path dir_;
+  std::string display_;
+  pid_t xvfb_ = -1;
+  pid_t wm_ = -1;
+  bool ok_ = false;
+};
+
+}  // namespace zvtest
