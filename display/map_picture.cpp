@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/bmp_layout.h"
+
 // libjpeg's header needs size_t and FILE declared before it.
 #include <jerror.h>
 #include <jpeglib.h>
@@ -134,44 +136,14 @@ bool DecodeJpegMap(const uint8_t* data, size_t size, QImage& out, std::string& e
   return true;
 }
 
-namespace {
-
-uint32_t Le(const uint8_t* d, size_t at, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | d[at + static_cast<size_t>(i)];
-  return v;
-}
-
-// The decoder fills rows missing from a cut-off uncompressed file with whatever it likes, so such a file
-// must hold every row its header promises.
-bool BitmapRowsComplete(const uint8_t* d, size_t size) {
-  if (size < 26 || d[0] != 'B' || d[1] != 'M') return false;
-  const uint32_t offBits = Le(d, 10, 4), infoSize = Le(d, 14, 4);
-  int64_t w = 0, h = 0, bits = 0;
-  uint32_t compression = 0;
-  if (infoSize == 12) {
-    w = Le(d, 18, 2);
-    h = Le(d, 20, 2);
-    bits = Le(d, 24, 2);
-  } else {
-    if (size < 34) return false;
-    w = static_cast<int32_t>(Le(d, 18, 4));
-    h = static_cast<int32_t>(Le(d, 22, 4));
-    bits = Le(d, 28, 2);
-    compression = Le(d, 30, 4);
-  }
-  if (compression != 0 && compression != 3) return true;  // run-length data has no fixed length
-  w = w < 0 ? -w : w;
-  h = h < 0 ? -h : h;
-  if (w > kMaxMapSide || h > kMaxMapSide) return false;
-  const int64_t rowBytes = (w * bits + 31) / 32 * 4;
-  return int64_t{offBits} + rowBytes * h <= static_cast<int64_t>(size);
-}
-
-}  // namespace
-
 bool DecodeBitmapMap(const uint8_t* data, size_t size, QImage& out, std::string& error) {
-  if (data == nullptr || !BitmapRowsComplete(data, size)) {
+  // The image reader knows neither the 52- nor the 56-byte header that some programs write.
+  std::string plain;
+  if (BmpWithInfoHeader40(data, size, plain)) {
+    data = reinterpret_cast<const uint8_t*>(plain.data());
+    size = plain.size();
+  }
+  if (data == nullptr || !BmpRowsComplete(data, size)) {
     error = "incomplete bitmap";
     return false;
   }

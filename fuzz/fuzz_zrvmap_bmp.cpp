@@ -12,9 +12,10 @@ namespace {
 
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24); }
 
-// An uncompressed bitmap with an info header is only accepted when all its rows are in the file.
+// An uncompressed bitmap with an info header (of any layout) is only accepted when all its rows are in
+// the file.
 bool RowsMissing(const uint8_t* data, size_t size) {
-  if (size < 34 || Le32(data + 14) < 40 || Le32(data + 30) != 0) return false;
+  if (size < 34 || Le32(data + 14) < 40 || (Le32(data + 30) != 0 && Le32(data + 30) != 3)) return false;
   int64_t w = std::llabs(int64_t{static_cast<int32_t>(Le32(data + 18))});
   int64_t h = std::llabs(int64_t{static_cast<int32_t>(Le32(data + 22))});
   int64_t bits = data[28] | (data[29] << 8);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/archive_file.h"
@@ -159,6 +160,25 @@ void TrackerSeed(const fs::path& out) {
   Put(out, "storm", s);
 }
 
+// Bitmaps with the 52- and 56-byte information headers other programs write.
+std::vector<std::pair<std::string, std::string>> LayoutSeeds() {
+  const struct {
+    const char* seed;
+    const char* layout;
+    uint32_t headerSize;
+  } seeds[] = {{"v2_565", "16-bit bit-fields 565", 52},
+               {"v3_rgba_topdown", "32-bit bit-fields RGBA", 56},
+               {"v3_8bit", "8-bit", 56},
+               {"v2_rle4", "4-bit run-length", 52},
+               {"v3_24bit", "24-bit top-down", 56}};
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& s : seeds) {
+    const std::string forty = zvtest::EncodeBmpLayout(zvtest::BmpLayoutNamed(s.layout), 11, 6, nullptr);
+    files.emplace_back(s.seed, zvtest::WithInfoHeaderSize(forty, s.headerSize));
+  }
+  return files;
+}
+
 void BitmapSeed(const fs::path& out) {
   QImage image(16, 12, QImage::Format_RGB32);
   for (int y = 0; y < 12; ++y)
@@ -169,36 +189,46 @@ void BitmapSeed(const fs::path& out) {
   const std::string bottomUp = Copy(file);
   Put(out, "map", bottomUp);
   Put(out, "topdown", zvtest::TopDownBmp(bottomUp));
+  for (const auto& [name, bytes] : LayoutSeeds()) Put(out, name, bytes);
 }
 
-void WavSeeds(const fs::path& out) {
-  for (int channels : {1, 2}) {
-    fs::path file = zvfuzz::WorkDir() / "seed.wav";
-    SF_INFO info{};
-    info.samplerate = 8000;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* snd = sf_open(file.c_str(), SFM_WRITE, &info);
-    if (!snd) continue;
-    std::vector<short> samples(200 * static_cast<size_t>(channels));
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<short>(i * 97);
-    sf_writef_short(snd, samples.data(), 200);
-    sf_close(snd);
-    Put(out, channels == 1 ? "mono" : "stereo", Copy(file));
-  }
-  // Big-endian, as the decoder itself writes it.
+// A sound as libsndfile writes it in the given container.
+std::string WrittenWav(int format, int channels) {
   fs::path file = zvfuzz::WorkDir() / "seed.wav";
   SF_INFO info{};
   info.samplerate = 8000;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG;
-  if (SNDFILE* snd = sf_open(file.c_str(), SFM_WRITE, &info)) {
-    std::vector<short> samples(200);
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<short>(i * 97);
-    sf_writef_short(snd, samples.data(), 200);
-    sf_close(snd);
-    Put(out, "rifx", Copy(file));
-  }
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* snd = sf_open(file.c_str(), SFM_WRITE, &info);
+  if (!snd) return {};
+  std::vector<short> samples(200 * static_cast<size_t>(channels));
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<short>(i * 97);
+  sf_writef_short(snd, samples.data(), 200);
+  sf_close(snd);
+  return Copy(file);
+}
+
+// The RIFF and data sizes a writer to a pipe leaves behind, as it cannot go back to fill them in.
+std::string Streamed(std::string wav, uint32_t riffSize, uint32_t dataSize) {
+  auto put = [&wav](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+  };
+  const size_t data = wav.find("data");
+  if (wav.size() < 12 || data == std::string::npos || data + 8 > wav.size()) return wav;
+  put(4, riffSize);
+  put(data + 4, dataSize);
+  return wav;
+}
+
+void WavSeeds(const fs::path& out) {
+  const std::string mono = WrittenWav(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1);
+  Put(out, "mono", mono);
+  Put(out, "stereo", WrittenWav(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2));
+  // Big-endian, as the decoder itself writes it.
+  Put(out, "rifx", WrittenWav(SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, 1));
+  Put(out, "streamed", Streamed(mono, 0xFFFFFFFFu, 0xFFFFFFFFu));
+  Put(out, "streamed_speech", Streamed(mono + "x", 0x7FFFF024u, 0x7FFFF000u));
+  Put(out, "rf64", WrittenWav(SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2));
 }
 
 void VectorMapSeed(const fs::path& out) {
@@ -243,6 +273,7 @@ void PictureSeeds(const fs::path& out) {
   Put(out, "bitmap", std::string(1, '\0') + bitmap);
   Put(out, "topdown", std::string(1, '\0') + zvtest::TopDownBmp(bitmap));
   Put(out, "topdown8", std::string(1, '\0') + zvtest::TopDownBmp(zvtest::EncodeBmp(zvtest::PatternForBmp(9, 5, true))));
+  for (const auto& [name, bytes] : LayoutSeeds()) Put(out, name, std::string(1, '\0') + bytes);
   Put(out, "extraneous", "\x01" + zvtest::WithBytesBeforeAMarker(zvtest::EncodeJpeg(image, false), "\x12\x34"));
   const std::vector<zvtest::Ink> inks = {{0, 255, 255, 0}, {0, 0, 0, 128}, {64, 128, 192, 64}};
   Put(out, "cmyk", "\x01" + zvtest::EncodeInkJpeg(inks, zvtest::InkForm::Cmyk));

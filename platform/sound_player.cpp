@@ -62,9 +62,9 @@ class WavReader {
 
   bool Valid() const {
     int type = info_.format & SF_FORMAT_TYPEMASK;
-    return handle_ && (type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX) && info_.channels >= 1 &&
-           info_.channels <= kMaxChannels && info_.samplerate >= 1 && info_.samplerate <= kMaxRate &&
-           info_.frames > 0;
+    return handle_ && (type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX || type == SF_FORMAT_RF64) &&
+           info_.channels >= 1 && info_.channels <= kMaxChannels && info_.samplerate >= 1 &&
+           info_.samplerate <= kMaxRate && info_.frames > 0;
   }
   const SF_INFO& Info() const { return info_; }
   sf_count_t Read(int16_t* frames, sf_count_t count) { return sf_readf_short(handle_, frames, count); }

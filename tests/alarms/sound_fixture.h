@@ -44,6 +44,36 @@ inline std::string MakeWav(uint32_t frames, uint32_t rate = 8000, uint16_t chann
   return w;
 }
 
+// The file as a writer to a pipe leaves it: it could not go back to fill in the RIFF and data sizes
+// (MakeWav's layout: the RIFF size at 4, the data size at 40).
+inline std::string WithSizes(std::string wav, uint32_t riffSize, uint32_t dataSize) {
+  for (int i = 0; i < 4; ++i) {
+    wav[4 + static_cast<size_t>(i)] = static_cast<char>(riffSize >> (8 * i));
+    wav[40 + static_cast<size_t>(i)] = static_cast<char>(dataSize >> (8 * i));
+  }
+  return wav;
+}
+
+// The same sound as an RF64 file: "RF64" and the data chunk's size all ones, the real sizes in the
+// "ds64" chunk before the format (the data size as given, when given).
+inline std::string MakeRf64Wav(uint32_t frames, uint16_t channels = 1, int64_t ds64DataSize = -1) {
+  const std::string wav = MakeWav(frames, 8000, channels);
+  const uint64_t data = ds64DataSize < 0 ? wav.size() - 44 : static_cast<uint64_t>(ds64DataSize);
+  auto le = [](std::string& s, uint64_t v, int n) {
+    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  std::string w = "RF64";
+  le(w, 0xFFFFFFFFu, 4);
+  w += "WAVEds64";
+  le(w, 28, 4);
+  le(w, wav.size() + 36 - 8, 8);  // RIFF size: the file less its first eight bytes
+  le(w, data, 8);
+  le(w, frames, 8);
+  le(w, 0, 4);  // no table of other large chunks
+  w += WithSizes(wav, 0, 0xFFFFFFFFu).substr(12);
+  return w;
+}
+
 inline uint64_t ByteSum(const std::string& bytes) {
   uint64_t sum = 0;
   for (char c : bytes) sum += static_cast<uint8_t>(c);

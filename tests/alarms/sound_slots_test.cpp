@@ -51,6 +51,55 @@ TEST(WavImageCheck, VerdictsOverBytes) {
   EXPECT_EQ(CheckWavImage(reinterpret_cast<const uint8_t*>(good.data()), kMaxWavBytes + 1), WavImageVerdict::TooLarge);
 }
 
+// Writers to a pipe leave placeholders for the sizes; RF64 files keep theirs in "ds64". A placeholder
+// beyond the 16 MB limit means "to the end of the file"; a size within it that runs past the end is a
+// cut-off file, whatever the header's kind.
+TEST(WavImageCheck, StreamedAndRf64Sizes) {
+  using zvtest::WithSizes;
+  const std::string mono = zvtest::MakeWav(1000);
+  const std::string stereo = zvtest::MakeWav(1000, 8000, 2);
+  constexpr auto kLimit = static_cast<uint32_t>(kMaxWavBytes);
+  const std::string rf64 = zvtest::MakeRf64Wav(1000);
+  std::string rf64NoDs64 = rf64;
+  rf64NoDs64.replace(12, 8 + 28, "");  // the data chunk's size still says "in ds64"
+  std::string rf64ShortDs64 = rf64;
+  rf64ShortDs64[16] = 20;
+  std::string rf64Plain = zvtest::MakeWav(1000);  // RF64 whose data chunk states its size itself
+  rf64Plain.replace(0, 4, "RF64");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    WavImageVerdict verdict;
+  } cases[] = {
+      {"all ones", WithSizes(mono, 0xFFFFFFFFu, 0xFFFFFFFFu), WavImageVerdict::Good},
+      {"a speech writer's", WithSizes(mono, 0x7FFFF024u, 0x7FFFF000u), WavImageVerdict::Good},
+      {"RIFF size right, data streamed", WithSizes(mono, static_cast<uint32_t>(mono.size() - 8), 0xFFFFFFFFu),
+       WavImageVerdict::Good},
+      {"a part frame at the end", WithSizes(stereo + "abc", 0xFFFFFFFFu, 0xFFFFFFFFu), WavImageVerdict::Good},
+      {"less than a frame", WithSizes(stereo.substr(0, 47), 0xFFFFFFFFu, 0xFFFFFFFFu),
+       WavImageVerdict::NoData},
+      {"nothing after the header", WithSizes(mono.substr(0, 44), 0xFFFFFFFFu, 0xFFFFFFFFu),
+       WavImageVerdict::NoData},
+      {"one past the limit", WithSizes(mono, 0xFFFFFFFFu, kLimit + 1), WavImageVerdict::Good},
+      {"at the limit, cut off", WithSizes(mono, 0xFFFFFFFFu, kLimit), WavImageVerdict::Truncated},
+      {"RIFF streamed, data cut off", WithSizes(mono, 0xFFFFFFFFu, 2002), WavImageVerdict::Truncated},
+      {"big-endian streamed", zvtest::MakeWav(1000, 8000, 1, 16, true).replace(40, 4, "\xFF\xFF\xFF\xFF"),
+       WavImageVerdict::Good},
+      {"RF64", rf64, WavImageVerdict::Good},
+      {"RF64 stereo", zvtest::MakeRf64Wav(1000, 2), WavImageVerdict::Good},
+      {"RF64, ds64 data cut off", zvtest::MakeRf64Wav(1000, 1, 2002), WavImageVerdict::Truncated},
+      {"RF64, ds64 data streamed", zvtest::MakeRf64Wav(1000, 1, int64_t{1} << 40), WavImageVerdict::Good},
+      {"RF64, ds64 data empty", zvtest::MakeRf64Wav(1000, 1, 0), WavImageVerdict::NoData},
+      {"RF64 without ds64", rf64NoDs64, WavImageVerdict::NotRiffWave},
+      {"RF64, ds64 too short", rf64ShortDs64, WavImageVerdict::NotRiffWave},
+      {"RF64 cut in ds64", rf64.substr(0, 30), WavImageVerdict::Truncated},
+      {"RF64, data size stated", rf64Plain, WavImageVerdict::Good},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CheckWavImage(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.verdict)
+        << c.name;
+}
+
 TEST(SoundSlots, GoodFileFillsTheSlotAndReloadReplacesIt) {
   SoundHarness h;
   std::string first = zvtest::MakeWav(100);
@@ -93,6 +142,38 @@ TEST(SoundSlots, BigEndianAndLargestFilesFillTheSlot) {
     ASSERT_TRUE(DecodeWavInfo(slot->data(), slot->size(), info)) << c.name;
     EXPECT_EQ(info.frames, c.frames) << c.name;
   }
+}
+
+// A speech synthesiser's or a converter's output to a pipe, and an RF64 file, fill a slot as they are,
+// and the player's decoder plays the whole frames they hold.
+TEST(SoundSlots, StreamedAndRf64FilesFillTheSlotAndPlayEveryFrame) {
+  SoundHarness h;
+  AlsaSoundPlayer player("null");
+  const struct {
+    const char* name;
+    std::string bytes;
+    int64_t frames;
+  } cases[] = {
+      {"piped.wav", zvtest::WithSizes(zvtest::MakeWav(3000), 0xFFFFFFFFu, 0xFFFFFFFFu), 3000},
+      {"speech.wav", zvtest::WithSizes(zvtest::MakeWav(2500, 8000, 2) + "xyz", 0x7FFFF024u, 0x7FFFF000u),
+       2500},
+      {"rf64.wav", zvtest::MakeRf64Wav(2000, 2), 2000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(h.Load(2, h.WriteFile(c.name, c.bytes)));
+    SoundImage slot = h.state->Sound().WavSound[2];
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(std::string(slot->begin(), slot->end()), c.bytes);
+    WavInfo info;
+    ASSERT_TRUE(DecodeWavInfo(slot->data(), slot->size(), info));
+    EXPECT_EQ(info.frames, c.frames);
+    std::atomic<bool> stop{false};
+    std::string error;
+    EXPECT_EQ(player.Play(slot, {}, stop, error), PlayResult::Played) << error;
+    EXPECT_EQ(player.LastFramesPlayed(), c.frames);
+  }
+  EXPECT_EQ(h.Count("LoadWavToMem [close alarm]:" + (h.home / "rf64.wav").string()), 1);
 }
 
 TEST(SoundSlots, FailedLoadsLeaveThePreviousSound) {

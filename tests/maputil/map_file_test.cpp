@@ -88,6 +88,34 @@ TEST(MapFile, TopDownBitmapsLoadLikeBottomUp) {
   }
 }
 
+// Other programs write the 52- and 56-byte information headers (colour masks, alpha mask) at every depth:
+// the same pictures as with the 40-byte header, and still refused when cut short.
+TEST(MapFile, InfoHeadersOf52And56BytesLoadLikeThe40ByteFile) {
+  const auto dir = zvtest::MakeTempDir("maplayouts");
+  for (const zvtest::BmpLayout& layout : zvtest::kBmpLayouts) {
+    SCOPED_TRACE(layout.name);
+    const std::string forty = zvtest::EncodeBmpLayout(layout, 13, 7, nullptr);
+    QImage plain;
+    QString error;
+    ASSERT_TRUE(
+        zrvmap::LoadBitmapFile(WriteBytes(dir, "40.bmp", QByteArray::fromStdString(forty)), plain, error))
+        << error.toStdString();
+    for (uint32_t headerSize : {52u, 56u}) {
+      SCOPED_TRACE(headerSize);
+      const std::string file = zvtest::WithInfoHeaderSize(forty, headerSize);
+      QImage loaded;
+      ASSERT_TRUE(
+          zrvmap::LoadBitmapFile(WriteBytes(dir, "v.bmp", QByteArray::fromStdString(file)), loaded, error))
+          << error.toStdString();
+      EXPECT_EQ(loaded, plain);
+      if (layout.compression == 1 || layout.compression == 2) continue;
+      const QByteArray cut = QByteArray::fromStdString(file.substr(0, file.size() - 4));
+      EXPECT_FALSE(zrvmap::LoadBitmapFile(WriteBytes(dir, "cut.bmp", cut), loaded, error));
+      EXPECT_TRUE(error.contains("truncated")) << error.toStdString();
+    }
+  }
+}
+
 TEST(MapFile, RejectsBadFilesWithAMessageAndKeepsTheImage) {
   const auto dir = zvtest::MakeTempDir("mapbad");
   QByteArray good;
@@ -168,6 +196,26 @@ TEST(MapForms, LoadShowsTheMapAndABadFileKeepsIt) {
   EXPECT_EQ(f.form.model().committed(), QPoint(1, 0));
   EXPECT_EQ(f.form.model().z(), 4.0);
   EXPECT_EQ(At(f.form.model().working(), 10, 10), kRed);
+}
+
+// "Load map" with a bitmap of the 56-byte header (32-bit bit-fields with an alpha mask, rows top first),
+// as some image libraries write it: the map is shown with its own colours.
+TEST(MapForms, LoadMapTakesABitmapWithA56ByteHeader) {
+  const auto dir = zvtest::MakeTempDir("maplayoutform");
+  FormFixture f;
+  QImage expected;
+  const std::string file = zvtest::WithInfoHeaderSize(
+      zvtest::EncodeBmpLayout(zvtest::BmpLayoutNamed("32-bit bit-fields RGBA"), 64, 48, &expected), 56);
+  f.openAnswer = WriteBytes(dir, "rgba.bmp", QByteArray::fromStdString(file));
+  f.form.LoadBMPmap1Click();
+  ASSERT_TRUE(f.form.model().loaded());
+  EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join("\n").toStdString();
+  EXPECT_EQ(f.form.ImgArea->windowTitle(), "ZrvMap [64,48]");
+  const QImage& shown = f.form.model().working();
+  ASSERT_EQ(shown.size(), QSize(64, 48));
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, expected.pixel(x, y) & 0xFFFFFF) << x << "," << y;
 }
 
 TEST(MapForms, SavesTheCropAsABitmapOfTheChosenSize) {

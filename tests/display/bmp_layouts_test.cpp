@@ -1,0 +1,80 @@
+// Bitmaps with the 52- and 56-byte information headers other programs write: the same pictures as with
+// the 40-byte header, decoded and shown as custom maps.
+#include <QImage>
+
+#include "display/map_picture.h"
+#include "tests/display/map_form_fixture.h"
+#include "tests/support/bmp_bytes.h"
+
+namespace {
+
+using zvtest::MapFormTest;
+
+bool Decode(const std::string& file, QImage& out, std::string& error) {
+  return DecodeBitmapMap(reinterpret_cast<const uint8_t*>(file.data()), file.size(), out, error);
+}
+
+// Channels of fewer than eight bits may be widened a little differently; all others are exact.
+void ExpectPicture(const QImage& got, const QImage& expected, int tolerance) {
+  ASSERT_EQ(got.size(), expected.size());
+  for (int y = 0; y < got.height(); ++y)
+    for (int x = 0; x < got.width(); ++x)
+      ASSERT_TRUE(zvtest::Near(ColourOfRgb(got.pixel(x, y)), ColourOfRgb(expected.pixel(x, y)), tolerance))
+          << "pixel " << x << "," << y << ": " << std::hex << got.pixel(x, y) << " for "
+          << expected.pixel(x, y);
+}
+
+TEST(MapPicture, InfoHeadersOf52And56BytesDecodeLikeThe40ByteFile) {
+  for (const zvtest::BmpLayout& layout : zvtest::kBmpLayouts) {
+    SCOPED_TRACE(layout.name);
+    QImage expected;
+    const std::string forty = zvtest::EncodeBmpLayout(layout, 13, 7, &expected);
+    QImage plain;
+    std::string error;
+    ASSERT_TRUE(Decode(forty, plain, error)) << error;
+    ExpectPicture(plain, expected, layout.bits == 16 ? 8 : 0);
+    for (uint32_t headerSize : {52u, 56u}) {
+      SCOPED_TRACE(headerSize);
+      const std::string file = zvtest::WithInfoHeaderSize(forty, headerSize);
+      QImage out;
+      ASSERT_TRUE(Decode(file, out, error)) << error;
+      EXPECT_EQ(out, plain);
+      // Cut short, an uncompressed one is still refused.
+      if (layout.compression == 1 || layout.compression == 2) continue;
+      out = QImage();
+      EXPECT_FALSE(Decode(file.substr(0, file.size() - 4), out, error));
+      EXPECT_EQ(error, "incomplete bitmap");
+      EXPECT_TRUE(out.isNull());
+    }
+  }
+}
+
+// A custom map as the program loads it from its slot, drawn 1:1: the window's pixels are the picture's.
+TEST_F(MapFormTest, CustomMapsWith52And56ByteHeadersAreDrawnOneToOne) {
+  const struct {
+    const char* layout;
+    uint32_t headerSize;
+  } cases[] = {{"8-bit", 52}, {"32-bit bit-fields RGBA", 56}};
+  SetRange(100);
+  const size_t step = static_cast<size_t>(form.RangeStepIndex);
+  for (const auto& c : cases) {
+    const zvtest::BmpLayout& layout = zvtest::BmpLayoutNamed(c.layout);
+    SCOPED_TRACE(layout.name);
+    QImage expected;
+    const std::string file =
+        zvtest::WithInfoHeaderSize(zvtest::EncodeBmpLayout(layout, 800, 800, &expected), c.headerSize);
+    const std::string name = "custom" + std::to_string(c.headerSize) + ".bmp";
+    zvtest::WriteFileBytes(dir / name, file);
+    form.ClearMapCanvas();
+    SetFieldText(form.CFG.CustomMapFile[step], Path(name));
+    SetRange(100);
+    EXPECT_TRUE(form.boxes.empty());
+    EXPECT_TRUE(form.CustomMapActive);
+    EXPECT_EQ(FieldText(form.CFG.CustomMapFile[step]), Path(name));
+    for (int y = 0; y < 800; y += 13)
+      for (int x = 0; x < 800; x += 7)
+        ASSERT_EQ(At(x, y), ColourOfRgb(expected.pixel(x, y))) << x << "," << y;
+  }
+}
+
+}  // namespace
