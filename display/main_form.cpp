@@ -59,9 +59,7 @@ void TForm1::CreateMapView() {
 
 bool TForm1::RestoreHook(uint32_t message) {
   if (message != RestoreMessageId) return false;
-  if (isMinimized() || !isVisible()) showNormal();
-  raise();
-  activateWindow();
+  RestoreWindows();
   return true;
 }
 

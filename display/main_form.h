@@ -273,6 +273,9 @@ class TForm1 : public QMainWindow, public ZarvaneState, public DialogOwnerHost {
 
   // The receiving side of the single-instance handshake: true only for the restore message.
   bool RestoreHook(uint32_t message);
+  // Brings the program back after a minimise, into the tray or not: this window normal where it was,
+  // and every form that was open shown normal with it. The tray's "Restore" and a second start use it.
+  void RestoreWindows();
   void tmTimerTimer() { MainTick(); }
 
   void DoWindowStep(WindowStep step) override;

@@ -17,6 +17,12 @@ void OpenWebLink(const WebLinkHook& hook, const char* address) {
   QDesktopServices::openUrl(url);
 }
 
+void ShowRestored(QWidget* form) {
+  if (form->isMinimized()) form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+  form->show();
+  form->raise();
+}
+
 void CentreOnOwner(QWidget* dialog, const QWidget* owner) {
   if (owner == nullptr) return;
   const QRect frame = owner->frameGeometry();

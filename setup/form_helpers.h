@@ -19,6 +19,10 @@ inline constexpr const char* kMakerName = "Mirevant";
 using WebLinkHook = std::function<void(const QUrl&)>;
 void OpenWebLink(const WebLinkHook& hook, const char* address);
 
+// Shows a form normal and raises it: a minimised form comes back as it was before (a plain show leaves
+// it minimised).
+void ShowRestored(QWidget* form);
+
 // Centres a dialog on the window that owns it (not a Qt parent: the entry owns and frees the forms).
 void CentreOnOwner(QWidget* dialog, const QWidget* owner);
 

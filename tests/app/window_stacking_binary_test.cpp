@@ -1,6 +1,9 @@
 // The real program on a real X screen with a window manager: a box or dialog opened from a dialog lies
-// above every window of the program.
+// above every window of the program, and forms minimised with the main window come back with it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -10,7 +13,9 @@
 #include <sstream>
 
 #include "core/config_file.h"
+#include "core/config_key.h"
 #include "core/ranging_kernel.h"
+#include "platform/registry_store.h"
 #include "tests/app/program_runner.h"
 #include "tests/support/archive_bytes.h"
 #include "tests/support/bmp_bytes.h"
@@ -56,7 +61,8 @@ class ProgramOnScreen {
   }
 
   // Started with its log; ready once the splash has closed itself, which only the running loop does.
-  bool Start() {
+  // Windows of other programs on the screen (a tray host) are counted in others.
+  bool Start(size_t others = 0) {
     pid_ = Spawn(Environment(), {"-debug"}, (dirs_.root / "program.err").string());
     if (pid_ <= 0) return false;
     WaitUntilItCatchesSignals(pid_);
@@ -64,9 +70,17 @@ class ProgramOnScreen {
     main_ = 0;
     WaitFor([&] {
       main_ = Find("^Zarvane Vesk$");
-      return main_ != 0 && Mapped(main_) && x_.StackingOrder().size() == 1;
+      return main_ != 0 && Mapped(main_) && x_.StackingOrder().size() == 1 + others;
     }, kStartBoundMs);
-    return main_ != 0 && x_.StackingOrder().size() == 1;
+    return main_ != 0 && x_.StackingOrder().size() == 1 + others;
+  }
+
+  // A second start on the same folders asks this one to show itself and quits.
+  int StartSecond() const {
+    pid_t second = Spawn(Environment(), {"-nosplash"});
+    int rc = WaitExit(second, kStartBoundMs);
+    if (rc < 0) kill(second, SIGKILL);
+    return rc;
   }
 
   unsigned long Main() const { return main_; }
@@ -85,8 +99,16 @@ class ProgramOnScreen {
     WaitFor([&] { return (id = Find(pattern)) != 0 && id != other && Mapped(id); });
     return id;
   }
+  bool Managed(unsigned long w) const {
+    const auto stack = x_.StackingOrder();
+    return std::find(stack.begin(), stack.end(), w) != stack.end();
+  }
   bool Mapped(unsigned long w) const {
     return x_.Command("xwininfo -id " + std::to_string(w)).find("IsViewable") != std::string::npos;
+  }
+  bool Minimised(unsigned long w) const {
+    return x_.Command("xprop -id " + std::to_string(w) + " _NET_WM_STATE").find("_NET_WM_STATE_HIDDEN") !=
+           std::string::npos;
   }
 
   // Keys to a window, focused first.
@@ -150,7 +172,39 @@ class ProgramOnScreen {
   unsigned long main_ = 0;
 };
 
-// Folders with a configuration that loads a vector map and names a kernel file that is not there.
+// A tray host on the screen, for the icon of "Hide when minimized".
+class TrayHost {
+ public:
+  explicit TrayHost(const XSession& x) {
+    const std::string display = x.Display();
+    pid_ = fork();
+    if (pid_ == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+      }
+      setenv("DISPLAY", display.c_str(), 1);
+      execlp("trayer", "trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100",
+             "--heighttype", "pixel", "--height", "24", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ok_ = pid_ > 0 && WaitFor([&] { return x.StackingOrder().size() == 1; });
+  }
+  ~TrayHost() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ok_ = false;
+};
+
+// Folders with a configuration that loads a vector map and names a kernel file that is not there, and
+// "Hide when minimized" on.
 struct Fixtures {
   UserDirs dirs;
   std::filesystem::path files = dirs.root / "files";
@@ -170,6 +224,8 @@ struct Fixtures {
     SetFieldText(cfg.VectorMapFile, (files / "area.cvm").string());
     SetFieldText(cfg.KernelFileName, (files / "gone.krn").string());
     EXPECT_TRUE(SaveConfigFile(cfg, dirs.Home() / kConfigFileName));
+    RegistryStore reg(dirs.config / "Mirevant" / "ZarvaneVesk.reg");
+    EXPECT_TRUE(reg.WriteDword(RegistryStore::kMachine, ConfigKey::kKeyPath, "MinSysTray", 1));
   }
 };
 
@@ -261,6 +317,38 @@ TEST(WindowStackingProgram, BoxesOpenedFromDialogsLieAboveEveryWindowOfTheProgra
     EXPECT_TRUE(program.OnTop(refused));
     program.Key(refused, "Return");
   }
+}
+
+TEST(WindowStackingProgram, FormsMinimisedIntoTheTrayComeBackWithTheWindowAndFromTheMenu) {
+  XSession x(1280, 1024, true);
+  ASSERT_TRUE(x.Ok());
+  TrayHost tray(x);
+  ASSERT_TRUE(tray.Ok());
+  Fixtures f;  // "Hide when minimized" is on
+  ProgramOnScreen program(x, f.dirs);
+  ASSERT_TRUE(program.Start(1));
+  const unsigned long main = program.Main();
+  program.Key(main, "ctrl+t");
+  const unsigned long report = program.WaitWindow("^Zarvane TRAC report$");
+  ASSERT_NE(report, 0u);
+  const zvtest::XWindowGeometry place = x.Geometry(main);
+
+  x.Command("xdotool windowminimize " + std::to_string(main));
+  ASSERT_TRUE(WaitFor([&] { return !program.Managed(main) && program.Minimised(report); }))
+      << "the window goes into the tray, the window manager minimises the report with it";
+  EXPECT_EQ(program.StartSecond(), 0);  // restored by the routine the tray icon's double click runs
+  EXPECT_TRUE(WaitFor([&] { return program.Mapped(main) && !program.Minimised(main); }));
+  EXPECT_TRUE(WaitFor([&] { return program.Mapped(report) && !program.Minimised(report); }))
+      << "the report comes back with the window";
+  const zvtest::XWindowGeometry back = x.Geometry(main);
+  EXPECT_EQ(back.x, place.x);
+  EXPECT_EQ(back.y, place.y);
+
+  x.Command("xdotool windowminimize --sync " + std::to_string(report));
+  ASSERT_TRUE(WaitFor([&] { return program.Minimised(report); }));
+  program.Key(main, "ctrl+t");
+  EXPECT_TRUE(WaitFor([&] { return program.Mapped(report) && !program.Minimised(report); }))
+      << "the menu's key shows the minimised report normal";
 }
 
 }  // namespace
