@@ -254,3 +254,5 @@ void TfrmVConfig::closeEvent(QCloseEvent* event) {
     bSaveClick();
   event->accept();
 }
+
+void TfrmVConfig::reject() { close(); }
