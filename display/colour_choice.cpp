@@ -13,7 +13,7 @@ bool TForm1::ExecuteColourDialog(uint32_t& colour) {
   // Over the form that asked for it; the same dialog each time, so it opens with the colour it showed last.
   QWidget* owner = DialogOwner();
   if (owner != colDialog_->parentWidget()) colDialog_->setParent(owner, colDialog_->windowFlags());
-  const bool accepted = colDialog_->exec() == QDialog::Accepted;
+  const bool accepted = ExecAboveForms(*this, *colDialog_) == QDialog::Accepted;
   // Back home: the form that asked may go before this window does.
   if (colDialog_->parentWidget() != this) colDialog_->setParent(this, colDialog_->windowFlags());
   if (!accepted) return false;

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 
@@ -40,33 +39,6 @@ TForm1::~TForm1() {
   if (!FormDestroyed()) StopSRGPaintLoop();
 }
 
-QWidget* TForm1::DialogOwner() {
-  QWidget* w = QApplication::activeModalWidget();
-  if (w == nullptr) w = QApplication::activeWindow();
-  // The splash frees itself on its own timer, even while a box is up: it never owns one.
-  if (w == nullptr || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip ||
-      w->windowType() == Qt::SplashScreen)
-    return this;
-  return w;
-}
-
-int TForm1::MessageBoxHook(const std::string& text, const std::string& caption, int flags) {
-  QMessageBox::Icon icon = QMessageBox::Information;
-  if ((flags & 0xF0) == kMbIconError) icon = QMessageBox::Critical;
-  if ((flags & 0xF0) == kMbIconWarning) icon = QMessageBox::Warning;
-  if ((flags & 0xF0) == kMbIconQuestion) icon = QMessageBox::Question;
-  bool yesNo = (flags & 0x0F) == kMbYesNo;
-  bool okCancel = (flags & 0x0F) == kMbOkCancel;
-  QMessageBox::StandardButtons buttons = yesNo      ? QMessageBox::Yes | QMessageBox::No
-                                         : okCancel ? QMessageBox::Ok | QMessageBox::Cancel
-                                                    : QMessageBox::Ok;
-  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons, DialogOwner());
-  int pressed = box.exec();
-  if (okCancel) return pressed == QMessageBox::Ok ? kIdOk : kIdCancel;
-  if (!yesNo) return kIdOk;
-  return pressed == QMessageBox::Yes ? kIdYes : kIdNo;
-}
-
 void TForm1::ShowSaveNotice(const std::string& text) {
   ZarvaneState::ShowSaveNotice(text);
   setWindowTitle(text.empty() ? QString("Zarvane Vesk") : QString("Zarvane Vesk - NOT SAVING: ") + QString::fromStdString(text));
@@ -87,9 +59,7 @@ void TForm1::CreateMapView() {
 
 bool TForm1::RestoreHook(uint32_t message) {
   if (message != RestoreMessageId) return false;
-  if (isMinimized() || !isVisible()) showNormal();
-  raise();
-  activateWindow();
+  RestoreWindows();
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/map_geometry.h"
 #include "core/strike_positions.h"
@@ -14,6 +15,7 @@
 #include "display/form_set.h"
 #include "display/status_frames.h"
 #include "display/symbol_stamps.h"
+#include "setup/form_helpers.h"
 
 class QAction;
 class QActionGroup;
@@ -34,7 +36,7 @@ class TfrmRCM;
 class TrayIcon;
 
 // The main window: the widgets, the drawing and the hooks' overrides over the window-free state.
-class TForm1 : public QMainWindow, public ZarvaneState {
+class TForm1 : public QMainWindow, public ZarvaneState, public DialogOwnerHost {
   Q_OBJECT
 
  public:
@@ -195,9 +197,12 @@ class TForm1 : public QMainWindow, public ZarvaneState {
   // colour it showed last. Tests replace ColourDialogHook so that no modal dialog runs.
   std::function<bool(uint32_t& colour)> ColourDialogHook;
   bool ExecuteColourDialog(uint32_t& colour);
-  // The window a box or dialog opens over: the one of ours the user works in (a stay-on-top dialog
-  // included), else this window. Parented to it, the box never drops behind it.
+  // The window a box or dialog opens over: the form whose action opens it, as that action names it
+  // (DialogOwnerScope), else this window. A named form that is gone or hidden gives way to the one
+  // that named itself before it.
   QWidget* DialogOwner();
+  void EnterAction(QWidget* form) override;
+  void LeaveAction() override;
   // The overlay colour items by name (AzCol, RingCol, LabelCol, CrossCol, CloseCol). The vector map
   // dialog passes its shape's name and applies the colour returned itself. Empty when cancelled.
   std::optional<uint32_t> CloseColClick(const QString& senderName);
@@ -248,6 +253,12 @@ class TForm1 : public QMainWindow, public ZarvaneState {
 
  private:
   QColorDialog* colDialog_ = nullptr;
+  // The forms whose actions run, innermost last; a null form stands for this window's own action.
+  struct ActionOwner {
+    QPointer<QWidget> form;
+    bool mainWindow = false;
+  };
+  std::vector<ActionOwner> actionOwners_;
   QWidget* pressedLabel_ = nullptr;
   bool hintBlockerInstalled_ = false;  // tool tips held back while hints are off
   void InstallHintBlocker();
@@ -262,6 +273,9 @@ class TForm1 : public QMainWindow, public ZarvaneState {
 
   // The receiving side of the single-instance handshake: true only for the restore message.
   bool RestoreHook(uint32_t message);
+  // Brings the program back after a minimise, into the tray or not: this window normal where it was,
+  // and every form that was open shown normal with it. The tray's "Restore" and a second start use it.
+  void RestoreWindows();
   void tmTimerTimer() { MainTick(); }
 
   void DoWindowStep(WindowStep step) override;

@@ -20,11 +20,9 @@
 #include "setup/upgrade_form.h"
 
 namespace {
-template <class Form>
-void ShowForm(Form* form) {
+void ShowForm(QWidget* form) {
   if (form == nullptr) return;
-  form->show();
-  form->raise();
+  ShowRestored(form);
   form->activateWindow();
 }
 
@@ -35,7 +33,10 @@ void TForm1::ShowMapsDialog() { ShowForm(Forms ? Forms->frmMaps : nullptr); }
 void TForm1::ShowVectorMapConfig() { ShowForm(Forms ? Forms->frmVConfig : nullptr); }
 
 void TForm1::ShowConfigPage(const char* tabSheet) {
-  if (Forms && Forms->frmConfig) Forms->frmConfig->ShowPage(TfrmConfig::PageOf(tabSheet));
+  TfrmConfig* config = Forms ? Forms->frmConfig : nullptr;
+  if (config == nullptr) return;
+  ShowRestored(config);
+  config->ShowPage(TfrmConfig::PageOf(tabSheet));
 }
 
 // The configuration dialog's graph boxes follow the trend graph menu while it is shown.

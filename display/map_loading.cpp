@@ -1,6 +1,6 @@
 // The map background: which map the current range step shows, loading BMP and JPEG files, and assigning
 // and removing map files.
-#include <QFileDialog>
+#include <QStringList>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -291,6 +291,5 @@ std::string TForm1::OpenFileDialogHook(const std::string& title, const std::stri
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) filters << parts[i];
   const QString start = QString::fromStdString(folder) + (fileName.empty() ? "" : "/" + QString::fromStdString(fileName));
-  return QFileDialog::getOpenFileName(DialogOwner(), QString::fromStdString(title), start, filters.join(";;"))
-      .toStdString();
+  return FileDialogOver(*this, DialogOwner(), FileDialogKind::Open, title, start.toStdString(), filters.join(";;"));
 }

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "core/rounding.h"
 #include "core/text_number.h"
@@ -77,14 +78,22 @@ TfrmMaps::TfrmMaps(TForm1& form, QWidget* parent) : QDialog(parent), form_(form)
   reload->addStretch();
   g->addLayout(reload, row, 0, 1, 3);
 
+  // The file dialog and every box that loading or removing a map opens sit over this dialog.
   connect(sbLoadCMap, &QToolButton::clicked, this, [this] {
+    DialogOwnerScope own(form_, this);
     form_.SelectMap(form_.RangeStepIndex);
     ShowMapAssignments();
   });
-  connect(sbUnloadCMap, &QToolButton::clicked, this, [this] { form_.UnloadMap(form_.RangeStepIndex); });
-  connect(sbLoad12Map, &QToolButton::clicked, this, [this] { form_.SelectMap(-1); });
-  connect(sbLoad6Map, &QToolButton::clicked, this, [this] { form_.SelectMap(-3); });
-  connect(sbLoadVector, &QToolButton::clicked, this, [this] { form_.SelectMap(-2); });
+  connect(sbUnloadCMap, &QToolButton::clicked, this, [this] {
+    DialogOwnerScope own(form_, this);
+    form_.UnloadMap(form_.RangeStepIndex);
+  });
+  for (auto [button, id] : {std::pair{sbLoad12Map, -1}, std::pair{sbLoad6Map, -3}, std::pair{sbLoadVector, -2}}) {
+    connect(button, &QToolButton::clicked, this, [this, id] {
+      DialogOwnerScope own(form_, this);
+      form_.SelectMap(id);
+    });
+  }
   connect(sbUnload12Map, &QToolButton::clicked, this,
           [this] { ConfirmUnload("Confirm unload full range basemap?", -1); });
   connect(sbUnload6Map, &QToolButton::clicked, this,
@@ -137,6 +146,7 @@ void TfrmMaps::ShowMapAssignments() {
 }
 
 void TfrmMaps::ConfirmUnload(const char* question, int32_t id) {
+  DialogOwnerScope own(form_, this);
   if (form_.MessageBoxHook(question, "Confirm", ZarvaneState::kMbOkCancel | ZarvaneState::kMbIconWarning) !=
       ZarvaneState::kIdOk)
     return;
@@ -151,6 +161,7 @@ void TfrmMaps::ConfirmUnload(const char* question, int32_t id) {
 void TfrmMaps::cbReloadCustClick() { form_.MapReloadEnable = cbReloadCust->isChecked(); }
 
 bool TfrmMaps::ApplyReloadInterval() {
+  DialogOwnerScope own(form_, this);
   const int32_t minutes = ParseLeadingInt(edReloadInterval->text().toStdString());
   if (minutes < 1 || minutes > 999) {
     form_.MessageBoxHook("Map reload invalid range (1-999 minutes)", "Error",

@@ -43,6 +43,9 @@ void OtherForms::Create(FormSet& set, TForm1& form1) {
   Make(startDelay, set.frmStartDelay, form1, mainWindow);
   Make(upgrade, set.frmUpgrade, mainWindow);
   Make(config, set.frmConfig, form1, mainWindow);
-  // The dialog's colour swatches share the main window's colour dialog.
-  config->colourDialog = [main = &form1](uint32_t& c) { return main->ExecuteColourDialog(c); };
+  // The dialog's colour swatches share the main window's colour dialog, which opens over this dialog.
+  config->colourDialog = [&form1, cfg = config.get()](uint32_t& c) {
+    DialogOwnerScope own(form1, cfg);
+    return form1.ExecuteColourDialog(c);
+  };
 }

@@ -1,12 +1,14 @@
 #include "display/tray_icon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygon>
+#include <QWindow>
 
 #include "display/main_form.h"
 
@@ -74,19 +76,40 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
   // The right button's menu is the icon's context menu; a single click does nothing.
 }
 
-void TrayIcon::Open1Click() {
-  form_.showNormal();
-  form_.raise();
-  form_.activateWindow();
-}
+void TrayIcon::Open1Click() { form_.RestoreWindows(); }
 
 bool TrayIcon::AppMinimize() {
   if (!form_.MinSysTray || !Visible()) return false;
+  hiddenAt_ = form_.geometry().topLeft();
   form_.hide();
   return true;
 }
 
+void TrayIcon::AppRestore() {
+  if (!hiddenAt_) return;
+  // Placed by the program, the window manager keeps the place; left alone, it places the window anew.
+  // The toolkit passes on only a place that differs from the one it knows, which is this one.
+  if (QWindow* window = form_.windowHandle()) {
+    window->setPosition(*hiddenAt_ + QPoint(0, 1));
+    window->setPosition(*hiddenAt_);
+  }
+  hiddenAt_.reset();
+}
+
 // ----- the main window's side of the tray
+
+void TForm1::RestoreWindows() {
+  if (Tray != nullptr) Tray->AppRestore();
+  ShowRestored(this);
+  // The window manager minimised the open forms along with this window; minimised, they stay so
+  // until they are shown normal again.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    const Qt::WindowType type = w->windowType();
+    if (w != this && w->isVisible() && w->isMinimized() && type != Qt::Popup && type != Qt::ToolTip)
+      ShowRestored(w);
+  }
+  activateWindow();
+}
 
 void TForm1::TrayIcon_Add(const std::string& tip) {
   if (Tray != nullptr) Tray->Add(QString::fromStdString(tip));

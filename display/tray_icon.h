@@ -1,7 +1,9 @@
 #pragma once
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <optional>
 
 class QMenu;
 class TForm1;
@@ -31,6 +33,9 @@ class TrayIcon : public QObject {
   void Open1Click();
   // The window was minimised: true when it went into the tray.
   bool AppMinimize();
+  // Before the window comes back: out of the tray it goes where it was, not where a window manager
+  // would place a new window.
+  void AppRestore();
 
   // Whether the desktop has a tray; tests replace it.
   bool (*TrayAvailable)() = &QSystemTrayIcon::isSystemTrayAvailable;
@@ -38,4 +43,5 @@ class TrayIcon : public QObject {
  private:
   TForm1& form_;
   QSystemTrayIcon* icon_ = nullptr;
+  std::optional<QPoint> hiddenAt_;  // where the window was when it went into the tray
 };

@@ -187,6 +187,7 @@ void TfrmVConfig::edVThicknessChange() {
 }
 
 void TfrmVConfig::sColLyr1MouseDown(ColourSwatch* box) {
+  DialogOwnerScope own(form_, this);
   if (box == sBack) {
     editClass_ = 1;
     editOutline_ = false;
@@ -230,6 +231,7 @@ void TfrmVConfig::ShowOffsets() {
 }
 
 void TfrmVConfig::bSaveClick() {
+  DialogOwnerScope own(form_, this);
   const std::string path = FieldText(form_.CFG.VectorMapFile);
   if (form_.MessageBoxHook("Save color information to file " + path + "?", "Confirm",
                            ZarvaneState::kMbYesNo | ZarvaneState::kMbIconWarning) != ZarvaneState::kIdYes)
@@ -243,6 +245,8 @@ void TfrmVConfig::bSaveClick() {
 }
 
 void TfrmVConfig::closeEvent(QCloseEvent* event) {
+  // The question, and the save's own question after a Yes, sit over this dialog while it still shows.
+  DialogOwnerScope own(form_, this);
   if (!coloursSaved_ &&
       form_.MessageBoxHook("One or more vector colors have been altered. If you exit Zarvane without saving these "
                            "changes the information will be permanently lost! Save changes now?",
@@ -250,3 +254,5 @@ void TfrmVConfig::closeEvent(QCloseEvent* event) {
     bSaveClick();
   event->accept();
 }
+
+void TfrmVConfig::reject() { close(); }

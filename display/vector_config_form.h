@@ -61,6 +61,8 @@ class TfrmVConfig : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Esc closes through the close handler, which asks about altered colours (a plain dialog only hides).
+  void reject() override;
 
  private:
   void Offset(bool horizontal, int sign);

@@ -1,6 +1,5 @@
 #include "replay/replay_form.h"
 
-#include <QFileDialog>
 #include <QFont>
 #include <QLabel>
 #include <QTimer>
@@ -124,6 +123,7 @@ void TfrmRPL::SyncFromEngine() {
 }
 
 void TfrmRPL::TmrTimer() {
+  DialogOwnerScope own(form1_, this);  // a loop that finds no data says so over this window
   engine_->TmrTimer();
   if (engine_->TimerOn && !Tmr->isActive()) StartTick(false);
 }
@@ -198,6 +198,7 @@ void TfrmRPL::sbStopClick() {
 
 void TfrmRPL::sbBack1Click() {
   if (!engine_->ButtonsAllowed()) return;
+  DialogOwnerScope own(form1_, this);
   if (engine_->Reset() == ReplayInitResult::OpenError) {
     form1_.MessageBoxHook("Invalid file", "Replay", ZarvaneState::kMbOk | ZarvaneState::kMbIconError);
   }
@@ -246,17 +247,14 @@ void TfrmRPL::PreviewArchive(const std::string& fileName) {
 }
 
 std::string TfrmRPL::RunFileDialog() {
-  QFileDialog dialog(this, "Load Zarvane archive", QString::fromStdString(form1_.HOME_DIR),
-                     "Zarvane archive file  (*.zrv) (*.ZRV *.zrv)");
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  connect(&dialog, &QFileDialog::currentChanged, this,
-          [this](const QString& path) { PreviewArchive(path.toStdString()); });
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front().toStdString();
+  return FileDialogOver(form1_, this, FileDialogKind::Open, "Load Zarvane archive", form1_.HOME_DIR,
+                        "Zarvane archive file  (*.zrv) (*.ZRV *.zrv)",
+                        [this](const QString& path) { PreviewArchive(path.toStdString()); });
 }
 
 void TfrmRPL::sbStrikeSndClick() {
+  // The open dialog and the boxes after it sit over this window.
+  DialogOwnerScope own(form1_, this);
   engine_->Stop();
   TfrmGraph* graph = form1_.Forms ? form1_.Forms->frmGraph : nullptr;
   if (graph) {

@@ -179,6 +179,7 @@ void TfrmReplaySetup::udStopChanged(int p) {
 }
 
 void TfrmReplaySetup::StartLoop(uint32_t span, uint32_t spanCode) {
+  DialogOwnerScope own(form1_, this);
   cbLoop->setChecked(true);
   form1_.CFG.ReplayLoop = 1;
   form1_.CFG.ReplayLoopSpan = spanCode;

@@ -11,6 +11,7 @@
 #include "core/zarvane_state.h"
 #include "setup/config_form.h"
 #include "setup/config_widgets.h"
+#include "setup/form_helpers.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ void TfrmConfig::RedrawIndicators() {
 
 void TfrmConfig::cbGraphmodeClick(bool checked) {
   if (isVisible() && state_.CFG.DetectorType == 2 && state_.SRGStacked) {
+    DialogOwnerScope own(state_, this);
     state_.MessageBoxHook("Stacked graph mode not available with KX-40 data", "Information",
                           ZarvaneState::kMbOk | ZarvaneState::kMbIconInformation);
     QSignalBlocker quiet(cbGraphmode);

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +21,7 @@
 #include "core/zarvane_state.h"
 #include "display/tool_tip_gate.h"
 #include "setup/config_rules.h"
+#include "setup/form_helpers.h"
 #include "setup/config_widgets.h"
 
 namespace {
@@ -109,12 +109,10 @@ TfrmConfig::TfrmConfig(ZarvaneState& state, QWidget* mainWindow, QWidget* parent
     return true;
   };
   openDialog = [this](const std::string& title, const std::string& filter, const std::string& folder) {
-    return QFileDialog::getOpenFileName(this, QString::fromStdString(title), QString::fromStdString(folder),
-                                        QString::fromStdString(filter))
-        .toStdString();
+    return FileDialogOver(state_, this, FileDialogKind::Open, title, folder, QString::fromStdString(filter));
   };
   folderDialog = [this](const std::string& start) {
-    return QFileDialog::getExistingDirectory(this, "Select folder", QString::fromStdString(start)).toStdString();
+    return FileDialogOver(state_, this, FileDialogKind::Folder, "Select folder", start, QString());
   };
   diskSpace = MeasureDisk;
   // The dialog's tool tips are held back while the main window shows no hints.
@@ -235,6 +233,7 @@ void TfrmConfig::SetMainMenuItem(const char* name, int visible, int enabled, int
 }
 
 void TfrmConfig::ShowError(const std::string& text) {
+  DialogOwnerScope own(state_, this);
   state_.MessageBoxHook(text, "Error", ZarvaneState::kMbOk | ZarvaneState::kMbIconError);
 }
 

@@ -18,6 +18,7 @@
 #include "core/zarvane_state.h"
 #include "setup/config_form.h"
 #include "setup/config_rules.h"
+#include "setup/form_helpers.h"
 #include "setup/config_widgets.h"
 
 namespace {
@@ -164,6 +165,7 @@ void TfrmConfig::SoundChoice(int slot) {
 }
 
 void TfrmConfig::SoundRemoval(int slot) {
+  DialogOwnerScope own(state_, this);
   const auto n = static_cast<size_t>(slot);
   int answer = state_.MessageBoxHook(kSlots[n].removal, "Confirm",
                                      ZarvaneState::kMbOkCancel | ZarvaneState::kMbIconQuestion);

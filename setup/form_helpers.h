@@ -1,9 +1,12 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <string>
 
+class QDialog;
 class QUrl;
 class QWidget;
+class ZarvaneState;
 
 // The web addresses the dialogs link to.
 inline constexpr const char* kMakerWebSite = "https://www.mirevant.com/";
@@ -16,5 +19,49 @@ inline constexpr const char* kMakerName = "Mirevant";
 using WebLinkHook = std::function<void(const QUrl&)>;
 void OpenWebLink(const WebLinkHook& hook, const char* address);
 
+// Shows a form normal and raises it: a minimised form comes back as it was before (a plain show leaves
+// it minimised).
+void ShowRestored(QWidget* form);
+
 // Centres a dialog on the window that owns it (not a Qt parent: the entry owns and frees the forms).
 void CentreOnOwner(QWidget* dialog, const QWidget* owner);
+
+// The window that shows the program's boxes and dialogs (the main window) keeps the forms whose actions
+// are running, so that a box opens over the form whose action opens it.
+class DialogOwnerHost {
+ public:
+  // A null form: the main window's own action.
+  virtual void EnterAction(QWidget* form) = 0;
+  virtual void LeaveAction() = 0;
+
+ protected:
+  ~DialogOwnerHost() = default;
+};
+
+// Names a form as the owner of the boxes and dialogs its action opens, for as long as the action runs.
+// A form tested without the main window has no host to tell: then nothing is named.
+class DialogOwnerScope {
+ public:
+  DialogOwnerScope(ZarvaneState& state, QWidget* form);
+  ~DialogOwnerScope();
+  DialogOwnerScope(const DialogOwnerScope&) = delete;
+  DialogOwnerScope& operator=(const DialogOwnerScope&) = delete;
+
+ private:
+  DialogOwnerHost* host_;
+};
+
+// A box or dialog stays on top while any shown window of ours does, so that it opens above every window
+// of the program, not only above its owner.
+void KeepAboveForms(QWidget* dialog);
+
+// Runs a modal box or dialog above the program's windows. What starts while it is open (the tick, a
+// queued call) is the main window's action, not the owner's.
+int ExecAboveForms(ZarvaneState& state, QDialog& dialog);
+
+enum class FileDialogKind { Open, Save, Folder };
+// A file dialog over owner; the chosen path, empty when cancelled. start is a folder, or a folder and a
+// file name. A preview follows the current file while the dialog is open.
+std::string FileDialogOver(ZarvaneState& state, QWidget* owner, FileDialogKind kind, const std::string& title,
+                           const std::string& start, const QString& filter,
+                           const std::function<void(const QString&)>& preview = {});

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +20,7 @@
 #include "core/config_record.h"
 #include "core/rounding.h"
 #include "core/zarvane_state.h"
+#include "setup/form_helpers.h"
 
 namespace {
 
@@ -29,13 +29,7 @@ const char* const kSectorCaptions[kKernelSectors] = {"001-045", "046-090", "091-
 
 QColor FromBgr(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-std::string FileDialog(QWidget* parent, bool save, const std::string& title, const std::string& folder) {
-  QString filter = "Ranging kernel (*.krn *.KRN)";
-  QString dir = QString::fromStdString(folder);
-  QString chosen = save ? QFileDialog::getSaveFileName(parent, QString::fromStdString(title), dir, filter)
-                        : QFileDialog::getOpenFileName(parent, QString::fromStdString(title), dir, filter);
-  return chosen.toStdString();
-}
+const QString kKernelFilter = "Ranging kernel (*.krn *.KRN)";
 
 // A path the file name field can hold: at most 255 bytes, the rest of the field being its NUL.
 constexpr size_t kMaxKernelPath = 255;
@@ -112,10 +106,10 @@ TfrmRCM::TfrmRCM(ZarvaneState& state, QWidget* parent) : QDialog(parent), state_
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   openDialog = [this](const std::string& title, const std::string& folder) {
-    return FileDialog(this, false, title, folder);
+    return FileDialogOver(state_, this, FileDialogKind::Open, title, folder, kKernelFilter);
   };
   saveDialog = [this](const std::string& title, const std::string& folder) {
-    return FileDialog(this, true, title, folder);
+    return FileDialogOver(state_, this, FileDialogKind::Save, title, folder, kKernelFilter);
   };
 }
 
@@ -148,6 +142,8 @@ void TfrmRCM::showEvent(QShowEvent* event) {
 }
 
 void TfrmRCM::FormShow() {
+  // The kernel file's boxes sit over the editor, here and in the actions of its menu.
+  DialogOwnerScope own(state_, this);
   KernelStepDirection = 0;
   KernelModified = false;
   KernelEditorOpen = true;
@@ -268,6 +264,7 @@ bool TfrmRCM::TakeKernelPath(const std::string& chosen) {
 }
 
 void TfrmRCM::Loadkernel1Click() {
+  DialogOwnerScope own(state_, this);
   std::string chosen = openDialog("Load ranging kernel", KernelFolder());
   // Cancelled with no kernel file to reload: the cells keep what the user made of them.
   if (chosen.empty() && FieldText(state_.CFG.KernelFileName).empty()) return;
@@ -276,6 +273,7 @@ void TfrmRCM::Loadkernel1Click() {
 }
 
 void TfrmRCM::Savekernelas1Click() {
+  DialogOwnerScope own(state_, this);
   std::string chosen = WithKernelSuffix(saveDialog("Save ranging kernel", KernelFolder()));
   if (!TakeKernelPath(chosen)) return;
   if (SaveKernelFile()) KernelModified = false;
@@ -287,6 +285,7 @@ void TfrmRCM::Kernelinfo1Click() {
 }
 
 void TfrmRCM::Resetkernel1Click() {
+  DialogOwnerScope own(state_, this);
   int answer = state_.MessageBoxHook("Confirm reset all kernel settings to zero?", "Confirm",
                                      ZarvaneState::kMbYesNo | ZarvaneState::kMbIconWarning);
   if (answer == ZarvaneState::kIdNo) return;
@@ -314,6 +313,7 @@ void TfrmRCM::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmRCM::FormClose() {
+  DialogOwnerScope own(state_, this);
   if (KernelModified &&
       state_.MessageBoxHook("Latest kernel changes have not been saved, save changes now?", "Warning",
                             ZarvaneState::kMbYesNo | ZarvaneState::kMbIconWarning) == ZarvaneState::kIdYes)

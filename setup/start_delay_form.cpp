@@ -35,6 +35,7 @@ void TfrmStartDelay::showEvent(QShowEvent* event) {
 void TfrmStartDelay::FormShow() { edDelay->setText(QString::number(state_.DelayStart)); }
 
 void TfrmStartDelay::btSetClick() {
+  DialogOwnerScope own(state_, this);
   bool number = false;
   const int value = edDelay->text().trimmed().toInt(&number);
   constexpr int kErrorBox = ZarvaneState::kMbIconError | ZarvaneState::kMbOk;

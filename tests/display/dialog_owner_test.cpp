@@ -8,7 +8,9 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -17,13 +19,23 @@
 #include <QWindow>
 #include <deque>
 #include <functional>
+#include <memory>
+#include <tuple>
+#include <utility>
 
 #include "display/form_set.h"
 #include "display/maps_form.h"
+#include "display/other_forms.h"
+#include "display/trac_report_form.h"
 #include "display/vector_config_form.h"
+#include "replay/replay_form.h"
 #include "setup/config_form.h"
+#include "setup/kernel_editor_form.h"
 #include "setup/start_delay_form.h"
 #include "tests/display/map_form_fixture.h"
+#include "tests/display/program_windows.h"
+#include "tests/support/archive_bytes.h"
+#include "tests/support/bmp_bytes.h"
 #include "tests/support/vector_map_bytes.h"
 
 namespace {
@@ -79,7 +91,10 @@ class DialogOwner : public testing::Test {
     forms.frmConfig = &config;
     form.Forms = &forms;
     // The dialog's swatches share the main window's colour dialog, as the program entry wires them.
-    config.colourDialog = [this](uint32_t& c) { return form.ExecuteColourDialog(c); };
+    config.colourDialog = [this](uint32_t& c) {
+      DialogOwnerScope own(form, &config);
+      return form.ExecuteColourDialog(c);
+    };
     zvtest::WriteFileBytes(dir / "area.cvm", zvtest::GoodCvm());
     form.files.push_back((dir / "area.cvm").string());
     form.SelectMap(-2);
@@ -223,6 +238,164 @@ TEST_F(DialogOwner, EnableHintsShowsAndHidesHintsOnTheWindowAndTheDialogsThatFol
     EXPECT_EQ(HintShows(inner), on);
   }
   QToolTip::hideText();
+}
+
+// ----- The forms as the program entry makes them; every box is met through the user's action.
+using zvtest::ProgramWindows;
+
+// A box or dialog as it showed.
+struct Shown {
+  QWidget* parent = nullptr;
+  QWindow* transientParent = nullptr;
+  QString kind;
+  QString text;
+  bool onTop = false;
+};
+
+using Answer = std::function<void(QWidget*)>;
+Answer Press(QMessageBox::StandardButton button) {
+  return [button](QWidget* w) { static_cast<QMessageBox*>(w)->button(button)->click(); };
+}
+const Answer kAccept = [](QWidget* w) { static_cast<QDialog*>(w)->accept(); };
+const Answer kReject = [](QWidget* w) { static_cast<QDialog*>(w)->reject(); };
+
+// Runs action and answers each box or dialog it opens in turn. Before the action and whenever one of
+// them closes, the main window is the active one, as the window system leaves it after a file dialog,
+// a first box or a pop-up menu: where a box opens must not follow it.
+std::vector<Shown> ShownBy(TForm1& main, const std::function<void()>& action, std::vector<Answer> answers) {
+  std::vector<Shown> shown;
+  QPointer<QWidget> last;
+  auto activateMain = [&main] { QApplication::setActiveWindow(&main); };
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible() || modal == last) return;
+    last = modal;
+    Shown s;
+    s.parent = modal->parentWidget();
+    s.transientParent = modal->windowHandle() ? modal->windowHandle()->transientParent() : nullptr;
+    s.kind = QString::fromLatin1(modal->metaObject()->className());
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) s.text = box->text();
+    s.onTop = modal->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    shown.push_back(s);
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) QObject::connect(dialog, &QDialog::finished, activateMain);
+    const size_t n = std::min(shown.size(), answers.size()) - 1;
+    answers[n](modal);
+  });
+  activateMain();
+  poll.start();
+  action();
+  poll.stop();
+  return shown;
+}
+
+TEST(DialogOwnerProgram, FormsTheEntryMakesWithAnOwnerStayOverTheMainWindow) {
+  ProgramWindows p;
+  const std::vector<std::pair<const char*, QWidget*>> owned = {{"report", p.forms.frmTRACRep},
+                                                                 {"maps", p.forms.frmMaps},
+                                                                 {"vector", p.forms.frmVConfig},
+                                                                 {"start delay", p.forms.frmStartDelay},
+                                                                 {"configuration", p.forms.frmConfig}};
+  for (auto [name, w] : owned) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->parentWidget(), p.form.get());
+    w->show();
+    EXPECT_EQ(w->windowHandle()->transientParent(), p.form->windowHandle());
+    w->hide();
+  }
+}
+
+TEST(DialogOwnerProgram, EachBoxOfAChainOpensOverTheFormWhoseActionOpensItAndAboveEveryForm) {
+  ProgramWindows p;
+  TForm1& main = *p.form;
+  auto expectOver = [](const Shown& s, QWidget* owner) {
+    EXPECT_EQ(s.parent, owner);
+    EXPECT_EQ(s.transientParent, owner->windowHandle());
+    EXPECT_TRUE(s.onTop) << "above the stay-on-top forms";
+  };
+  {
+    SCOPED_TRACE("Map setup: a custom map of the wrong width after its file dialog");
+    ASSERT_NE(main.imgMap->picture.width(), 691);
+    p.form->file = p.Write("wrong.bmp", zvtest::EncodeBmp(QImage(691, 691, QImage::Format_RGB32)));
+    main.ShowMapsDialog();
+    TfrmMaps* maps = p.forms.frmMaps;
+    auto shown = ShownBy(main, [&] { QTest::mouseClick(maps->sbLoadCMap, Qt::LeftButton); }, {Press(QMessageBox::Ok)});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.startsWith("Custom map size invalid!")) << shown[0].text.toStdString();
+    expectOver(shown[0], maps);
+    maps->hide();
+  }
+  {
+    SCOPED_TRACE("Vector map configuration: a colour changed, Close, Yes, then the save's question");
+    p.LoadVectorMap();
+    main.ShowVectorMapConfig();
+    TfrmVConfig* vconfig = p.forms.frmVConfig;
+    auto colour = ShownBy(main, [&] { QTest::mouseClick(vconfig->sBack, Qt::LeftButton); }, {kAccept});
+    ASSERT_EQ(colour.size(), 1u);
+    EXPECT_EQ(colour[0].kind, "QColorDialog");
+    expectOver(colour[0], vconfig);
+    ASSERT_FALSE(vconfig->ColoursSaved());
+    auto questions = ShownBy(main, [&] { QTest::mouseClick(vconfig->bClose, Qt::LeftButton); },
+                             {Press(QMessageBox::Yes), Press(QMessageBox::No)});
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_TRUE(questions[0].text.startsWith("One or more vector colors have been altered."));
+    EXPECT_EQ(questions[1].text.toStdString(), "Save color information to file " + (p.home / "area.cvm").string() + "?");
+    for (const Shown& q : questions) expectOver(q, vconfig);
+  }
+  {
+    SCOPED_TRACE("the map's pop-up menu with the storm-cell report open: the main window's colour dialog");
+    main.TRACReport2Click();
+    ASSERT_TRUE(p.forms.frmTRACRep->isVisible());
+    QAction* azimuth = main.findChild<QAction*>("AzCol");
+    auto shown = ShownBy(main, [&] {
+      main.popMap->popup(main.mapToGlobal(QPoint(100, 100)));
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(main.popMap));
+      QTest::mouseClick(main.popMap, Qt::LeftButton, {}, main.popMap->actionGeometry(azimuth).center());
+    }, {kReject});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, "QColorDialog");
+    expectOver(shown[0], &main);
+    p.forms.frmTRACRep->hide();
+  }
+  {
+    SCOPED_TRACE("the replay window's boxes after its open dialog");
+    main.Replay1Click();
+    TfrmRPL* rpl = p.forms.frmRPL;
+    ASSERT_TRUE(rpl->isVisible());
+    for (auto [file, bytes, text] : {std::tuple{"bad.zrv", std::string(3000, 'q'), "Invalid file"},
+                                     std::tuple{"empty.zrv", zvtest::ArchiveBytes({}), "No data found in archive"}}) {
+      SCOPED_TRACE(file);
+      const std::string path = p.Write(file, bytes);
+      rpl->ChooseArchiveHook = [path] { return path; };
+      auto shown = ShownBy(main, [&] { QTest::mouseClick(rpl->sbStrikeSnd, Qt::LeftButton); }, {Press(QMessageBox::Ok)});
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].text, text);
+      expectOver(shown[0], rpl);
+    }
+    rpl->close();
+  }
+  {
+    SCOPED_TRACE("the kernel editor's boxes: at its show, and after its open dialog");
+    SetFieldText(main.CFG.KernelFileName, (p.home / "gone.krn").string());
+    auto missing = ShownBy(main, [&] { main.ShowKernelEditor(); }, {Press(QMessageBox::Ok)});
+    TfrmRCM* rcm = p.forms.frmRCM;
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].text, "Kernel not found");
+    expectOver(missing[0], rcm);
+    const std::string bad = p.Write("bad.krn", std::string(sizeof(RangingKernelFile), '\0'));
+    rcm->openDialog = [bad](const std::string&, const std::string&) { return bad; };
+    QAction* load = nullptr;
+    for (QAction* a : rcm->findChildren<QAction*>())
+      if (a->text() == "Load kernel") load = a;
+    ASSERT_NE(load, nullptr);
+    auto refused = ShownBy(main, [&] { load->trigger(); }, {Press(QMessageBox::Ok)});
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].text, "Kernel CRC not valid");
+    expectOver(refused[0], rcm);
+    rcm->close();
+  }
 }
 
 }  // namespace

@@ -110,6 +110,21 @@ TEST_F(VectorMapTest, DialogEditsTheLayerOfTheListPosition) {
   form.Forms = nullptr;
 }
 
+TEST_F(VectorMapTest, EscapeAsksAboutAlteredColoursAsCloseDoes) {
+  TfrmVConfig dialog(form);
+  Attach(dialog);
+  dialog.show();
+  form.colours = {0x202020};
+  QTest::mouseClick(dialog.sBack, Qt::LeftButton);
+  ASSERT_FALSE(dialog.ColoursSaved());
+  form.answer = ZarvaneState::kIdNo;
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.isVisible());
+  ASSERT_EQ(form.boxes.size(), 1u);
+  EXPECT_TRUE(form.boxes[0].starts_with("One or more vector colors have been altered.")) << form.boxes[0];
+  form.Forms = nullptr;
+}
+
 // The colour of the grabbed dialog at the middle of a box, and whether the box shows both black and white.
 uint32_t Shown(const QImage& grabbed, QWidget* dialog, QWidget* box) {
   return ColourOfRgb(grabbed.pixel(box->mapTo(dialog, box->rect().center())));

@@ -202,7 +202,9 @@ class XSession {
     if (at == std::string::npos) return ids;
     std::istringstream in(out.substr(at + 1));
     std::string item;
-    while (std::getline(in, item, ',')) ids.push_back(std::stoul(item, nullptr, 16));
+    // An empty list leaves a blank after the '#'.
+    while (std::getline(in, item, ','))
+      if (item.find_first_not_of(" \t\n") != std::string::npos) ids.push_back(std::stoul(item, nullptr, 16));
     return ids;
   }
 

@@ -1,0 +1,354 @@
+// The real program on a real X screen with a window manager: a box or dialog opened from a dialog lies
+// above every window of the program, and forms minimised with the main window come back with it.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "core/config_file.h"
+#include "core/config_key.h"
+#include "core/ranging_kernel.h"
+#include "platform/registry_store.h"
+#include "tests/app/program_runner.h"
+#include "tests/support/archive_bytes.h"
+#include "tests/support/bmp_bytes.h"
+#include "tests/support/vector_map_bytes.h"
+#include "tests/support/x_session.h"
+
+namespace {
+
+using namespace zvtest::program;
+using zvtest::XSession;
+
+constexpr int kWaitMs = 30000;
+constexpr uint32_t kBackground = 0xFF00FF;  // the vector map's background, shown by its colour box
+
+bool WaitFor(const std::function<bool()>& done, int boundMs = kWaitMs) {
+  for (int waited = 0; waited <= boundMs; waited += 50) {
+    if (done()) return true;
+    usleep(50000);
+  }
+  return false;
+}
+
+// The program started on the X screen in its own folders, and what a user does to it there.
+class ProgramOnScreen {
+ public:
+  ProgramOnScreen(const XSession& x, const UserDirs& dirs) : x_(x), dirs_(dirs) {}
+  ~ProgramOnScreen() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);  // closes an open box too
+    if (WaitExit(pid_, kStartBoundMs) < 0) {
+      kill(pid_, SIGKILL);
+      WaitExit(pid_, kStartBoundMs);
+    }
+  }
+
+  std::map<std::string, std::string> Environment() const {
+    std::map<std::string, std::string> env = x_.Environment();
+    env["XDG_CONFIG_HOME"] = dirs_.config.string();
+    env["XDG_DATA_HOME"] = dirs_.data.string();
+    env["XDG_RUNTIME_DIR"] = dirs_.runtime.string();
+    env["HOME"] = dirs_.root.string();
+    return env;
+  }
+
+  // Started with its log; ready once the splash has closed itself, which only the running loop does.
+  // Windows of other programs on the screen (a tray host) are counted in others.
+  bool Start(size_t others = 0) {
+    pid_ = Spawn(Environment(), {"-debug"}, (dirs_.root / "program.err").string());
+    if (pid_ <= 0) return false;
+    WaitUntilItCatchesSignals(pid_);
+    if (!WaitForLogLine(dirs_, "All subsystems ready to go", kStartBoundMs)) return false;
+    main_ = 0;
+    WaitFor([&] {
+      main_ = Find("^Zarvane Vesk$");
+      return main_ != 0 && Mapped(main_) && x_.StackingOrder().size() == 1 + others;
+    }, kStartBoundMs);
+    return main_ != 0 && x_.StackingOrder().size() == 1 + others;
+  }
+
+  // A second start on the same folders asks this one to show itself and quits.
+  int StartSecond() const {
+    pid_t second = Spawn(Environment(), {"-nosplash"});
+    int rc = WaitExit(second, kStartBoundMs);
+    if (rc < 0) kill(second, SIGKILL);
+    return rc;
+  }
+
+  unsigned long Main() const { return main_; }
+
+  // The newest managed window whose title matches the pattern (an extended regular expression).
+  unsigned long Find(const std::string& pattern) const {
+    std::istringstream ids(x_.Command("xdotool search --name '" + pattern + "'"));
+    unsigned long id = 0, newest = 0;
+    const auto stack = x_.StackingOrder();
+    while (ids >> id)
+      if (std::find(stack.begin(), stack.end(), id) != stack.end()) newest = std::max(newest, id);
+    return newest;
+  }
+  unsigned long WaitWindow(const std::string& pattern, unsigned long other = 0) const {
+    unsigned long id = 0;
+    WaitFor([&] { return (id = Find(pattern)) != 0 && id != other && Mapped(id); });
+    return id;
+  }
+  bool Managed(unsigned long w) const {
+    const auto stack = x_.StackingOrder();
+    return std::find(stack.begin(), stack.end(), w) != stack.end();
+  }
+  bool Mapped(unsigned long w) const {
+    return x_.Command("xwininfo -id " + std::to_string(w)).find("IsViewable") != std::string::npos;
+  }
+  bool Minimised(unsigned long w) const {
+    return x_.Command("xprop -id " + std::to_string(w) + " _NET_WM_STATE").find("_NET_WM_STATE_HIDDEN") !=
+           std::string::npos;
+  }
+
+  // Keys to a window, focused first.
+  void Key(unsigned long w, const std::string& keys) const {
+    x_.Command("xdotool windowactivate --sync " + std::to_string(w) + " key --clearmodifiers " + keys);
+    usleep(300000);
+  }
+  void Type(unsigned long w, const std::string& text) const {
+    x_.Command("xdotool windowactivate --sync " + std::to_string(w) + " type --delay 10 '" + text + "'");
+  }
+  void Click(unsigned long w, int x, int y, int button = 1) const {
+    x_.Command("xdotool windowactivate --sync " + std::to_string(w) + " mousemove --window " + std::to_string(w) +
+               " " + std::to_string(x) + " " + std::to_string(y) + " click " + std::to_string(button));
+    usleep(300000);
+  }
+  // Types a path into an open file dialog and confirms it.
+  void Choose(const std::string& dialogTitle, const std::string& path) const {
+    const unsigned long dialog = WaitWindow("^" + dialogTitle + "$");
+    ASSERT_NE(dialog, 0u) << dialogTitle;
+    Type(dialog, path);
+    Key(dialog, "Return");
+  }
+
+  // The window is the top of the window manager's stacking order: above every window of the program.
+  testing::AssertionResult OnTop(unsigned long w) const {
+    const auto stack = x_.StackingOrder();
+    if (!stack.empty() && stack.back() == w) return testing::AssertionSuccess();
+    std::string order;
+    for (unsigned long id : stack) order += "\n  \"" + x_.Title(id) + "\"";
+    return testing::AssertionFailure() << "\"" << x_.Title(w) << "\" is not on top; bottom to top:" << order;
+  }
+
+  // Where the pixel of the colour lies in the window (client coordinates), read from its picture.
+  bool FindColour(unsigned long w, uint32_t rgb, int& px, int& py) const {
+    const auto file = dirs_.root / "window.ppm";
+    x_.Command("import -window " + std::to_string(w) + " -depth 8 " + file.string());
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, depth = 0;
+    in >> magic >> width >> height >> depth;
+    in.get();
+    if (magic != "P6" || depth != 255) return false;
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const unsigned char* p = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
+        if ((uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]) == rgb) {
+          px = x + 4;  // inside the box, past its frame
+          py = y + 4;
+          return true;
+        }
+      }
+    return false;
+  }
+
+ private:
+  const XSession& x_;
+  const UserDirs& dirs_;
+  pid_t pid_ = -1;
+  unsigned long main_ = 0;
+};
+
+// A tray host on the screen, for the icon of "Hide when minimized".
+class TrayHost {
+ public:
+  explicit TrayHost(const XSession& x) {
+    const std::string display = x.Display();
+    pid_ = fork();
+    if (pid_ == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+      }
+      setenv("DISPLAY", display.c_str(), 1);
+      execlp("trayer", "trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100",
+             "--heighttype", "pixel", "--height", "24", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ok_ = pid_ > 0 && WaitFor([&] { return x.StackingOrder().size() == 1; });
+  }
+  ~TrayHost() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool Ok() const { return ok_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ok_ = false;
+};
+
+// Folders with a configuration that loads a vector map and names a kernel file that is not there, and
+// "Hide when minimized" on.
+struct Fixtures {
+  UserDirs dirs;
+  std::filesystem::path files = dirs.root / "files";
+  Fixtures() {
+    std::filesystem::create_directories(files);
+    std::filesystem::create_directories(dirs.Home());
+    std::string cvm = zvtest::GoodCvm();
+    const uint32_t bgr = (kBackground & 0xFF) << 16 | (kBackground & 0xFF00) | kBackground >> 16;
+    std::memcpy(&cvm[80 + 3 * 4], &bgr, 4);  // the background's entry of the colour table
+    zvtest::WriteFileBytes(files / "area.cvm", cvm);
+    zvtest::WriteFileBytes(files / "wrong.bmp", zvtest::EncodeBmp(QImage(691, 691, QImage::Format_RGB32)));
+    zvtest::WriteFileBytes(files / "bad.zrv", std::string(3000, 'q'));
+    zvtest::WriteFileBytes(files / "empty.zrv", zvtest::ArchiveBytes({}));
+    zvtest::WriteFileBytes(files / "bad.krn", std::string(sizeof(RangingKernelFile), '\0'));
+    ConfigRecord cfg{};
+    SetConfigDefaults(cfg, dirs.Home().string());
+    SetFieldText(cfg.VectorMapFile, (files / "area.cvm").string());
+    SetFieldText(cfg.KernelFileName, (files / "gone.krn").string());
+    EXPECT_TRUE(SaveConfigFile(cfg, dirs.Home() / kConfigFileName));
+    RegistryStore reg(dirs.config / "Mirevant" / "ZarvaneVesk.reg");
+    EXPECT_TRUE(reg.WriteDword(RegistryStore::kMachine, ConfigKey::kKeyPath, "MinSysTray", 1));
+  }
+};
+
+TEST(WindowStackingProgram, BoxesOpenedFromDialogsLieAboveEveryWindowOfTheProgram) {
+  XSession x(1280, 1024, true);
+  ASSERT_TRUE(x.Ok());
+  Fixtures f;
+  ProgramOnScreen program(x, f.dirs);
+  ASSERT_TRUE(program.Start());
+  const unsigned long main = program.Main();
+  {
+    SCOPED_TRACE("Map setup, a custom map of the wrong width");
+    program.Key(main, "ctrl+m");
+    const unsigned long maps = program.WaitWindow("^Map assignments");
+    ASSERT_NE(maps, 0u);
+    program.Key(maps, "Tab Tab Tab Tab space");  // from the custom map's path to its Load button
+    program.Choose("Load Bitmap or JPeg image", (f.files / "wrong.bmp").string());
+    const unsigned long box = program.WaitWindow("^Error$");
+    ASSERT_NE(box, 0u);
+    EXPECT_TRUE(program.OnTop(box));
+    program.Key(box, "Return");
+    program.Key(maps, "Escape");
+  }
+  {
+    SCOPED_TRACE("Vector map configuration: a colour changed, Close, Yes");
+    program.Key(main, "ctrl+e");
+    const unsigned long vconfig = program.WaitWindow("^Vector map configuration$");
+    ASSERT_NE(vconfig, 0u);
+    int bx = 0, by = 0;
+    ASSERT_TRUE(WaitFor([&] { return program.FindColour(vconfig, kBackground, bx, by); }, 5000));
+    program.Click(vconfig, bx, by);
+    const unsigned long colour = program.WaitWindow("^Select Colou?r$");
+    ASSERT_NE(colour, 0u);
+    EXPECT_TRUE(program.OnTop(colour));
+    program.Key(colour, "Return");
+    program.Key(vconfig, "alt+c");  // Close
+    const unsigned long first = program.WaitWindow("^Confirm$");
+    ASSERT_NE(first, 0u);
+    EXPECT_TRUE(program.OnTop(first));
+    program.Key(first, "Return");  // Yes
+    const unsigned long second = program.WaitWindow("^Confirm$", first);
+    ASSERT_NE(second, 0u) << "the save's question";
+    EXPECT_TRUE(program.OnTop(second));
+    program.Key(second, "Escape");  // No: the map file stays as it is
+  }
+  {
+    SCOPED_TRACE("the storm-cell report open, the map's pop-up menu, Azimuth lines");
+    program.Key(main, "ctrl+t");
+    ASSERT_NE(program.WaitWindow("^Zarvane TRAC report$"), 0u);
+    program.Click(main, 60, 80, 3);
+    x.Command("xdotool key Down Down Return");
+    const unsigned long colour = program.WaitWindow("^Select Colou?r$");
+    ASSERT_NE(colour, 0u);
+    EXPECT_TRUE(program.OnTop(colour));
+    program.Key(colour, "Escape");
+  }
+  {
+    SCOPED_TRACE("the replay window's boxes after its open dialog");
+    program.Key(main, "ctrl+r");
+    const unsigned long rpl = program.WaitWindow("^Archive replay$");
+    ASSERT_NE(rpl, 0u);
+    for (const char* file : {"bad.zrv", "empty.zrv"}) {
+      SCOPED_TRACE(file);
+      program.Click(rpl, 9, 24);
+      program.Choose("Load Zarvane archive", (f.files / file).string());
+      const unsigned long box = program.WaitWindow("^Replay$");
+      ASSERT_NE(box, 0u);
+      EXPECT_TRUE(program.OnTop(box));
+      program.Key(box, "Return");
+      WaitFor([&] { return !program.Mapped(box); });
+    }
+  }
+  {
+    SCOPED_TRACE("the kernel editor's boxes");
+    // Options, its third item: "Segmented ranging". The named kernel file is not there.
+    program.Key(main, "alt");
+    program.Key(main, "Right Down Down Down Return");
+    const unsigned long missing = program.WaitWindow("^Error$");
+    ASSERT_NE(missing, 0u);
+    EXPECT_TRUE(program.OnTop(missing));
+    program.Key(missing, "Return");
+    const unsigned long rcm = program.WaitWindow("^Segmented ranging correction kernel$");
+    ASSERT_NE(rcm, 0u);
+    program.Key(rcm, "alt");
+    program.Key(rcm, "Down Return");  // Operation, Load kernel
+    program.Choose("Load ranging kernel", (f.files / "bad.krn").string());
+    const unsigned long refused = program.WaitWindow("^Error$", missing);
+    ASSERT_NE(refused, 0u);
+    EXPECT_TRUE(program.OnTop(refused));
+    program.Key(refused, "Return");
+  }
+}
+
+TEST(WindowStackingProgram, FormsMinimisedIntoTheTrayComeBackWithTheWindowAndFromTheMenu) {
+  XSession x(1280, 1024, true);
+  ASSERT_TRUE(x.Ok());
+  TrayHost tray(x);
+  ASSERT_TRUE(tray.Ok());
+  Fixtures f;  // "Hide when minimized" is on
+  ProgramOnScreen program(x, f.dirs);
+  ASSERT_TRUE(program.Start(1));
+  const unsigned long main = program.Main();
+  program.Key(main, "ctrl+t");
+  const unsigned long report = program.WaitWindow("^Zarvane TRAC report$");
+  ASSERT_NE(report, 0u);
+  const zvtest::XWindowGeometry place = x.Geometry(main);
+
+  x.Command("xdotool windowminimize " + std::to_string(main));
+  ASSERT_TRUE(WaitFor([&] { return !program.Managed(main) && program.Minimised(report); }))
+      << "the window goes into the tray, the window manager minimises the report with it";
+  EXPECT_EQ(program.StartSecond(), 0);  // restored by the routine the tray icon's double click runs
+  EXPECT_TRUE(WaitFor([&] { return program.Mapped(main) && !program.Minimised(main); }));
+  EXPECT_TRUE(WaitFor([&] { return program.Mapped(report) && !program.Minimised(report); }))
+      << "the report comes back with the window";
+  const zvtest::XWindowGeometry back = x.Geometry(main);
+  EXPECT_EQ(back.x, place.x);
+  EXPECT_EQ(back.y, place.y);
+
+  x.Command("xdotool windowminimize --sync " + std::to_string(report));
+  ASSERT_TRUE(WaitFor([&] { return program.Minimised(report); }));
+  program.Key(main, "ctrl+t");
+  EXPECT_TRUE(WaitFor([&] { return program.Mapped(report) && !program.Minimised(report); }))
+      << "the menu's key shows the minimised report normal";
+}
+
+}  // namespace
