@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/setting_range.h"
 #include "platform/file_ops.h"
 
 void SetConfigDefaults(ConfigRecord& c, const std::string& homeDir) {
@@ -151,6 +152,43 @@ void SetConfigDefaults(ConfigRecord& c, const std::string& homeDir) {
 }
 
 namespace {
+template <typename T, size_t N>
+void KeepEachInRange(T (&fields)[N], SettingRange r, double def) {
+  for (T& field : fields) KeepFieldInRange(field, r, def);
+}
+}  // namespace
+
+void KeepConfigInRange(ConfigRecord& c) {
+  // Integer fields cannot be NaN: their default is never taken.
+  KeepEachInRange(c.SymbolShape, {1, 27}, 1);
+  KeepEachInRange(c.SymbolSize, {1, 8}, 1);
+  KeepFieldInRange(c.HistoryInterval, {2, 40}, 15);  // minutes
+  KeepFieldInRange(c.TracLineWidth, {1, 5}, 1);
+  KeepFieldInRange(c.RangingCorrection, {-0.05, 0.05}, 0.0);
+  KeepFieldInRange(c.CouplingAngle, {0, 45}, 20.0);    // degrees
+  KeepFieldInRange(c.CouplingRange, {1, 400}, 100.0);  // km
+  KeepFieldInRange(c.ComPort, {1, 8}, 1);
+  KeepFieldInRange(c.AntennaAlignment, {-90, 90}, 0);  // degrees
+  KeepFieldInRange(c.Squelch, {0, 15}, 0);
+  KeepFieldInRange(c.NewStrikePersistence, {1, 100}, 60);       // seconds
+  KeepFieldInRange(c.StrikePersistence, {60, 300 * 60}, 1800);  // seconds, edited in minutes
+  // 10 km shown in nautical miles is 5, which stores 9 km: the dialog's own lowest value.
+  KeepFieldInRange(c.CloseAlarmRange, {9, 600}, 50);
+  KeepFieldInRange(c.AlarmLoops, {1, 7}, 3);
+  KeepFieldInRange(c.AlarmPause, {10, 480}, 30);          // seconds
+  KeepFieldInRange(c.SevereAlarmLevel, {10, 4000}, 120);  // strikes per minute
+  KeepFieldInRange(c.CellAlarmLevel, {10, 990}, 150);
+  KeepFieldInRange(c.BeepDuration, {10, 1000}, 30);    // ms
+  KeepEachInRange(c.IndicatorLitTime, {40, 500}, 50);  // ms
+  KeepFieldInRange(c.StrikeBeepPitch, {1, 90}, 50);
+  KeepFieldInRange(c.NoiseBeepPitch, {1, 90}, 1);
+  for (auto& sector : c.RangingKernel) KeepEachInRange(sector, {-100, 100}, 0.0);
+  KeepFieldInRange(c.MemoryShare, {0.05, 0.20}, 0.1);
+  KeepEachInRange(c.DensityLevel, {0, 300}, 0);
+  KeepFieldInRange(c.DensityAlpha, {0, 255}, 127);
+}
+
+namespace {
 enum class FileCheck { Valid, Missing, Refused, Unreadable };
 
 // What the file holds: a valid record (in temp), nothing, a refused record, or unreadable bytes.
@@ -195,6 +233,7 @@ bool LoadConfigFile(ConfigRecord& cfg, const std::filesystem::path& file, const 
       return false;
     case FileCheck::Valid:
       cfg = temp;
+      KeepConfigInRange(cfg);
       return true;
     case FileCheck::Refused:
       break;

@@ -10,7 +10,12 @@ using LogFunction = std::function<void(const std::string&)>;
 // Every default of the record; RangingKernel and the alignment gaps are left as they are.
 void SetConfigDefaults(ConfigRecord& cfg, const std::string& homeDir);
 
-// Takes the file over only when it is exactly one record with the right stamp; otherwise cfg is untouched.
+// Holds every number that has a range inside it: a value beyond it takes the nearest bound, NaN the
+// default. What the dialog can store never changes.
+void KeepConfigInRange(ConfigRecord& cfg);
+
+// Takes the file over only when it is exactly one record with the right stamp, its numbers held to their
+// ranges; otherwise cfg is untouched.
 // A wrong stamp writes its three log lines; a refused file is moved aside to "confdatavk.bin.<n>.bad".
 bool LoadConfigFile(ConfigRecord& cfg, const std::filesystem::path& file, const LogFunction& log);
 

@@ -1,6 +1,7 @@
 #include "core/program_entry.h"
 
 #include "core/config_key.h"
+#include "core/registry_settings.h"
 #include "platform/registry_store.h"
 
 std::string RebuildCommandLine(const std::vector<std::string>& argv) {
@@ -32,8 +33,11 @@ StartOptions ReadStartOptions(const std::vector<std::string>& argv, const Regist
   StartOptions o;
   o.noSplash = NoSplashArgument(argv);
   uint32_t v = 0;
-  if (registry.ReadDword(RegistryStore::kMachine, ConfigKey::kKeyPath, "DelayStart", v))
+  if (registry.ReadDword(RegistryStore::kMachine, ConfigKey::kKeyPath, "DelayStart", v)) {
     o.delayStartSeconds = static_cast<int32_t>(v);
+    // A damaged value must not hold the start back for hours; a negative one still means no wait.
+    KeepFieldInRange(o.delayStartSeconds, RegistrySettings::kDelayStartRange, 0);
+  }
   if (registry.ReadDword(RegistryStore::kMachine, ConfigKey::kKeyPath, "StartMinimized", v)) o.startMinimized = v != 0;
   if (o.startMinimized) o.noSplash = true;
   return o;

@@ -19,7 +19,8 @@ std::string RebuildCommandLine(const std::vector<std::string>& argv);
 bool DebugSwitchOn(const std::string& commandLine);
 // "-nosplash" counts only as the whole first argument.
 bool NoSplashArgument(const std::vector<std::string>& argv);
-// "DelayStart" and "StartMinimized" from the settings key; missing or wrong-typed values give 0 / false.
+// "DelayStart" (held to 0..300 s) and "StartMinimized" from the settings key; missing or wrong-typed
+// values give 0 / false.
 StartOptions ReadStartOptions(const std::vector<std::string>& argv, const RegistryStore& registry);
 // The wait before anything is shown, in 64-bit milliseconds so that no setting can overflow it.
 uint64_t StartDelayMs(int32_t delayStartSeconds);

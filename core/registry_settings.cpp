@@ -1,54 +1,64 @@
 #include "core/registry_settings.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "core/config_key.h"
+#include "core/setting_range.h"
 #include "platform/registry_store.h"
 
 namespace {
 
 using S = RegistrySettings;
 
-// One row of the settings table: a value name and the field it loads into, with its default.
+// One row of the settings table: a value name and the field it loads into, with its default and, for
+// a number with a range, the range it is held to at load.
 struct Row {
   const char* name;
   std::variant<double S::*, int32_t S::*, bool S::*, std::string S::*> field;
   double def;  // for doubles, ints and bools
+  std::optional<SettingRange> range = std::nullopt;
 };
+
+// Ranges are in the stored units (degrees, hours, km, seconds): what the controls that edit the values
+// can store. A damaged or hand-edited file must not reach the drawing with a scale of 1e10.
+constexpr SettingRange kAutoZoomKm{25, 2400};  // the AutoRange steps
+constexpr SettingRange kVectorLnThickness{1, 6};
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
-      {"PlotScale", &S::PlotScale, 1.0},
+      {"PlotScale", &S::PlotScale, 1.0, SettingRange{0.001, 1.5}},
       {"ScreenShotMapOnly", &S::ScreenShotMapOnly, 0},
       {"MapOnlyStatsBar", &S::MapOnlyStatsBar, 0},
       {"ScreenShotUploadCtrl", &S::ScreenShotUploadCtrl, 0},
       {"CopyString", &S::CopyString, 0},
       {"CopyStringLocation", &S::CopyStringLocation, 4},
-      {"Latitude", &S::Latitude, 0.0},
-      {"Longitude", &S::Longitude, 0.0},
-      {"UTCOffset", &S::UTCOffset, 0.0},
-      {"NightRangingFactor", &S::NightRangingFactor, 1.5},
-      {"NightRangingBounds", &S::NightRangingBounds, 600.0},
+      {"Latitude", &S::Latitude, 0.0, SettingRange{-90, 90}},
+      {"Longitude", &S::Longitude, 0.0, SettingRange{-180, 180}},
+      {"UTCOffset", &S::UTCOffset, 0.0, SettingRange{-24, 24}},
+      {"NightRangingFactor", &S::NightRangingFactor, 1.5, SettingRange{1.1, 5.0}},
+      {"NightRangingBounds", &S::NightRangingBounds, 600.0, SettingRange{0, 1200}},
       {"NightRangingEnabled", &S::NightRangingEnabled, 0},
+      // Four steps, not a range: the ranging and the dialog each read any other value their own way.
       {"NoiseRangingAssist", &S::NoiseRangingAssist, 1.0},
-      {"StrikeBeepRange", &S::StrikeBeepRange, 400},
+      {"StrikeBeepRange", &S::StrikeBeepRange, 400, SettingRange{10, 1200}},
       {"StrikeBeepRangeEnabled", &S::StrikeBeepRangeEnabled, 0},
-      {"AutoZoomMax", &S::AutoZoomMax, 1200},
-      {"AutoZoomMin", &S::AutoZoomMin, 100},
+      {"AutoZoomMax", &S::AutoZoomMax, 1200, SettingRange{kAutoZoomKm.lo, 1200}},  // above 1200: 1200
+      {"AutoZoomMin", &S::AutoZoomMin, 100, kAutoZoomKm},
       {"AutoZoomOn", &S::AutoZoomOn, 0},
       {"AutoZoomType", &S::AutoZoomType, 0},
-      {"TRACInfoPopTime", &S::TRACInfoPopTime, 10},
-      {"TRACLifetime", &S::TRACLifetime, 480},
+      {"TRACInfoPopTime", &S::TRACInfoPopTime, 10, SettingRange{10, 60}},
+      {"TRACLifetime", &S::TRACLifetime, 480, SettingRange{5 * 60, 20 * 60}},  // edited in minutes
       // The nine "VectorLnThickness<n>" values sit here; handled beside the table.
       {"AutoStart", &S::AutoStart, 0},
       {"MinSysTray", &S::MinSysTray, 0},
       {"StartMinimized", &S::StartMinimized, 0},
-      {"DelayStart", &S::DelayStart, 0},
+      {"DelayStart", &S::DelayStart, 0, RegistrySettings::kDelayStartRange},
       {"MapReloadEnable", &S::MapReloadEnable, 0},
-      {"MapReloadInterval", &S::MapReloadInterval, 300},
+      {"MapReloadInterval", &S::MapReloadInterval, 300, SettingRange{1 * 60, 999 * 60}},  // edited in minutes
       {"GRng2XBoost", &S::GRng2XBoost, 0},
       {"SRng2XBoost", &S::SRng2XBoost, 0},
       {"SRGTimeRange", &S::SRGTimeRange, 3600},
@@ -78,7 +88,7 @@ const std::vector<Row>& Rows() {
       {"CGRanging", &S::CGRanging, 0},
       {"NegativeCGRanging", &S::NegativeCGRanging, 0},
       {"PlotCGonly", &S::PlotCGonly, 0},
-      {"NumRangeRings", &S::NumRangeRings, 15},
+      {"NumRangeRings", &S::NumRangeRings, 15, SettingRange{0, 40}},
       {"FirstRingDistance", &S::FirstRingDistance, 50},
       {"RangeRingSpacing", &S::RangeRingSpacing, 150},
       {"PlaceDataFile", &S::PlaceDataFile, 0},
@@ -106,12 +116,15 @@ void LoadRow(S& s, const Row& row, const ConfigKey& key, double utcBias) {
         if constexpr (std::is_same_v<T, double>) {
           double v;
           key.RegReadFloat(name, v);
-          if (v == ConfigKey::kMissingFloat) v = name == "UTCOffset" ? utcBias : row.def;
+          const double def = name == "UTCOffset" ? utcBias : row.def;
+          if (v == ConfigKey::kMissingFloat) v = def;
+          if (row.range) KeepFieldInRange(v, *row.range, def);
           s.*member = v;
         } else if constexpr (std::is_same_v<T, int32_t>) {
           int32_t v;
           key.RegReadInteger(name, v);
           if (v == ConfigKey::kMissingInt) v = static_cast<int32_t>(row.def);
+          if (row.range) KeepFieldInRange(v, *row.range, row.def);
           s.*member = v;
         } else if constexpr (std::is_same_v<T, bool>) {
           bool v;
@@ -157,13 +170,14 @@ void RegistrySettings::LoadRegistrySettings(const ConfigKey& key, double utcBias
   for (const Row& row : Rows()) {
     LoadRow(*this, row, key, utcBiasHours);
     std::string name = row.name;
-    if (name == "AutoZoomMax" && AutoZoomMax > 1200) AutoZoomMax = 1200;
     if (name == "AutoZoomOn") AutoZoomOn = false;
     if (name == "TRACLifetime") {
       for (int layer = 0; layer < 9; ++layer) {
         int32_t v;
         key.RegReadInteger(VectorName(layer), v);
-        VectorLnThickness[layer] = v == ConfigKey::kMissingInt ? 1 : v;
+        if (v == ConfigKey::kMissingInt) v = 1;
+        KeepFieldInRange(v, kVectorLnThickness, 1);
+        VectorLnThickness[layer] = v;
       }
     }
   }

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/setting_range.h"
+
 class ConfigKey;
 
 // The named settings kept in the registry key rather than in CFG. Field names are the value names.
@@ -70,11 +72,14 @@ struct RegistrySettings {
   bool DrawPlaceData = false;
   bool CASingleStrikeEnabled = false;
 
+  // Seconds; the program entry reads "DelayStart" before the settings load and holds it to this too.
+  static constexpr SettingRange kDelayStartRange{0, 300};
   static constexpr size_t kCopyStringMax = 130;
   static constexpr size_t kPlaceDataFileMax = 259;
   static const char* DefaultCopyString();
 
-  // Reads every value; a missing one (or one of the wrong type) takes its default.
+  // Reads every value; a missing one (or one of the wrong type) takes its default. A number with a
+  // range is held inside it: a value beyond it takes the nearest bound, NaN the default.
   // utcBiasHours is the default of "UTCOffset": the local zone's standard-time offset.
   void LoadRegistrySettings(const ConfigKey& key, double utcBiasHours);
   // Writes every value back whole; false when the store could not be written.

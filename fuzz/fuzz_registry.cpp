@@ -1,8 +1,12 @@
 // The settings file in the registry-export format. Whatever parses formats back to text that parses to
 // the same lines; every value that decodes encodes back to the same value; and a save through the
-// store keeps every value it did not write, while the value it wrote reads back exactly.
+// store keeps every value it did not write, while the value it wrote reads back exactly. The program's
+// settings load from it with their numbers inside their ranges, and what they save loads back the same.
+#include <cmath>
 #include <string>
 
+#include "core/config_key.h"
+#include "core/registry_settings.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/registry_store.h"
 
@@ -81,5 +85,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zvfuzz::Fail("a save changed a value it did not write");
     }
   }
+
+  ConfigKey key(reread);
+  RegistrySettings settings;
+  settings.LoadRegistrySettings(key, 0.0);
+  if (!(settings.PlotScale >= 0.001 && settings.PlotScale <= 1.5) || settings.NumRangeRings < 0 ||
+      settings.NumRangeRings > 40 || !(std::fabs(settings.Latitude) <= 90))
+    zvfuzz::Fail("a setting outside its range");
+  if (!settings.SaveRegistrySettings(key)) return 0;
+  const std::string saved = zvfuzz::ReadAll(file);
+  Store third(file);
+  third.Reload();
+  ConfigKey thirdKey(third);
+  RegistrySettings back;
+  back.LoadRegistrySettings(thirdKey, 0.0);
+  if (!back.SaveRegistrySettings(thirdKey)) zvfuzz::Fail("second save of the settings failed");
+  if (zvfuzz::ReadAll(file) != saved) zvfuzz::Fail("saved settings load back different");
   return 0;
 }

@@ -4,9 +4,11 @@
 #include <QString>
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "archive/archive_file.h"
 #include "core/vector_map.h"
 #include "core/config_file.h"
+#include "core/config_key.h"
+#include "core/registry_settings.h"
 #include "core/ranging_kernel.h"
 #include "core/zv24_graph.h"
 #include "drivers/pci/brivex_block.h"
@@ -79,6 +83,30 @@ void ConfigSeed(const fs::path& out) {
   fs::path file = zvfuzz::WorkDir() / "confdatavk.bin";
   SaveConfigFile(cfg, file);
   Put(out, "defaults", Copy(file));
+  // A record damaged or edited by hand: numbers beyond both ends of their ranges, NaN and infinities.
+  cfg.SymbolShape[2] = 0;
+  cfg.SymbolSize[5] = 9;
+  cfg.HistoryInterval = 1000;
+  cfg.TracLineWidth = 0;
+  cfg.RangingCorrection = -std::numeric_limits<float>::infinity();
+  cfg.CouplingAngle = std::nan("");
+  cfg.CouplingRange = 1e10;
+  cfg.ComPort = 9;
+  cfg.AntennaAlignment = -91;
+  cfg.Squelch = 16;
+  cfg.StrikePersistence = 0;
+  cfg.CloseAlarmRange = 0xFFFFFFFF;
+  cfg.AlarmLoops = 0;
+  cfg.AlarmPause = 481;
+  cfg.IndicatorLitTime[1] = 39;
+  cfg.NoiseBeepPitch = 0xFFFF;
+  cfg.RangingKernel[0][0] = std::numeric_limits<double>::infinity();
+  cfg.RangingKernel[3][4] = std::nan("");
+  cfg.RangingKernel[7][6] = -101;
+  cfg.MemoryShare = 5.0;
+  cfg.DensityAlpha = 256;
+  SaveConfigFile(cfg, file);
+  Put(out, "out_of_range", Copy(file));
 }
 
 void RegistrySeed(const fs::path& out) {
@@ -91,6 +119,28 @@ void RegistrySeed(const fs::path& out) {
   store.WriteBinary(RegistryStore::kMachine, key, "MapCenter", {0x00, 0x10, 0xff, 0x7f});
   store.WriteDword(RegistryStore::kUser, key, "MinSysTray", 1);
   Put(out, "settings", Copy(file));
+
+  // Every setting the program saves, then the same with numbers a damaged or hand-edited file holds.
+  fs::path all = zvfuzz::WorkDir() / "program.reg";
+  RegistryStore programStore(all);
+  ConfigKey config(programStore);
+  RegistrySettings{}.SaveRegistrySettings(config);
+  Put(out, "program_settings", Copy(all));
+  config.RegWriteFloat("PlotScale", 1e10);
+  config.RegWriteFloat("Latitude", std::nan(""));
+  config.RegWriteFloat("Longitude", -std::numeric_limits<double>::infinity());
+  config.RegWriteFloat("UTCOffset", 25);
+  config.RegWriteFloat("NightRangingFactor", 0);
+  config.RegWriteFloat("NightRangingBounds", std::numeric_limits<double>::infinity());
+  config.RegWriteFloat("NoiseRangingAssist", 0.5);
+  config.RegWriteInteger("AutoZoomType", 1);
+  config.RegWriteInteger("AutoZoomMax", 5000);
+  config.RegWriteInteger("NumRangeRings", 41);
+  config.RegWriteInteger("VectorLnThickness3", 0);
+  config.RegWriteInteger("DelayStart", 100000);
+  config.RegWriteInteger("TRACLifetime", -1);
+  config.RegWriteInteger("MapReloadInterval", 0x7FFFFFFF);
+  Put(out, "out_of_range", Copy(all));
 }
 
 void KernelSeed(const fs::path& out) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <optional>
 
 #include "core/config_file.h"
 #include "tests/core/state_fixture.h"
@@ -17,6 +21,101 @@ uint32_t U32At(const std::string& bytes, size_t offset) {
   uint32_t v;
   std::memcpy(&v, bytes.data() + offset, 4);
   return v;
+}
+
+// Every number of the record whose range the settings give, by its place in the file.
+enum class Kind { U16, U32, I32, F32, F64 };
+struct RangedField {
+  const char* name;
+  size_t offset;
+  Kind kind;
+  int count;
+  double lo, hi, def;
+};
+const RangedField kRangedFields[] = {
+    {"SymbolShape", 20, Kind::U16, 8, 1, 27, 0},
+    {"SymbolSize", 36, Kind::U16, 8, 1, 8, 0},
+    {"HistoryInterval", 136, Kind::U32, 1, 2, 40, 0},
+    {"TracLineWidth", 148, Kind::U32, 1, 1, 5, 0},
+    {"RangingCorrection", 180, Kind::F32, 1, -0.05, 0.05, 0.0},
+    {"CouplingAngle", 192, Kind::F64, 1, 0, 45, 20.0},
+    {"CouplingRange", 200, Kind::F64, 1, 1, 400, 100.0},
+    {"ComPort", 248, Kind::U32, 1, 1, 8, 0},
+    {"AntennaAlignment", 256, Kind::I32, 1, -90, 90, 0},
+    {"Squelch", 288, Kind::U32, 1, 0, 15, 0},
+    {"NewStrikePersistence", 300, Kind::U32, 1, 1, 100, 0},
+    {"StrikePersistence", 304, Kind::U32, 1, 60, 18000, 0},
+    {"CloseAlarmRange", 308, Kind::U32, 1, 9, 600, 0},  // 5 nm is the dialog's lowest: 9 km
+    {"AlarmLoops", 316, Kind::U32, 1, 1, 7, 0},
+    {"AlarmPause", 320, Kind::U32, 1, 10, 480, 0},
+    {"SevereAlarmLevel", 324, Kind::U32, 1, 10, 4000, 0},
+    {"CellAlarmLevel", 364, Kind::U32, 1, 10, 990, 0},
+    {"BeepDuration", 372, Kind::U32, 1, 10, 1000, 0},
+    {"IndicatorLitTime", 376, Kind::U32, 2, 40, 500, 0},
+    {"StrikeBeepPitch", 392, Kind::U16, 1, 1, 90, 0},
+    {"NoiseBeepPitch", 394, Kind::U16, 1, 1, 90, 0},
+    {"RangingKernel", 5040, Kind::F64, 56, -100, 100, 0.0},
+    {"MemoryShare", 5760, Kind::F64, 1, 0.05, 0.2, 0.1},
+    {"DensityLevel", 9656, Kind::U32, 4, 0, 300, 0},
+    {"DensityAlpha", 9672, Kind::U16, 1, 0, 255, 0},
+};
+
+size_t Width(Kind k) {
+  return k == Kind::U16 ? 2 : k == Kind::F64 ? 8 : 4;
+}
+bool IsFloat(Kind k) {
+  return k == Kind::F32 || k == Kind::F64;
+}
+
+template <typename T>
+void Store(char* at, T x) {
+  std::memcpy(at, &x, sizeof x);
+}
+template <typename T>
+double Load(const char* at) {
+  T x;
+  std::memcpy(&x, at, sizeof x);
+  return static_cast<double>(x);
+}
+
+// Stores v in entry i of the field; a whole number out of the type's range wraps as it would in C.
+void PutValue(void* record, const RangedField& f, int i, double v) {
+  char* at = static_cast<char*>(record) + f.offset + Width(f.kind) * static_cast<size_t>(i);
+  const int64_t whole = IsFloat(f.kind) ? 0 : static_cast<int64_t>(v);
+  switch (f.kind) {
+    case Kind::U16:
+      return Store(at, static_cast<uint16_t>(whole));
+    case Kind::U32:
+      return Store(at, static_cast<uint32_t>(whole));
+    case Kind::I32:
+      return Store(at, static_cast<int32_t>(whole));
+    case Kind::F32:
+      return Store(at, static_cast<float>(v));
+    case Kind::F64:
+      return Store(at, v);
+  }
+}
+double ValueAt(const void* record, const RangedField& f, int i) {
+  const char* at = static_cast<const char*>(record) + f.offset + Width(f.kind) * static_cast<size_t>(i);
+  switch (f.kind) {
+    case Kind::U16:
+      return Load<uint16_t>(at);
+    case Kind::U32:
+      return Load<uint32_t>(at);
+    case Kind::I32:
+      return Load<int32_t>(at);
+    case Kind::F32:
+      return Load<float>(at);
+    case Kind::F64:
+      return Load<double>(at);
+  }
+  return 0;
+}
+// v as the field's type holds it.
+double AsStored(const RangedField& f, double v) {
+  ConfigRecord r{};
+  PutValue(&r, f, 0, v);
+  return ValueAt(&r, f, 0);
 }
 
 TEST(ConfigFile, FreshDefaultsSaveTheKnownBytes) {
@@ -43,7 +142,7 @@ TEST(ConfigFile, FreshDefaultsSaveTheKnownBytes) {
   EXPECT_TRUE(f.registry.ReadDword(RegistryStore::kMachine, ConfigKey::kKeyPath, "NumRangeRings", rings));
 }
 
-TEST(ConfigFile, ValidFileLoadsAndSavesByteForByte) {
+TEST(ConfigFile, ValidFileWithinTheRangesLoadsAndSavesByteForByte) {
   StateFixture f;
   std::string image(9680, '\0');
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 7 + 3);
@@ -51,10 +150,87 @@ TEST(ConfigFile, ValidFileLoadsAndSavesByteForByte) {
   std::memcpy(image.data() + 5748, &stamp, 4);
   uint32_t upload = 0;  // UploadState is rewritten only when it was set at start
   std::memcpy(image.data() + 4408, &upload, 4);
+  // The numbers with a range at its two ends, as a user can store them.
+  for (const RangedField& field : kRangedFields)
+    for (int i = 0; i < field.count; ++i) PutValue(image.data(), field, i, i % 2 ? field.hi : field.lo);
   WriteFileBytes(f.home / "confdatavk.bin", image);
   ASSERT_TRUE(f.state->LoadConfigFile());
   ASSERT_TRUE(f.state->SaveConfigFile());
   EXPECT_EQ(ReadFileBytes(f.home / "confdatavk.bin"), image);
+}
+
+// Each case is one file in which every ranged number holds the case's value. The held values are what
+// the next save writes.
+TEST(ConfigFile, NumbersOutsideTheirRangesTakeTheNearestBoundAndNaNTheDefault) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  enum class Expect { Same, Lo, Hi, Def };
+  struct Case {
+    const char* what;
+    std::function<std::optional<double>(const RangedField&)> value;  // none: the type cannot hold it
+    Expect expect;
+  } cases[] = {
+      {"min", [](auto& f) { return f.lo; }, Expect::Same},
+      {"max", [](auto& f) { return f.hi; }, Expect::Same},
+      {"min-1",
+       [](auto& f) -> std::optional<double> {
+         if (!IsFloat(f.kind) && f.kind != Kind::I32 && f.lo == 0) return std::nullopt;
+         return f.lo - 1;
+       },
+       Expect::Lo},
+      {"max+1", [](auto& f) { return f.hi + 1; }, Expect::Hi},
+      {"type max",
+       [](auto& f) {
+         switch (f.kind) {
+           case Kind::U16:
+             return 65535.0;
+           case Kind::U32:
+             return 4294967295.0;
+           case Kind::I32:
+             return 2147483647.0;
+           default:
+             return kInf;
+         }
+       },
+       Expect::Hi},
+      {"type min",
+       [](auto& f) -> std::optional<double> {
+         if (f.kind == Kind::I32) return -2147483648.0;
+         if (IsFloat(f.kind)) return -kInf;
+         return std::nullopt;
+       },
+       Expect::Lo},
+      {"NaN",
+       [](auto& f) -> std::optional<double> {
+         if (!IsFloat(f.kind)) return std::nullopt;
+         return std::nan("");
+       },
+       Expect::Def},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StateFixture f;
+    ConfigRecord image{};
+    SetConfigDefaults(image, f.home.string());
+    for (const RangedField& field : kRangedFields)
+      if (auto v = c.value(field))
+        for (int i = 0; i < field.count; ++i) PutValue(&image, field, i, *v);
+    WriteFileBytes(f.home / "confdatavk.bin",
+                   std::string(reinterpret_cast<const char*>(&image), sizeof image));
+    ASSERT_TRUE(f.state->LoadConfigFile());
+    for (const RangedField& field : kRangedFields) {
+      const bool held = c.value(field).has_value() && c.expect != Expect::Same;
+      for (int i = 0; i < field.count; ++i) {
+        const double want = !held                    ? ValueAt(&image, field, i)
+                            : c.expect == Expect::Lo ? AsStored(field, field.lo)
+                            : c.expect == Expect::Hi ? AsStored(field, field.hi)
+                                                     : field.def;
+        EXPECT_EQ(ValueAt(&f.state->CFG, field, i), want) << field.name << "[" << i << "]";
+      }
+    }
+    ASSERT_TRUE(f.state->SaveConfigFile());
+    EXPECT_EQ(ReadFileBytes(f.home / "confdatavk.bin"),
+              std::string(reinterpret_cast<const char*>(&f.state->CFG), sizeof f.state->CFG));
+  }
 }
 
 // A settings file put together byte by byte: its first fields read from their own offsets.
@@ -79,7 +255,7 @@ TEST(ConfigFile, FileOfAnotherWriterReadsItsFirstFieldsFromTheirOffsets) {
   for (uint32_t i = 0; i < 4; ++i) zvtest::PutBytes(b, 160 + 4 * i, 0x00E00000u + i, 4);
   zvtest::PutBytes(b, 177, 1, 1);
   zvtest::PutBytes(b, 179, 1, 1);
-  zvtest::PutBytes(b, 180, std::bit_cast<uint32_t>(1.25f), 4);
+  zvtest::PutBytes(b, 180, std::bit_cast<uint32_t>(0.0125f), 4);
   zvtest::PutBytes(b, 185, 1, 1);
   zvtest::PutBytes(b, 188, 600, 4);
   zvtest::PutDouble(b, 192, 25.5);
@@ -118,7 +294,7 @@ TEST(ConfigFile, FileOfAnotherWriterReadsItsFirstFieldsFromTheirOffsets) {
   EXPECT_EQ(c.PlotStormTargets, 1);
   EXPECT_EQ(c.PlotGroundTracks, 0);
   EXPECT_EQ(c.PlotTrajectories, 1);
-  EXPECT_EQ(c.RangingCorrection, 1.25f);
+  EXPECT_EQ(c.RangingCorrection, 0.0125f);
   EXPECT_EQ(c.IgnoreUncorrelated, 0);
   EXPECT_EQ(c.IgnoreAllStrikes, 1);
   EXPECT_EQ(c.TRACAutoSaveInterval, 600u);

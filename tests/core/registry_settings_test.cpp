@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <limits>
 
+#include "core/program_entry.h"
 #include "tests/core/state_fixture.h"
 
 namespace {
@@ -66,6 +71,152 @@ TEST(RegistrySettings, StoredOddValuesAreRepairedOnLoad) {
   uint32_t on = 1;
   ASSERT_TRUE(f.registry.ReadDword(kHklm, kKey, "AutoZoomOn", on));
   EXPECT_EQ(on, 0u);
+}
+
+// A settings file as a user or another program leaves it: one value per line, in the export format.
+class SettingsFileText {
+ public:
+  void Float(const std::string& name, double v) {
+    uint8_t b[8];
+    std::memcpy(b, &v, 8);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%02x,%02x,%02x,%02x,%02x,%02x,%02x,%02x", b[0], b[1], b[2], b[3], b[4],
+                  b[5], b[6], b[7]);
+    lines_ += "\"" + name + "\"=hex:" + hex + "\n";
+  }
+  void Dword(const std::string& name, uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", v);
+    lines_ += "\"" + name + "\"=dword:" + text + "\n";
+  }
+  std::filesystem::path Write(const std::filesystem::path& dir) const {
+    std::filesystem::create_directories(dir);
+    std::filesystem::path file = dir / "ZarvaneVesk.reg";
+    zvtest::WriteFileBytes(file, "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE" +
+                                     std::string(kKey) + "]\n" + lines_);
+    return file;
+  }
+
+ private:
+  std::string lines_;
+};
+
+// Every number whose range the settings give, as the controls that edit it can store it.
+struct RangedSetting {
+  std::string name;
+  bool isFloat;
+  double lo, hi, def;
+  std::function<double(const RegistrySettings&)> get;
+};
+
+std::vector<RangedSetting> RangedSettings() {
+  std::vector<RangedSetting> rows = {
+      {"PlotScale", true, 0.001, 1.5, 1.0, [](auto& s) { return s.PlotScale; }},
+      {"Latitude", true, -90, 90, 0.0, [](auto& s) { return s.Latitude; }},
+      {"Longitude", true, -180, 180, 0.0, [](auto& s) { return s.Longitude; }},
+      {"UTCOffset", true, -24, 24, 1.0, [](auto& s) { return s.UTCOffset; }},  // the zone's offset
+      {"NightRangingFactor", true, 1.1, 5.0, 1.5, [](auto& s) { return s.NightRangingFactor; }},
+      {"NightRangingBounds", true, 0, 1200, 600, [](auto& s) { return s.NightRangingBounds; }},
+      {"StrikeBeepRange", false, 10, 1200, 400, [](auto& s) { return s.StrikeBeepRange; }},
+      {"AutoZoomMax", false, 25, 1200, 1200, [](auto& s) { return s.AutoZoomMax; }},
+      {"AutoZoomMin", false, 25, 2400, 100, [](auto& s) { return s.AutoZoomMin; }},
+      {"TRACInfoPopTime", false, 10, 60, 10, [](auto& s) { return s.TRACInfoPopTime; }},
+      {"TRACLifetime", false, 300, 1200, 480, [](auto& s) { return s.TRACLifetime; }},
+      {"DelayStart", false, 0, 300, 0, [](auto& s) { return s.DelayStart; }},
+      {"MapReloadInterval", false, 60, 59940, 300, [](auto& s) { return s.MapReloadInterval; }},
+      {"NumRangeRings", false, 0, 40, 15, [](auto& s) { return s.NumRangeRings; }},
+  };
+  for (int layer = 0; layer < 9; ++layer)
+    rows.push_back({"VectorLnThickness" + std::to_string(layer), false, 1, 6, 1,
+                    [layer](auto& s) { return s.VectorLnThickness[layer]; }});
+  return rows;
+}
+
+// Each case is one settings file in which every ranged value holds the case's value.
+TEST(RegistrySettings, ValuesOutsideTheirRangesTakeTheNearestBoundAndNaNTheDefault) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  enum class Expect { Same, Lo, Hi, Def };
+  struct Case {
+    const char* what;
+    std::function<double(const RangedSetting&)> value;
+    Expect expect;
+    bool floatsOnly;
+  } cases[] = {
+      {"min", [](auto& r) { return r.lo; }, Expect::Same, false},
+      {"max", [](auto& r) { return r.hi; }, Expect::Same, false},
+      {"min-1", [](auto& r) { return r.lo - 1; }, Expect::Lo, false},
+      {"max+1", [](auto& r) { return r.hi + 1; }, Expect::Hi, false},
+      {"NaN", [](auto&) { return std::nan(""); }, Expect::Def, true},
+      {"inf", [](auto&) { return kInf; }, Expect::Hi, true},
+      {"-inf", [](auto&) { return -kInf; }, Expect::Lo, true},
+      {"1e10", [](auto&) { return 1e10; }, Expect::Hi, true},
+      {"int max", [](auto&) { return 2147483647.0; }, Expect::Hi, false},
+      {"int min", [](auto&) { return -2147483648.0; }, Expect::Lo, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsFileText text;
+    for (const RangedSetting& r : RangedSettings()) {
+      if (c.floatsOnly && !r.isFloat) continue;
+      const double v = c.value(r);
+      if (r.isFloat)
+        text.Float(r.name, v);
+      else
+        text.Dword(r.name, static_cast<uint32_t>(static_cast<int32_t>(v)));
+    }
+    // Values without a range keep what was stored.
+    text.Float("NoiseRangingAssist", 0.5);
+    text.Dword("FirstRingDistance", 5000);
+    text.Dword("RangeRingSpacing", static_cast<uint32_t>(-20));
+    zvtest::StateFixture f;
+    RegistryStore store(text.Write(f.home / "cfg"));
+    FixedBiasState s(f.clock, store);
+    s.LoadRegistrySettings();
+    for (const RangedSetting& r : RangedSettings()) {
+      if (c.floatsOnly && !r.isFloat) continue;
+      const double want = c.expect == Expect::Same ? c.value(r)
+                          : c.expect == Expect::Lo ? r.lo
+                          : c.expect == Expect::Hi ? r.hi
+                                                   : r.def;
+      EXPECT_EQ(r.get(s), want) << r.name;
+    }
+    // The program entry waits the same held delay before any window exists.
+    if (!c.floatsOnly) {
+      EXPECT_EQ(ReadStartOptions({"zv"}, store).delayStartSeconds, s.DelayStart);
+    }
+    EXPECT_EQ(s.NoiseRangingAssist, 0.5);
+    EXPECT_EQ(s.FirstRingDistance, 5000);
+    EXPECT_EQ(s.RangeRingSpacing, -20);
+  }
+}
+
+// The held value is what the next save writes; a value the user stored inside the range is written as
+// it was.
+TEST(RegistrySettings, HeldValuesAreWrittenBackAtTheNextSave) {
+  SettingsFileText text;
+  text.Float("PlotScale", 1e10);
+  text.Float("Latitude", 47.123456789);
+  text.Dword("NumRangeRings", 41);
+  zvtest::StateFixture f;
+  std::filesystem::path file = text.Write(f.home / "cfg");
+  {
+    RegistryStore store(file);
+    ZarvaneState s(f.clock, store);
+    s.LoadRegistrySettings();
+    ASSERT_TRUE(s.SaveRegistrySettings());
+  }
+  RegistryStore reread(file);
+  std::vector<uint8_t> bytes;
+  double v = 0;
+  ASSERT_TRUE(reread.ReadBinary(kHklm, kKey, "PlotScale", bytes));
+  std::memcpy(&v, bytes.data(), 8);
+  EXPECT_EQ(v, 1.5);
+  ASSERT_TRUE(reread.ReadBinary(kHklm, kKey, "Latitude", bytes));
+  std::memcpy(&v, bytes.data(), 8);
+  EXPECT_EQ(v, 47.123456789);
+  uint32_t rings = 0;
+  ASSERT_TRUE(reread.ReadDword(kHklm, kKey, "NumRangeRings", rings));
+  EXPECT_EQ(rings, 40u);
 }
 
 TEST(RegistrySettings, SavedValuesLoadBackWithTheirTypes) {

@@ -298,6 +298,33 @@ TEST(ConfigAlarms, ControlsWriteTheirSettings) {
   }
 }
 
+// Each box shows its own setting: with one of them set at a time, a show ticks that box alone.
+TEST(ConfigAlarms, EachBoxShowsItsOwnSetting) {
+  ConfigFixture f;
+  f.Show(TfrmConfig::tsAlarmsPage);
+  TfrmConfig& d = *f.dialog;
+  zvtest::ConfigState& s = f.s;
+  const struct {
+    QCheckBox* box;
+    std::function<void(bool)> set;
+  } boxes[] = {
+      {d.cbCActive, [&](bool on) { s.CFG.CloseAlarmArmed = on; }},
+      {d.cbCDraw, [&](bool on) { s.CFG.CloseAlarmVisible = on; }},
+      {d.cbSingleStrike, [&](bool on) { s.CASingleStrikeEnabled = on; }},
+      {d.cbSActive, [&](bool on) { s.CFG.SevereAlarmArmed = on; }},
+      {d.cbSDraw, [&](bool on) { s.CFG.SevereAlarmVisible = on; }},
+      {d.cbDActive, [&](bool on) { s.CFG.CellAlarmArmed = on; }},
+      {d.cbBeepRange, [&](bool on) { s.StrikeBeepRangeEnabled = on; }},
+  };
+  for (const auto& lit : boxes) {
+    for (const auto& b : boxes) b.set(&b == &lit);
+    f.Reshow(TfrmConfig::tsAlarmsPage);
+    for (const auto& b : boxes)
+      EXPECT_EQ(b.box->isChecked(), &b == &lit)
+          << b.box->objectName().toStdString() << " with " << lit.box->objectName().toStdString() << " set";
+  }
+}
+
 TEST(ConfigAlarms, RangesShowInTheDisplayUnit) {
   ConfigFixture f;
   f.s.CFG.CloseAlarmRange = 50;
