@@ -1,0 +1,53 @@
+#pragma once
+#include <QBrush>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QTableWidget>
+#include <string>
+#include <vector>
+
+#include "tests/support/resolved_font.h"
+
+// The cells of a report grid as the user sees them: each shown cell's text, in the font the grid really
+// gets from the system, must fit its column when drawn at (cell left + 1, cell top + 3), and the grabbed
+// cell must show exactly that text, neither shortened nor in another font. The cell's outermost pixels
+// are left out: they hold the focused row's frame.
+namespace zvtest {
+
+inline std::vector<std::string> GridCellFaults(QTableWidget* grid, const std::string& where) {
+  std::vector<std::string> faults;
+  const QFont font = ResolvedFont(grid);
+  const QFontMetrics fm(font);
+  const QImage shown = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect view = grid->viewport()->rect();
+  for (int row = 0; row < grid->rowCount(); ++row) {
+    for (int column = 0; column < grid->columnCount(); ++column) {
+      const QTableWidgetItem* item = grid->item(row, column);
+      if (item == nullptr || item->text().isEmpty()) continue;
+      const QRect cell = grid->visualItemRect(item);
+      if (!view.contains(cell)) continue;  // scrolled out of view
+      const std::string name = where + " row " + std::to_string(row) + " column " + std::to_string(column) + " \"" +
+                               item->text().toStdString() + "\"";
+      const int need = 1 + fm.horizontalAdvance(item->text());
+      if (need > cell.width())
+        faults.push_back(name + " needs " + std::to_string(need) + " px in " + font.family().toStdString() +
+                         ", has " + std::to_string(cell.width()));
+      QImage expected(cell.size(), QImage::Format_RGB32);
+      expected.fill(item->background().color());
+      {
+        QPainter p(&expected);
+        p.setFont(font);
+        p.setPen(item->foreground().color());
+        p.drawText(1, 3 + fm.ascent(), item->text());
+      }
+      const QRect inner = QRect(QPoint(0, 0), cell.size()).adjusted(1, 1, -1, -1);
+      if (shown.copy(cell).copy(inner) != expected.copy(inner))
+        faults.push_back(name + " is not drawn whole in " + font.family().toStdString() + " " +
+                         std::to_string(font.pointSize()) + " pt");
+    }
+  }
+  return faults;
+}
+
+}  // namespace zvtest
