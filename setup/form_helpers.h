@@ -2,6 +2,8 @@
 #include <QString>
 #include <functional>
 
+class QLineEdit;
+class QSpinBox;
 class QUrl;
 class QWidget;
 
@@ -18,3 +20,8 @@ void OpenWebLink(const WebLinkHook& hook, const char* address);
 
 // Centres a dialog on the window that owns it (not a Qt parent: the entry owns and frees the forms).
 void CentreOnOwner(QWidget* dialog, const QWidget* owner);
+
+// A read-only number box with an up-down beside it that shows only its arrows: one box with arrows,
+// whose number only the arrows change. The caller keeps the box's text in step with the up-down.
+inline constexpr int kArrowsWidth = 18;
+QWidget* BoxWithArrows(QLineEdit* box, QSpinBox* arrows);
