@@ -173,10 +173,17 @@ TEST_F(ReportForm, EveryCellsTextFitsItsColumnWithTheFocusOnAnyRow) {
       for (const std::string& fault : zvtest::GridCellFaults(grid, where)) list += "\n  " + fault;
       EXPECT_TRUE(list.empty()) << list;
     }
-    // The focused row keeps its intensity colour.
+    // The focused row keeps its intensity colour, inside a white frame on its edge pixels; the row above
+    // it has none.
     const QImage grabbed = report.grab().toImage();
     const uint32_t backgrounds[5] = {0, 0x008000, 0x00FFFF, 0x31A4FF, 0x1111FF};
     EXPECT_EQ(CellColour(report, grabbed, 11, 7), backgrounds[report.RowIntensity[12]]);
+    auto edge = [&](int row) {
+      const QPoint top(grid->columnViewportPosition(4) + 20, grid->rowViewportPosition(row));
+      return ColourOfRgb(grabbed.pixel(grid->viewport()->mapTo(&report, top)));
+    };
+    EXPECT_EQ(edge(11), 0xFFFFFFu) << "the focused row's frame";
+    EXPECT_EQ(edge(10), backgrounds[report.RowIntensity[11]]) << "no frame on another row";
   }
 }
 
