@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -30,26 +31,41 @@ constexpr int kRowHeight = 18;
 // The grid's row r is the table's row r - 1: the table draws the header row itself.
 int TableRow(int32_t gridRow) { return static_cast<int>(gridRow) - 1; }
 
-// Every row keeps its intensity colours; the focused row shows in bold inside a frame of its text
-// colour, never in the toolkit's selection colour, which would hide the intensity.
+// Every row keeps its intensity colours, and every cell is drawn alike: its text in the grid's font at
+// (cell left + 1, cell top + 3), never shortened, so that the column widths hold every text. The focused
+// row shows a white frame instead of the toolkit's selection colour or a bolder font: either would hide
+// the intensity or cut the times and the bearing.
 class ReportRowDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyleOptionViewItem o(option);
-    const bool selected = o.state & QStyle::State_Selected;
-    o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
-    if (selected) o.font.setBold(true);
-    QStyledItemDelegate::paint(painter, o, index);
-    if (!selected) return;
+    const QVariant background = index.data(Qt::BackgroundRole);
+    if (!background.canConvert<QBrush>()) {
+      // The empty row of a report without cells: drawn by the grid itself, without a selection colour.
+      QStyleOptionViewItem o(option);
+      o.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+      QStyledItemDelegate::paint(painter, o, index);
+      return;
+    }
+    const QRect cell = option.rect;
+    const QColor text = index.data(Qt::ForegroundRole).value<QBrush>().color();
     painter->save();
-    painter->setPen(index.data(Qt::ForegroundRole).value<QBrush>().color());
-    const QRect r = o.rect.adjusted(0, 0, -1, -1);
-    painter->drawLine(r.topLeft(), r.topRight());
-    painter->drawLine(r.bottomLeft(), r.bottomRight());
-    if (index.column() == 0) painter->drawLine(r.topLeft(), r.bottomLeft());
-    if (index.column() == index.model()->columnCount() - 1) painter->drawLine(r.topRight(), r.bottomRight());
+    painter->fillRect(cell, background.value<QBrush>());
+    painter->setClipRect(cell);
+    painter->setFont(option.font);
+    painter->setPen(text);
+    painter->drawText(cell.left() + 1, cell.top() + 3 + QFontMetrics(option.font).ascent(),
+                      index.data(Qt::DisplayRole).toString());
+    if (option.state & QStyle::State_Selected) {
+      // On the cell's outermost pixels, clear of the text; white stands out against the black grid lines
+      // beside it on every intensity colour, where the black text colour of two of them would not.
+      painter->setPen(Qt::white);
+      painter->drawLine(cell.topLeft(), cell.topRight());
+      painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+      if (index.column() == 0) painter->drawLine(cell.topLeft(), cell.bottomLeft());
+      if (index.column() == index.model()->columnCount() - 1) painter->drawLine(cell.topRight(), cell.bottomRight());
+    }
     painter->restore();
   }
 };
@@ -113,6 +129,8 @@ TfrmTRACRep::TfrmTRACRep(TForm1& form, QWidget* parent) : QDialog(parent), form_
   sgReport->horizontalHeader()->setFixedHeight(kRowHeight);
   sgReport->horizontalHeader()->setMinimumSectionSize(20);
   sgReport->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  // A selected row would make every header caption bold, too wide for the 40- and 60-pixel columns.
+  sgReport->horizontalHeader()->setHighlightSections(false);
   sgReport->setStyleSheet("QTableWidget { background: black; }");
 
   Xdata = new QLabel(this);
@@ -196,6 +214,9 @@ void TfrmTRACRep::ConfReportTable() {
   form_.WriteLog("TRAC/ConfReportTable");
   sgReport->setHorizontalHeaderLabels({"Ident", "Detected", "Bng", "Dist", "Active", "Intensity", "Trend", "Rate/m"});
   sgReport->horizontalHeader()->setStyleSheet("QHeaderView::section { background: silver; }");
+  // The header row is a row of the grid, in the grid's font: its style sheet would leave it the
+  // application's larger one, too wide for the 40-pixel columns.
+  for (int c = 0; c < kGridColumns; ++c) sgReport->horizontalHeaderItem(c)->setFont(sgReport->font());
   int used = 0;
   for (int c = 0; c < kGridColumns - 1; ++c) {
     const int w = c == 2 || c == 3 ? 40 : c == 5 ? 70 : c == 6 ? 90 : 60;

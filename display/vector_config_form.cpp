@@ -13,6 +13,7 @@
 
 #include "display/colour_swatch.h"
 #include "display/main_form.h"
+#include "setup/form_helpers.h"
 
 namespace {
 
@@ -50,10 +51,13 @@ TfrmVConfig::TfrmVConfig(TForm1& form, QWidget* parent) : QDialog(parent), form_
   cbDraw1->setObjectName("cbDraw1");
   edVThickness = new QLineEdit("1", this);
   edVThickness->setObjectName("edVThickness");
-  edVThickness->setReadOnly(true);
   udVThickness = new QSpinBox(this);
   udVThickness->setObjectName("udVThickness");
   udVThickness->setRange(1, 6);
+  QWidget* lineWidth = BoxWithArrows(edVThickness, udVThickness);
+  lineWidth->setParent(this);
+  // Wide enough for the widest of the six widths, as narrow as the swatches beside it.
+  edVThickness->setFixedWidth(40 - kArrowsWidth);
   sbUp = Tool(this, "sbUp", "N", "Offset map center to north");
   sbDown = Tool(this, "sbDown", "S", "Offset map center to south");
   sbLeft = Tool(this, "sbLeft", "W", "Offset map center to west");
@@ -75,8 +79,7 @@ TfrmVConfig::TfrmVConfig(TForm1& form, QWidget* parent) : QDialog(parent), form_
   g->addWidget(new QLabel("Type", this), 1, 0);
   g->addWidget(lbType, 1, 1);
   g->addWidget(new QLabel("Line width", this), 1, 2);
-  g->addWidget(edVThickness, 1, 3);
-  g->addWidget(udVThickness, 1, 4);
+  g->addWidget(lineWidth, 1, 3);
   g->addWidget(new QLabel("Outline", this), 2, 0);
   g->addWidget(sColLyr1, 2, 1);
   g->addWidget(new QLabel("Fill ", this), 2, 2);

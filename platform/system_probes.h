@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Small questions the start-up asks the system.
 
@@ -11,3 +12,10 @@ bool PinProcessToFirstCpu();
 // Float faults yield infinities and NaN instead of traps (the default; enforced in case a library
 // changed it).
 void MaskFloatTraps();
+
+// The mount point of the file system that holds a folder: the longest mount point in the process's
+// mount table that is the folder or one of the folders above it (symbolic links resolved first).
+// "/" when the table cannot be read.
+std::string MountPointOf(const std::string& folder);
+// The same over the text of a mount table in the /proc/<pid>/mountinfo format.
+std::string MountPointIn(const std::string& mountinfo, const std::string& folder);

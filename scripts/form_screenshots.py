@@ -8,6 +8,7 @@ OUTDIR/replay.png    the replay window at 1024x
 OUTDIR/activity.png  the activity graph previewing an archive in the open dialog (the whole screen)
 OUTDIR/about.png     the about box
 OUTDIR/vector.png    the vector map configuration over a small two-layer map
+OUTDIR/report_focus.png  the storm-cell report alone, in a 12-hour locale, the focus on its second row
 Each picture starts the program afresh through scripts/screenshot.py.
 """
 import argparse
@@ -98,6 +99,15 @@ def main():
         if subprocess.run(shot + args).returncode != 0:
             print("no picture for", args[0], file=sys.stderr)
             failed = True
+
+    # The storm-cell report with a focused row: the arrow key moves the focus from the first row to the
+    # second, whose frame must leave its times and bearing whole. US English shows "h:mm AP" times.
+    report_focus = [out("report_focus.png"), "--wait", "40", "--key", "ctrl+t",
+                    "--do", "key:Zarvane TRAC report:Down", "--do", "wait:1", "--window", "Zarvane TRAC report"]
+    us = dict(os.environ, LANG="en_US.UTF-8", LC_ALL="en_US.UTF-8")
+    if subprocess.run(shot + report_focus, env=us).returncode != 0:
+        print("no picture for", report_focus[0], file=sys.stderr)
+        failed = True
     subprocess.run(["rm", "-rf", fixtures])
     sys.exit(1 if failed else 0)
 

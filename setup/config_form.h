@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/colour_swatch.h"
+#include "platform/system_probes.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -73,6 +74,8 @@ class TfrmConfig : public QDialog {
   bool ShowsHints() const { return showHints_; }
   // The disk holding the archive: total and free megabytes; false when it cannot be measured.
   std::function<bool(const std::string& folder, int64_t& totalMB, int64_t& freeMB)> diskSpace;
+  // The mount point of the disk that holds a folder: the drive the disk gauge names.
+  std::function<std::string(const std::string& folder)> mountPoint = MountPointOf;
 
   // ----- frame
   QTabWidget* pcConfig = nullptr;

@@ -19,6 +19,8 @@
 #include "setup/config_form.h"
 #include "setup/config_rules.h"
 #include "setup/config_widgets.h"
+#include "setup/form_helpers.h"
+#include "setup/slider_captions.h"
 
 QWidget* TfrmConfig::BuildRangingPage() {
   auto* page = new QWidget;
@@ -63,17 +65,14 @@ QWidget* TfrmConfig::BuildRangingPage() {
   udNiteRng = MakeUpDown("udNiteRng", 110, 500, 5, "Ranging multiplier factor (extends ranges to strikes by this factor)");
   udNiteRng->setSuffix(" %");
   udNiteBounds = MakeUpDown("udNiteBounds", 0, 1200, 50, "Distance from which the upshift will have any effect");
-  udNiteBounds->setMaximumWidth(18);  // counts kilometres; its edit shows the display unit
+  // The up-down counts kilometres; its box shows the display unit.
   edNiteBounds = MakeEdit("edNiteBounds", true, "Starting distance at which the upshift will have any effect");
   edNiteBounds->setMaximumWidth(70);
   g->addWidget(cbNiteRngEnabled, 0, 3);
   g->addWidget(new QLabel("Range shift"), 1, 3);
   g->addWidget(udNiteRng, 1, 4);
   g->addWidget(new QLabel("Boundary"), 2, 3);
-  auto* boundsRow = new QHBoxLayout;
-  boundsRow->addWidget(edNiteBounds);
-  boundsRow->addWidget(udNiteBounds);
-  g->addLayout(boundsRow, 2, 4);
+  g->addWidget(BoxWithArrows(edNiteBounds, udNiteBounds), 2, 4);
   auto* sun = new QWidget;
   sun->setToolTip("Computed sunrise and sunset times for the specified location");
   auto* sunRow = new QHBoxLayout(sun);
@@ -95,9 +94,7 @@ QWidget* TfrmConfig::BuildRangingPage() {
   trkNRAEffect->setTickPosition(QSlider::TicksBelow);
   trkNRAEffect->setToolTip(
       "NRA can substantially improve close storm ranging. Adjust the power of NRA influence with the slider");
-  g->addWidget(trkNRAEffect, 0, 0, 1, 4);
-  int col = 0;
-  for (const char* caption : {"Off", "Weak", "Moderate", "Full"}) g->addWidget(new QLabel(caption), 1, col++);
+  g->addWidget(new CaptionedSlider(trkNRAEffect, {"Off", "Weak", "Moderate", "Full"}), 0, 0);
   column->addWidget(nra);
 
   cgGroup = MakeGroup("CG ranging", g);

@@ -3,12 +3,13 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -40,6 +41,36 @@ void ShowGauge(QProgressBar* gauge, const GaugeState& g) {
 
 int32_t SaturatedMB(int64_t mb) { return static_cast<int32_t>(std::clamp<int64_t>(mb, 0, INT32_MAX)); }
 
+// The caption in lines no wider than `width`, so that a long mount point is shown whole: a line ends
+// at a blank (which the line break replaces) or before a '/', and inside a name only when the name
+// alone is wider.
+QString WrapCaption(const QString& text, const QFontMetrics& fm, int width) {
+  QStringList pieces;
+  for (const QChar c : text) {
+    if (pieces.isEmpty() || c == QLatin1Char('/') || pieces.back().endsWith(QLatin1Char(' '))) pieces.append(QString());
+    pieces.back() += c;
+  }
+  QStringList lines(QString{});
+  for (const QString& piece : pieces) {
+    const QString joined = lines.back() + piece;
+    if (lines.back().isEmpty() || fm.horizontalAdvance(joined.trimmed()) <= width) {
+      lines.back() = joined;
+    } else {
+      lines.back() = lines.back().trimmed();
+      lines.append(piece);
+    }
+    // A name wider than the whole line is cut where the line is full.
+    while (lines.back().size() > 1 && fm.horizontalAdvance(lines.back().trimmed()) > width) {
+      int fits = 1;
+      while (fits + 1 < lines.back().size() && fm.horizontalAdvance(lines.back().left(fits + 1)) <= width) ++fits;
+      const QString rest = lines.back().mid(fits);
+      lines.back().truncate(fits);
+      lines.append(rest);
+    }
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 QWidget* TfrmConfig::BuildSystemPage() {
@@ -52,8 +83,7 @@ QWidget* TfrmConfig::BuildSystemPage() {
   g->addWidget(new QLabel("Zarvane buffer usage"), 0, 0);
   g->addWidget(pbIBU, 0, 1);
   Label53 = MakeLabel("Label53", "Disk usage");
-  // The archive folder's path may be long: it is shortened to the room the column has, never widening it.
-  Label53->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  Label53->setTextFormat(Qt::PlainText);
   pbDSK = MakeGauge("pbDSK", "Shows disk usage");
   g->addWidget(Label53, 1, 0);
   g->addWidget(pbDSK, 1, 1);
@@ -158,11 +188,14 @@ void TfrmConfig::ShowDiskUsage() {
     DiskFreeMB = SaturatedMB(freeMB);
   }
   DiskUsedMB = DiskTotalMB - DiskFreeMB;
-  const QString prefix = QStringLiteral("Disk usage drive ");
-  const QString path = QString::fromStdString(folder);
+  // The drive is the mount point of the file system that holds the home folder.
+  const QString drive = QString::fromStdString(mountPoint ? mountPoint(folder) : std::string("/"));
+  const QString caption = QStringLiteral("Disk usage drive ") + drive;
+  // A long mount point goes on in further lines: the label takes at most a third of its group's width,
+  // so the gauges keep their room.
   const QFontMetrics fm = Label53->fontMetrics();
-  Label53->setText(prefix + fm.elidedText(path, Qt::ElideMiddle, Label53->width() - fm.horizontalAdvance(prefix)));
-  Label53->setToolTip(prefix + path);
+  const int room = std::max(Label53->parentWidget()->width() / 3, fm.horizontalAdvance(QStringLiteral("Disk usage drive ")));
+  Label53->setText(WrapCaption(caption, fm, room));
   ShowGauge(pbDSK, GaugeOf(DiskUsedMB / 10, DiskTotalMB / 10));
 }
 

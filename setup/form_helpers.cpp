@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QUrl>
 #include <QWidget>
 
@@ -76,4 +79,18 @@ std::string FileDialogOver(ZarvaneState& state, QWidget* owner, FileDialogKind k
   }
   if (ExecAboveForms(state, dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().front().toStdString();
+}
+
+QWidget* BoxWithArrows(QLineEdit* box, QSpinBox* arrows) {
+  auto* pair = new QWidget;
+  pair->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);  // the arrows stay against the box
+  auto* row = new QHBoxLayout(pair);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  box->setReadOnly(true);
+  arrows->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  arrows->setFixedWidth(kArrowsWidth);
+  row->addWidget(box);
+  row->addWidget(arrows);
+  return pair;
 }

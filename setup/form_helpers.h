@@ -4,6 +4,8 @@
 #include <string>
 
 class QDialog;
+class QLineEdit;
+class QSpinBox;
 class QUrl;
 class QWidget;
 class ZarvaneState;
@@ -65,3 +67,7 @@ enum class FileDialogKind { Open, Save, Folder };
 std::string FileDialogOver(ZarvaneState& state, QWidget* owner, FileDialogKind kind, const std::string& title,
                            const std::string& start, const QString& filter,
                            const std::function<void(const QString&)>& preview = {});
+// A read-only number box with an up-down beside it that shows only its arrows: one box with arrows,
+// whose number only the arrows change. The caller keeps the box's text in step with the up-down.
+inline constexpr int kArrowsWidth = 18;
+QWidget* BoxWithArrows(QLineEdit* box, QSpinBox* arrows);

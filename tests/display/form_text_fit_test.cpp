@@ -1,6 +1,7 @@
 // Every form of the program and of the map utility, shown with its usual content: each visible caption
 // fits its widget and no two visible sibling widgets lie over each other.
 #include <QApplication>
+#include <QLocale>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -28,6 +29,8 @@
 #include "setup/upgrade_form.h"
 #include "tests/display/map_form_fixture.h"
 #include "tests/support/archive_bytes.h"
+#include "tests/support/grid_cell_fit.h"
+#include "tests/support/scoped_locale.h"
 #include "tests/support/vector_map_bytes.h"
 #include "tests/support/widget_fit.h"
 
@@ -217,7 +220,17 @@ const FormCase kForms[] = {
        p.StormCells(12);
        p.form->TRACReport2Click();
        EXPECT_EQ(p.trac->size(), QSize(518, 303));
-       return FitFaults(p.trac.get(), "report");
+       return Joined(FitFaults(p.trac.get(), "report"), zvtest::GridCellFaults(p.trac->sgReport, "report"));
+     }},
+    {"storm-cell report in a 12-hour locale, the focus moved down by the keys",
+     [](Program& p) {
+       zvtest::ScopedLocale us(QLocale(QLocale::English, QLocale::UnitedStates));
+       p.StormCells(12);
+       p.form->TRACReport2Click();
+       QApplication::processEvents();
+       for (int i = 0; i < 9; ++i) QTest::keyClick(p.trac->sgReport, Qt::Key_Down);
+       EXPECT_EQ(p.trac->sgReport->currentRow(), 9);
+       return Joined(FitFaults(p.trac.get(), "report"), zvtest::GridCellFaults(p.trac->sgReport, "report"));
      }},
     {"kernel editor",
      [](Program& p) {

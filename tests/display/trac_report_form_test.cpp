@@ -7,8 +7,10 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "display/locale_time.h"
 #include "display/trac_report_form.h"
 #include "tests/display/map_form_fixture.h"
+#include "tests/support/grid_cell_fit.h"
 #include "tests/support/scoped_locale.h"
 
 namespace {
@@ -135,6 +137,54 @@ TEST_F(ReportForm, RowsKeepTheirColoursAndTheFirstHasTheFocusAtOpening) {
   const QRect ident(3, 3, 20, 12);
   EXPECT_EQ(report.XdataImage.copy(ident), expected.copy(ident));
   EXPECT_NE(expected.copy(ident), plain.copy(ident));
+}
+
+// Every cell's text, in every row and with the focus on any row, is drawn whole at the Part's column
+// widths in the font the grid really gets, in a 24-hour locale with seconds and in a 12-hour one.
+TEST_F(ReportForm, EveryCellsTextFitsItsColumnWithTheFocusOnAnyRow) {
+  Cells(12);
+  for (int i = 0; i < 12; ++i) {
+    StormCell& c = form.Tracker->Cells[static_cast<size_t>(i)];
+    c.DetectTime = 10 * 3600 + 49 * 60 + 58;  // the widest times: 10:49:58, 10:49 PM
+    c.LastStrikeTime = 22 * 3600 + 48 * 60 + 38;
+    c.Bearing = 358.8 - i;
+    c.Distance = 1088;
+    c.CurrentRate = 108 + 10 * i;
+    c.PeakRate = 888;
+    c.Trend = i % 4;  // "Undetermined" and "Intensifying" are the widest words
+  }
+  const QLocale locales[] = {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)};
+  for (const QLocale& locale : locales) {
+    zvtest::ScopedLocale scoped(locale);
+    form.TRACReport2Click();
+    QApplication::processEvents();
+    QTableWidget* grid = report.sgReport;
+    ASSERT_EQ(grid->rowCount(), 12);
+    ASSERT_EQ(report.GridText[1][1], LocaleShortTime(10 * 3600 + 49 * 60 + 58).toStdString());
+    // The arrow keys move the focus down the grid, scrolling it: every row is checked with the focus on
+    // itself and on others.
+    grid->setFocus();
+    grid->setCurrentCell(0, 0);
+    for (int focused = 0; focused < grid->rowCount(); ++focused) {
+      if (focused > 0) QTest::keyClick(grid, Qt::Key_Down);
+      ASSERT_EQ(grid->currentRow(), focused);
+      const std::string where = locale.name().toStdString() + ", focus on row " + std::to_string(focused) + ":";
+      std::string list;
+      for (const std::string& fault : zvtest::GridCellFaults(grid, where)) list += "\n  " + fault;
+      EXPECT_TRUE(list.empty()) << list;
+    }
+    // The focused row keeps its intensity colour, inside a white frame on its edge pixels; the row above
+    // it has none.
+    const QImage grabbed = report.grab().toImage();
+    const uint32_t backgrounds[5] = {0, 0x008000, 0x00FFFF, 0x31A4FF, 0x1111FF};
+    EXPECT_EQ(CellColour(report, grabbed, 11, 7), backgrounds[report.RowIntensity[12]]);
+    auto edge = [&](int row) {
+      const QPoint top(grid->columnViewportPosition(4) + 20, grid->rowViewportPosition(row));
+      return ColourOfRgb(grabbed.pixel(grid->viewport()->mapTo(&report, top)));
+    };
+    EXPECT_EQ(edge(11), 0xFFFFFFu) << "the focused row's frame";
+    EXPECT_EQ(edge(10), backgrounds[report.RowIntensity[11]]) << "no frame on another row";
+  }
 }
 
 TEST_F(ReportForm, NoCellsShowOneEmptyDataRow) {

@@ -1,10 +1,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <cstdlib>
 
 #include "display/colour_swatch.h"
 #include "display/vector_config_form.h"
@@ -122,6 +126,47 @@ TEST_F(VectorMapTest, EscapeAsksAboutAlteredColoursAsCloseDoes) {
   EXPECT_FALSE(dialog.isVisible());
   ASSERT_EQ(form.boxes.size(), 1u);
   EXPECT_TRUE(form.boxes[0].starts_with("One or more vector colors have been altered.")) << form.boxes[0];
+  form.Forms = nullptr;
+}
+
+// "Line width" is one read-only box with an up-down beside it that shows only its arrows: the number
+// shows once, and the arrows change it.
+TEST_F(VectorMapTest, LineWidthIsOneBoxWithArrows) {
+  TfrmVConfig dialog(form);
+  Attach(dialog);
+  dialog.show();
+  QLineEdit* box = dialog.edVThickness;
+  QSpinBox* arrows = dialog.udVThickness;
+  ASSERT_TRUE(box->isVisible() && arrows->isVisible());
+  EXPECT_TRUE(box->isReadOnly());
+  // The up-down has no room for a number of its own, and sits against the box's right edge.
+  const QFontMetrics fm(arrows->font());
+  const QLineEdit* inner = arrows->findChild<QLineEdit*>();
+  ASSERT_NE(inner, nullptr);
+  EXPECT_LT(inner->isVisible() ? inner->width() : 0, fm.horizontalAdvance("6")) << "the up-down shows its own number";
+  EXPECT_EQ(arrows->width(), 18);
+  const QRect b = box->geometry(), a = QRect(arrows->mapTo(box->parentWidget(), QPoint(0, 0)), arrows->size());
+  EXPECT_EQ(a.left(), b.right() + 1);
+  EXPECT_LE(std::abs(a.center().y() - b.center().y()), 1);
+  EXPECT_GE(box->contentsRect().width() - 4, box->fontMetrics().horizontalAdvance("6")) << "the box shows 6 whole";
+
+  // The arrows, clicked where the style draws them, step the width of the selected layer and its box.
+  dialog.cbLayers->setCurrentIndex(1);
+  QStyleOptionSpinBox option;
+  option.initFrom(arrows);
+  option.rect = arrows->rect();
+  option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+  option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+  const QRect up = arrows->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, arrows);
+  const QRect down = arrows->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, arrows);
+  for (int i = 0; i < 3; ++i) QTest::mouseClick(arrows, Qt::LeftButton, {}, up.center());
+  EXPECT_EQ(box->text(), "4");
+  EXPECT_EQ(form.VectorLnThickness[2], 4);
+  for (int i = 0; i < 9; ++i) QTest::mouseClick(arrows, Qt::LeftButton, {}, down.center());
+  EXPECT_EQ(box->text(), "1") << "held at 1";
+  EXPECT_EQ(form.VectorLnThickness[2], 1);
+  dialog.cbLayers->setCurrentIndex(0);
+  EXPECT_EQ(box->text(), "1");
   form.Forms = nullptr;
 }
 

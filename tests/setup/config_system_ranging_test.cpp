@@ -1,5 +1,7 @@
 // The System and Ranging pages.
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -7,10 +9,20 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTabWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <vector>
 
 #include "archive/archive_file.h"
 #include "tests/setup/config_fixture.h"
+#include "platform/system_probes.h"
+#include "tests/support/resolved_font.h"
 #include "tests/support/scoped_locale.h"
+#include "tests/support/widget_fit.h"
 
 namespace {
 
@@ -87,6 +99,52 @@ TEST(ConfigSystem, DiskGaugeAndItsFailures) {
     zvtest::ScopedLocale finnish(QLocale(QLocale::Finnish, QLocale::Finland));
     ConfigFixture::Click(f.dialog->Button3);
     EXPECT_EQ(f.dialog->lbPurgedAt->text(), "1.02");
+  }
+}
+
+// The disk label names the mount point of the disk that holds the home folder, whole however long,
+// in the lines its column has room for in the font the page really gets.
+TEST(ConfigSystem, DiskLabelNamesTheMountPointWhole) {
+  ConfigFixture f;
+  f.Show(TfrmConfig::tsSystemPage);
+  QLabel* label = f.dialog->Label53;
+  EXPECT_EQ(label->text().remove('\n').toStdString(), "Disk usage drive " + MountPointOf(f.s.HOME_DIR))
+      << "the real mount point of the home folder";
+  const std::string mountPoints[] = {
+      "/",
+      "/home",
+      "/media/ann/Lightning archive disk 2 (external, 4 TB)",
+      "/mnt/" + std::string(90, 'w'),  // one name wider than the column
+  };
+  for (const std::string& mountPoint : mountPoints) {
+    f.dialog->mountPoint = [&](const std::string& folder) {
+      EXPECT_EQ(folder, f.s.HOME_DIR);
+      return mountPoint;
+    };
+    ConfigFixture::Click(f.dialog->Button3);
+    QApplication::processEvents();  // the row takes the label's new height
+    // Whole and in order: each line is a piece of the caption, and the lines hold all of it (the blanks
+    // where the lines break aside).
+    const QString caption = QString::fromStdString("Disk usage drive " + mountPoint);
+    const QStringList lines = label->text().split('\n');
+    qsizetype from = 0;
+    for (const QString& line : lines) {
+      const qsizetype at = caption.indexOf(line, from);
+      EXPECT_GE(at, from) << "\"" << line.toStdString() << "\" in order";
+      from = at + line.size();
+    }
+    EXPECT_EQ(lines.join("").remove(' ').toStdString(), QString(caption).remove(' ').toStdString());
+    if (mountPoint.size() < 16) EXPECT_EQ(lines.size(), 1) << mountPoint << ": one line";
+    const QFontMetrics fm(zvtest::ResolvedFont(label));
+    for (const QString& line : lines)
+      EXPECT_LE(fm.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+    EXPECT_GE(label->height(), fm.height() * static_cast<int>(lines.size())) << mountPoint;
+    EXPECT_GE(f.dialog->pbDSK->width(), label->parentWidget()->width() / 2) << "the gauge keeps its room";
+    const QRect shown = QRect(label->mapTo(f.dialog.get(), QPoint(0, 0)), label->size());
+    EXPECT_TRUE(f.dialog->rect().contains(shown)) << mountPoint;
+    std::string list;
+    for (const std::string& fault : zvtest::FitFaults(f.dialog.get(), mountPoint)) list += "\n  " + fault;
+    EXPECT_TRUE(list.empty()) << list;
   }
 }
 
@@ -205,6 +263,70 @@ TEST(ConfigRanging, PositionAndTimeZoneEdits) {
     EXPECT_EQ(f.s.UTCOffset, c.stored) << c.text;
     EXPECT_EQ(d.edUTCOffset->text().toStdString(), c.shown) << c.text;
     EXPECT_EQ(f.s.messages.size(), c.error ? 1u : 0u) << c.text;
+  }
+}
+
+// The x of each tick mark the style drew under a horizontal slider: the middles of the runs of columns
+// that hold dark pixels in the slider's lowest rows, below the groove and the handle.
+std::vector<int> TickMarks(QSlider* slider) {
+  const QImage image = slider->grab().toImage();
+  QStyleOptionSlider o;
+  o.initFrom(slider);
+  o.orientation = Qt::Horizontal;
+  o.minimum = slider->minimum();
+  o.maximum = slider->maximum();
+  o.tickPosition = slider->tickPosition();
+  const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &o, QStyle::SC_SliderHandle, slider);
+  std::vector<int> ticks;
+  // Each row's background is its most common grey; a tick is clearly darker.
+  std::vector<int> background;
+  for (int y = 0; y < image.height(); ++y) {
+    std::map<int, int> counts;
+    for (int x = 0; x < image.width(); ++x) ++counts[qGray(image.pixel(x, y))];
+    background.push_back(std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                           return a.second < b.second;
+                         })->first);
+  }
+  int runStart = -1;
+  for (int x = 0; x <= image.width(); ++x) {
+    bool dark = false;
+    for (int y = handle.bottom() + 1; x < image.width() && y < image.height(); ++y)
+      dark = dark || qGray(image.pixel(x, y)) < background[static_cast<size_t>(y)] - 24;
+    if (dark && runStart < 0) runStart = x;
+    if (!dark && runStart >= 0) {
+      ticks.push_back((runStart + x - 1) / 2);
+      runStart = -1;
+    }
+  }
+  return ticks;
+}
+
+// Each strength's caption stands centred under its tick, the end captions whole.
+TEST(ConfigRanging, AssistCaptionsStandUnderTheirTicks) {
+  ConfigFixture f;
+  f.Show(TfrmConfig::tsLocalPage);
+  QApplication::processEvents();
+  QSlider* slider = f.dialog->trkNRAEffect;
+  const std::vector<int> ticks = TickMarks(slider);
+  ASSERT_EQ(ticks.size(), 4u) << "the style draws a tick for each of the four strengths";
+  const char* captions[4] = {"Off", "Weak", "Moderate", "Full"};
+  QWidget* page = f.dialog->pcConfig->currentWidget();
+  for (int i = 0; i < 4; ++i) {
+    QLabel* caption = nullptr;
+    for (QLabel* l : page->findChildren<QLabel*>())
+      if (l->text() == captions[i] && l->isVisible()) caption = l;
+    ASSERT_NE(caption, nullptr) << captions[i];
+    const QFontMetrics fm(zvtest::ResolvedFont(caption));
+    const QRect text = QStyle::alignedRect(Qt::LeftToRight, caption->alignment(),
+                                           QSize(fm.horizontalAdvance(caption->text()), fm.height()),
+                                           caption->contentsRect());
+    // Both in the page's coordinates.
+    const QRect shown = text.translated(caption->mapTo(page, QPoint(0, 0)));
+    const QPoint sliderOrigin = slider->mapTo(page, QPoint(0, 0));
+    const int tick = sliderOrigin.x() + ticks[static_cast<size_t>(i)];
+    EXPECT_LE(std::abs(shown.center().x() - tick), 2) << captions[i] << " at " << shown.center().x() << ", its tick at " << tick;
+    EXPECT_GE(shown.top(), sliderOrigin.y() + slider->height() - 1) << captions[i] << " stands under the slider";
+    EXPECT_TRUE(page->rect().contains(shown)) << captions[i] << " whole";
   }
 }
 
