@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "archive/archive_file.h"
 #include "core/config_file.h"
 #include "core/config_key.h"
 #include "platform/registry_store.h"
@@ -56,6 +57,16 @@ TEST_P(TrendGraphProgram, StopBySignalWithinTheFirstMinutesWritesTheRunsRatesAnd
     detector.Send("$WIMLI,1,50," + std::to_string(10 * i) + "\r\n");
     usleep(50000);
     detector.Received(0);
+  }
+  // A loaded machine may take longer than any fixed wait to store them: wait until the day file has them.
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const auto day = dirs.Home() / ArchiveDayName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  for (int waited = 0; waited < kStartBoundMs; waited += 20) {
+    ArchiveReader reader;
+    if (reader.Open(day) && reader.RecordCount() >= 6) break;
+    usleep(20000);
   }
   // The graph is fed every 11th tick once the passes run; give it a few feeds.
   usleep(3000000);
