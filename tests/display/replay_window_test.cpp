@@ -208,6 +208,8 @@ TEST(ReplayWindow, EachStepRepaintsTheWholeReachOfItsNewSymbols) {
   ReplayEngine& e = w.rpl->Engine();
   const ReplayView& view = e;
   QTest::mouseClick(w.rpl->sbPlay, Qt::LeftButton);
+  // The test steps the replay itself: the window's timer must not step it meanwhile.
+  w.rpl->Tmr->stop();
   PaintedArea painted;
   MapImage& map = *w.form->imgMap;
   map.installEventFilter(&painted);
@@ -222,8 +224,9 @@ TEST(ReplayWindow, EachStepRepaintsTheWholeReachOfItsNewSymbols) {
   for (int tick = 0; tick < 100 && strikes < 6; ++tick) {
     const uint32_t before = e.ReplayStatistics[0];
     painted.region = QRegion();
-    w.rpl->TmrTimer();
+    e.TmrTimer();
     settle();
+    ASSERT_FALSE(w.rpl->Tmr->isActive());
     if (e.ReplayStatistics[0] == before) continue;
     ++strikes;
     const StrikeRecord* r = view.NewestRecord();
