@@ -275,6 +275,8 @@ void ZarvaneState::ChangeDetectorType(uint32_t type) {
   if (ReceiverEnabled) ConnectReceiver();  // the toggle disconnects while the old type still holds
   ReceiverEnabled = false;
   ReceiverPresent = false;
+  // The new detector was never tried: its label says "Disabled", not the old detector's "Error".
+  ReceiverConnectTried = false;
   CFG.DetectorType = type;
 }
 

@@ -24,17 +24,20 @@ void ZarvaneState::FeedRateGraph() {
   if (LiveGraph) {
     // The first value moves the graph's buckets to the clock; the others go into the same buckets.
     int32_t time = -1;
-    auto feed = [&](int code, RateCounter& counter) {
-      LiveGraph->SetChannelValue(code, static_cast<int32_t>(counter.Rate()), time);
+    auto feed = [&](int code, uint32_t rate) {
+      LiveGraph->SetChannelValue(code, static_cast<int32_t>(rate), time);
       time = 0;
     };
+    // The whole is read first: its parts, read at the same moment or after a later roll, can only be
+    // smaller.
+    const uint32_t all = StrikeRateCounter.Rate();
     // The serial detector reports no strike class.
     if (CFG.DetectorType != 2) {
-      for (int k = 0; k < 4; ++k) feed(k, ClassRateCounters[k]);
+      for (int k = 0; k < 4; ++k) feed(k, ClassRateCounters[k].Rate());
     }
-    feed(ZV24Graph::kCodeAll, StrikeRateCounter);
-    feed(ZV24Graph::kCodeClose, CloseRateCounter);
-    feed(ZV24Graph::kCodeNoise, NoiseRateCounter);
+    feed(ZV24Graph::kCodeAll, all);
+    feed(ZV24Graph::kCodeClose, CloseRateCounter.Rate());
+    feed(ZV24Graph::kCodeNoise, NoiseRateCounter.Rate());
   }
   SRGRender();
 }

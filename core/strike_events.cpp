@@ -17,19 +17,18 @@ void ZarvaneState::OnStrikeEvent() {
   // The newest record carries the analysed class (the store copies it and the return-stroke rule
   // rewrites it before the store), so the events read the class from the record.
   const StrikeRecord& newest = StrikeRing[static_cast<size_t>(LastStrikeIndex())];
-  StrikeRateCounter.Count();
-  CountStrikeClass();
   LastStrikeDistance = TruncToInt(newest.DistanceCorrected * PlotScale);
-  if (static_cast<int64_t>(LastStrikeDistance) <= static_cast<int64_t>(CFG.CloseAlarmRange)) {
-    CloseRateCounter.Count();
-    ++DayCloseCount;
-  }
+  const bool close = static_cast<int64_t>(LastStrikeDistance) <= static_cast<int64_t>(CFG.CloseAlarmRange);
+  // The strike and the rates it is a part of count at one moment, before the plot and the beep: in the
+  // same bucket they leave the window together, so no close or class rate passes the strike rate.
+  StrikeRateCounter.Count();
+  if (close) CloseRateCounter.Count();
+  const int c = CFG.DetectorType == kSerialDetector ? -1 : StrikeClassOf(newest);
+  if (c >= 0 && StrikeRateCounter.Rate() > ClassRateCounters[c].Rate()) ClassRateCounters[c].Count();
+  CountStrikeClass();
+  if (close) ++DayCloseCount;
   if (!Replaying) IndicatorsRenderBearing(TruncToInt(newest.BearingMeasured), LastStrikeDistance);
   ++DayStrikeCount;
-  if (CFG.DetectorType == kSerialDetector) return;
-  int c = StrikeClassOf(newest);
-  // No class rate may pass the total rate.
-  if (c >= 0 && StrikeRateCounter.Rate() > ClassRateCounters[c].Rate()) ClassRateCounters[c].Count();
 }
 
 void ZarvaneState::CountStrikeClass() {

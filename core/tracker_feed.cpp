@@ -7,7 +7,11 @@ int32_t ZarvaneState::TrackerHostAdapter::TRACLifetime() const { return state_.T
 double ZarvaneState::TrackerHostAdapter::CouplingAngle() const { return state_.CFG.CouplingAngle; }
 double ZarvaneState::TrackerHostAdapter::CouplingRange() const { return state_.CFG.CouplingRange; }
 
-double ZarvaneState::TrackerHostAdapter::StrikeRate() const { return state_.StrikeRateCounter.Rate(); }
+// The strike rate the window shows, as the rate pass last read it. While a replay runs the window shows
+// the replay's rate (its tracker reads that), and this tracker, fed live strikes, reads the live counter.
+double ZarvaneState::TrackerHostAdapter::StrikeRate() const {
+  return state_.Replaying ? state_.StrikeRateCounter.Rate() : state_.StrikeRate;
+}
 uint32_t ZarvaneState::TrackerHostAdapter::VirtualClock() const { return state_.TimeOfDay(false); }
 std::string ZarvaneState::TrackerHostAdapter::HomeDir() const { return state_.HOME_DIR; }
 void ZarvaneState::TrackerHostAdapter::WriteLog(const std::string& text) { state_.WriteLog(text); }

@@ -348,6 +348,10 @@ class ZarvaneState : public RegistrySettings {
   RateCounter CloseRateCounter{clock};
   RateCounter ClassRateCounters[4] = {RateCounter{clock}, RateCounter{clock}, RateCounter{clock},
                                       RateCounter{clock}};  // by StrikeClass: +CG, -CG, +IC, -IC
+  // The seven roll together, paced by the strike counter, so that the close and class rates (parts of
+  // the strike rate) never pass it. Declared after them: it lets go of them first.
+  RateCounterGroup RateCounters{&StrikeRateCounter, &NoiseRateCounter, &CloseRateCounter, &ClassRateCounters[0],
+                                &ClassRateCounters[1], &ClassRateCounters[2], &ClassRateCounters[3]};
   uint32_t DayStrikeCount = 0;
   uint32_t DayCloseCount = 0;
   uint32_t DayNoiseCount = 0;

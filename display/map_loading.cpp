@@ -91,6 +91,9 @@ bool TForm1::InterceptMMap(bool reload) {
       }
       WriteLog("InterceptMMap - custom map not found");
       if (reload) WriteLog("InterceptMMap - Reload action, exception ignored");
+      // The assignment is gone: the next kind of map takes the background, or the old picture would
+      // stay, stretched to this range.
+      if (!reload) SetMapScale(false);
       return false;
     }
     if (!loaded) {
@@ -114,6 +117,7 @@ bool TForm1::InterceptMMap(bool reload) {
         CustomMapActive = false;
       }
       WriteLog("InterceptMMap - custom map invalid");
+      if (!reload) SetMapScale(false);  // as for a map that cannot be read
       return false;
     }
     MapBitmap = picture;

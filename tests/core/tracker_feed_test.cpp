@@ -232,11 +232,18 @@ TEST_F(TrackerFeedTest, HostReadsTheSettingsAtEachUse) {
   EXPECT_DOUBLE_EQ(host.CouplingRange(), 40.0);
   EXPECT_DOUBLE_EQ(host.NightFactor(), 1.2);
   EXPECT_EQ(host.HomeDir(), home.string());
+  // The strike rate the window shows, as the rate pass last read it, not the counter between passes.
   state.StrikeRateCounter.Count();
   state.StrikeRateCounter.Count();
-  EXPECT_DOUBLE_EQ(host.StrikeRate(), static_cast<double>(state.StrikeRateCounter.Rate()));
-  state.Replaying = true;  // the live tracker keeps the live rate during a replay
-  EXPECT_DOUBLE_EQ(host.StrikeRate(), static_cast<double>(state.StrikeRateCounter.Rate()));
+  EXPECT_DOUBLE_EQ(host.StrikeRate(), 0.0);
+  state.UpdateRates();
+  EXPECT_DOUBLE_EQ(host.StrikeRate(), 2.0);
+  state.StrikeRateCounter.Count();
+  EXPECT_DOUBLE_EQ(host.StrikeRate(), 2.0);
+  // During a replay the window shows the replay's rate; the live tracker keeps the live one.
+  state.Replaying = true;
+  state.StrikeRate = 40;
+  EXPECT_DOUBLE_EQ(host.StrikeRate(), 3.0);
 
   // "Save DYN" writes the block into the home folder's "ctrparam".
   std::filesystem::create_directories(home / "ctrparam");

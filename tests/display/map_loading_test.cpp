@@ -8,9 +8,14 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <new>
+#include <string>
+#include <vector>
+
 #include "display/map_picture.h"
 #include "display/maps_form.h"
 #include "maputil/map_file.h"
+#include "platform/file_ops.h"
 #include "tests/support/bmp_bytes.h"
 #include "tests/display/map_form_fixture.h"
 
@@ -289,6 +294,55 @@ TEST_F(MapFormTest, WrongSizeAndBrokenCustomMapsAreRefused) {
   EXPECT_FALSE(form.CustomMapActive);
   form.drawStrikes(false);
   EXPECT_EQ(At(400, 400), 0u);
+}
+
+// Reading the named file runs out of memory, as the load of a huge picture could.
+class ThrowingOpen : public FileOps {
+ public:
+  explicit ThrowingOpen(std::string name) : name_(std::move(name)) {}
+  int Open(const char* path, int flags, unsigned mode) override {
+    if (std::string(path).find(name_) != std::string::npos) throw std::bad_alloc();
+    return FileOps::Open(path, flags, mode);
+  }
+
+ private:
+  std::string name_;
+};
+
+// A custom map refused at the step that shows the earlier one (wrong width, or a load that throws)
+// leaves the background to the next kind of map at once, not the earlier map stretched to the range.
+TEST_F(MapFormTest, ARefusedCustomMapGivesTheBackgroundToTheNextKindOfMap) {
+  zvtest::WriteFileBytes(dir / "medium.bmp", zvtest::EncodeBmp(Flat(120, kYellow)));
+  zvtest::WriteFileBytes(dir / "earlier.bmp", zvtest::EncodeBmp(Flat(800, kRed)));
+  zvtest::WriteFileBytes(dir / "narrow.bmp", zvtest::EncodeBmp(Flat(691, kBlue)));
+  zvtest::WriteFileBytes(dir / "throws.bmp", zvtest::EncodeBmp(Flat(800, kBlue)));
+  SetFieldText(form.CFG.MediumBaseMapFile, Path("medium.bmp"));
+  const struct {
+    const char* file;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"narrow.bmp", {"Custom map size invalid! Window=800x800 pixels, map image=691x691 pixels. Assignment removed."}},
+      {"throws.bmp", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    SetRange(100);
+    const int32_t step = form.RangeStepIndex;
+    form.files = {Path("earlier.bmp")};
+    form.SelectMap(step);
+    ASSERT_EQ(At(400, 400), kRed);
+    form.boxes.clear();
+    ThrowingOpen ops("throws.bmp");
+    ScopedFileOps failing(ops);
+    form.files = {Path(c.file)};
+    form.SelectMap(step);
+    EXPECT_EQ(form.boxes, c.boxes);
+    EXPECT_EQ(FieldText(form.CFG.CustomMapFile[static_cast<size_t>(step)]), "");
+    EXPECT_FALSE(form.CustomMapActive);
+    for (const QPoint p : {QPoint(2, 2), QPoint(400, 400), QPoint(797, 797)}) {
+      EXPECT_EQ(At(p.x(), p.y()), kYellow) << p.x() << "," << p.y();
+    }
+  }
 }
 
 TEST_F(MapFormTest, ZrvmapCropIsAcceptedByACustomSlot) {

@@ -211,6 +211,33 @@ TEST_F(MapView, RingLabelsLeaveAGapAtTheNorthPoint) {
   EXPECT_TRUE(WhiteNear(400, 301));
 }
 
+// A ring's label reads its distance in the chosen unit: the map holds exactly the label's text, drawn in
+// the overlay's font centred on the ring's north point. 350 km is 219 mi and 190 nm.
+TEST_F(MapView, RingLabelsReadTheDistanceInTheChosenUnit) {
+  form.CFG.DrawRingLabels = 1;
+  form.CFG.LabelColour = 0xFFFFFF;
+  form.FirstRingDistance = 350;
+  form.NumRangeRings = 1;
+  const struct {
+    uint32_t units;
+    const char* text;
+  } cases[] = {{0, "350"}, {1, "219"}, {2, "190"}};
+  for (const auto& c : cases) {
+    form.CFG.DistanceUnits = c.units;
+    form.drawStrikes(true);
+    QImage expected(form.imgMap->picture.size(), QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    Canvas label(expected);
+    label.brush.style = BrushStyle::Clear;
+    label.font = CanvasFont{QStringLiteral("Verdana"), 7, 0xFFFFFF};
+    const QString text = QString::fromLatin1(c.text);
+    const QSize ext = label.TextExtent(text);
+    const int32_t top = TruncToInt(400 - 350 / 3.0 + 1);  // the ring box's top at 1/3 px per km
+    label.TextOut(TruncToInt(400 - ext.width() * 0.5), TruncToInt(top - ext.height() * 0.5), text);
+    EXPECT_EQ(form.imgMap->picture.convertToFormat(QImage::Format_RGB32), expected) << c.text;
+  }
+}
+
 TEST_F(MapView, OnlyTheCrossMeansNoCloseRingAndWildRingSettingsAreHeld) {
   form.CFG.DrawCenterCross = 1;
   form.CFG.CloseAlarmVisible = 1;
@@ -235,6 +262,10 @@ TEST_F(MapView, NoRingsStillTheCloseRingAndSouthLabelsAloneDrawNoRing) {
   form.NumRangeRings = 0;
   form.drawStrikes(true);
   EXPECT_EQ(At(351, 400), 0x0000FFu);
+  form.CFG.CloseAlarmRange = 1200;  // the range itself: drawn, radius 400, box (1, 1, 801, 801)
+  form.drawStrikes(true);
+  EXPECT_EQ(At(1, 400), 0x0000FFu);
+  EXPECT_EQ(At(400, 1), 0x0000FFu);
   form.CFG.CloseAlarmRange = 1300;  // beyond the range: no close ring
   form.drawStrikes(true);
   EXPECT_EQ(At(351, 400), kBlack);

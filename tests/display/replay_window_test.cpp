@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -13,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "core/map_geometry.h"
 #include "display/canvas.h"
 #include "display/form_set.h"
 #include "display/main_form.h"
 #include "display/map_image.h"
+#include "display/symbol_renderer.h"
 #include "core/sun_calc.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
@@ -175,6 +179,71 @@ TEST(ReplayWindow, OpenPlaySpeedStopAndCloseRestoreTheLiveDisplayAndThePeak) {
   EXPECT_EQ(w.form->StrikeRate, 0u);  // the live rate again
   EXPECT_EQ(w.form->imgMap->picture, liveMap);  // and the live (empty) map
   EXPECT_EQ(w.form->CFG.ReplaySpeed, 64u);
+}
+
+// The area of a widget its paint events cover.
+class PaintedArea : public QObject {
+ public:
+  QRegion region;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// A playing replay redraws only around the strikes it puts down, and the screen repaints only that area:
+// it must reach as far as a symbol may, on every side of each new strike's pixel.
+TEST(ReplayWindow, EachStepRepaintsTheWholeReachOfItsNewSymbols) {
+  ReplayWindows w;
+  w.form->CFG.MapRange = 300;
+  w.form->show();
+  w.rpl->show();
+  // A strike every ten seconds, each at a bearing of its own, half way out to the map's edge.
+  std::vector<StrikeRecord> day;
+  for (int i = 0; i < 6; ++i) day.push_back(ArchiveRecord(36000 + 10 * i, 150, 15.0 + 60.0 * i, 0, 1));
+  w.Open(w.Write("20260601.zrv", ArchiveBytes(day)));
+  ASSERT_TRUE(w.form->Replaying);
+  ReplayEngine& e = w.rpl->Engine();
+  const ReplayView& view = e;
+  QTest::mouseClick(w.rpl->sbPlay, Qt::LeftButton);
+  // The test steps the replay itself: the window's timer must not step it meanwhile.
+  w.rpl->Tmr->stop();
+  PaintedArea painted;
+  MapImage& map = *w.form->imgMap;
+  map.installEventFilter(&painted);
+  auto settle = [] {
+    for (int i = 0; i < 4; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+  };
+  settle();
+  int strikes = 0;
+  for (int tick = 0; tick < 100 && strikes < 6; ++tick) {
+    const uint32_t before = e.ReplayStatistics[0];
+    painted.region = QRegion();
+    e.TmrTimer();
+    settle();
+    ASSERT_FALSE(w.rpl->Tmr->isActive());
+    if (e.ReplayStatistics[0] == before) continue;
+    ++strikes;
+    const StrikeRecord* r = view.NewestRecord();
+    ASSERT_NE(r, nullptr);
+    const PixelPoint p = StrikePlotGeometry(map.picture.width(), w.form->MapHalfWidth, w.form->MapRangeKm(),
+                                            w.form->PlotScale)
+                             .At(r->DistanceCorrected, w.form->RotateBearing(r->BearingCorrected));
+    const QRect reach(p.x - kSymbolReach, p.y - kSymbolReach, 2 * kSymbolReach + 1, 2 * kSymbolReach + 1);
+    ASSERT_TRUE(map.picture.rect().contains(reach)) << "strike " << strikes;
+    EXPECT_TRUE((QRegion(reach) - painted.region).isEmpty())
+        << "strike " << strikes << " at " << p.x << "," << p.y << ": repainted " << painted.region.boundingRect().x()
+        << "," << painted.region.boundingRect().y() << " " << painted.region.boundingRect().width() << "x"
+        << painted.region.boundingRect().height();
+    EXPECT_NE(painted.region.boundingRect(), map.rect()) << "a step repaints only around its strikes";
+  }
+  EXPECT_EQ(strikes, 6);
+  map.removeEventFilter(&painted);
 }
 
 TEST(ReplayWindow, UnreadableAndEmptyArchivesSayWhyAndLoadNothing) {

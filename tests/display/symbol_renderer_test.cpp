@@ -100,14 +100,22 @@ TEST_F(SymbolFixture, TextShapesStayNearTheirPointAtMostSevenPoints) {
 }
 
 TEST_F(SymbolFixture, ColourByIndexAndBucket) {
-  Draw(5, 3, false, 0, 3);
-  EXPECT_EQ(At(kX, kY), kColour) << "index 0 ignores the age bucket";
-  Draw(5, 3, false, 5, 3);
-  EXPECT_EQ(At(kX, kY), 0x00A003u);
-  Draw(5, 3, false, 5, 0);
-  EXPECT_EQ(At(kX, kY), kColour + 5);
-  Draw(5, 3, false, 5, -1);
-  EXPECT_EQ(At(kX, kY), kColour + 5);
+  const struct {
+    int index, bucket;
+    uint32_t colour;
+    const char* why;
+  } cases[] = {
+      {0, 3, kColour, "index 0 ignores the age bucket"},
+      {5, 3, 0x00A003u, "an aged symbol takes its bucket's colour"},
+      {5, 1, 0x00A001u, "the age colours start at bucket 1"},
+      {5, 6, 0x00A006u, "the oldest bucket"},
+      {5, 0, kColour + 5, "bucket 0 is the symbol's own colour"},
+      {5, -1, kColour + 5, "no age colour"},
+  };
+  for (const auto& c : cases) {
+    Draw(5, 3, false, c.index, c.bucket);
+    EXPECT_EQ(At(kX, kY), c.colour) << c.why;
+  }
   img.fill(Qt::black);
   Canvas c(img);
   renderSymbol(&c, cfg, kX, kY, 8, -1, false);

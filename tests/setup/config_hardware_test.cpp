@@ -3,10 +3,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 
+#include "core/status_panel.h"
+#include "display/canvas.h"
+#include "display/main_form.h"
 #include "tests/setup/config_fixture.h"
 #include "tests/support/pseudo_terminal.h"
 
@@ -233,6 +237,57 @@ TEST(ConfigHardware, TypeChangeDisconnectsFirstAndNothingReconnects) {
   EXPECT_TRUE(f.s.CGRanging);
   EXPECT_FALSE(f.menus.Item("KX40sets")->isVisible());
   EXPECT_TRUE(f.menus.Item("Stack1")->isEnabled());
+}
+
+// The real main window's receiver label once the dialog has changed a connected KX-40 for another
+// detector that nobody has tried to connect yet.
+TEST(ConfigHardware, ADetectorNeverTriedShowsDisabledAfterATypeChange) {
+  struct Window : TForm1 {
+    using TForm1::TForm1;
+    int MessageBoxHook(const std::string& text, const std::string&, int) override {
+      boxes.push_back(text);
+      return kIdOk;
+    }
+    std::vector<std::string> boxes;
+  };
+  const auto home = zvtest::MakeTempDir("cfgtype");
+  FakeClock clock{LocalTime{2026, 7, 14, 15, 0, 0, 0}};
+  RegistryStore registry{home / "zv.reg"};
+  zvtest::PseudoTerminal detector;
+  registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "InstDir", home.string());
+  registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "COM3", detector.Path());
+  Window form(clock, registry);
+  form.InitHomeDir();
+  form.SetConfigDefaults();
+  TfrmConfig dialog(form, &form);
+  dialog.ShowPage(TfrmConfig::tsHardwarePage);
+  QLabel* label = form.SideLabel("lbReceiver");
+  ASSERT_NE(label, nullptr);
+  auto shown = [&] {
+    form.UpdateStatusPanel();  // the status pass of the main tick
+    return StatusLabel{label->text().toStdString(), ColourOfRgb(label->palette().color(QPalette::WindowText).rgb())};
+  };
+
+  const struct {
+    int type;
+    const char* name;
+  } cases[] = {{3, "KX-60"}, {1, "PCI board"}, {0, "ISA card"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog.cbDetectorType->setCurrentIndex(2);
+    dialog.cbCommPort->setCurrentIndex(2);  // COM3
+    ASSERT_EQ(form.CFG.ComPort, 3u);
+    form.ConnectReceiver();  // a click on "Receiver"
+    detector.Send("$WIMST,0,0,0,0,90\r\n");
+    for (int i = 0; i < 200 && !form.ReceiverPresent; ++i) form.KX40Poll(), usleep(500);
+    ASSERT_EQ(shown(), (StatusLabel{"Enabled", kStatusGreen}));
+
+    dialog.cbDetectorType->setCurrentIndex(c.type);
+    EXPECT_EQ(form.CFG.DetectorType, static_cast<uint32_t>(c.type));
+    EXPECT_EQ(shown(), (StatusLabel{"Disabled", kStatusSilver}));
+    detector.Received();
+  }
+  EXPECT_TRUE(form.boxes.empty());
 }
 
 TEST(ConfigHardware, ChoosingTheSerialDetectorClearsGroundStrokeRanging) {
