@@ -44,8 +44,8 @@ int InstallTerminationPipe() {
   g_writeFd.store(fds[1]);
   struct sigaction sa {};
   sa.sa_handler = OnTerminationSignal;
-  // Each handler run blocks the other two: a session's SIGTERM and SIGHUP a millisecond apart each
-  // write their byte, and neither ever finds the default action in place.
+  // One handler run at a time: a session's SIGTERM and SIGHUP a millisecond apart are taken in turn,
+  // each writing its byte.
   sigemptyset(&sa.sa_mask);
   for (int sig : kTerminationSignals) sigaddset(&sa.sa_mask, sig);
   // No SA_RESTART: a call that blocks where it should not (a FIFO, a stuck device) returns EINTR, so a
