@@ -188,7 +188,8 @@ int ReportNoLock(int argc, char** argv, const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // First of all: from here on SIGTERM and SIGINT only set a flag and wake the event loop.
+  // First of all: from here on SIGTERM, SIGINT and SIGHUP only set a flag and wake the event loop, each
+  // one, during the shutdown too; and a write to a pipe whose reader has gone fails where it is made.
   InstallTerminationPipe();
   std::vector<std::string> args(argv, argv + argc);
   SingleInstance instance;

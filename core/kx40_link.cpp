@@ -54,7 +54,7 @@ bool ZarvaneState::OpenRS232() {
   SerialPort::Timeouts immediate;
   immediate.ReadIntervalTimeout = kMaxDword;
   WriteLog(std::string("KX40 OpenRS232() - SetCommTimeouts=") + (ComHandle->SetTimeouts(immediate) ? "1" : "0"));
-  LastSentenceTime = TimeOfDay(false);
+  LastSentenceTime = clock.MonotonicMs();
   WriteLog("KX40 OpenRS232() done");
   return true;
 }
@@ -157,7 +157,7 @@ int ZarvaneState::EvalComString(std::string line) {
     SerialContact = true;
     SerialFault = false;
     ReceiverPresent = true;
-    LastSentenceTime = TimeOfDay(false);
+    LastSentenceTime = clock.MonotonicMs();
   }
   if (StartsWith(line, "$WIMST,")) {
     WimstSentence s = ParseWimst(line);
@@ -231,10 +231,10 @@ int ZarvaneState::KX40StrikeSentence(const std::string& line) {
 }
 
 bool ZarvaneState::KX40CheckContact() {
-  uint32_t s = SecondsSince(LastSentenceTime);
+  const uint64_t nowMs = clock.MonotonicMs();
+  const uint64_t s = (nowMs - LastSentenceTime) / 1000;  // whole seconds of silence
   if (s <= 15) return true;
   // A port that has gone (an unplugged adapter) is retried once a second, not on every tick.
-  uint64_t nowMs = clock.MonotonicMs();
   if (serialReopenFailures_ > 0 && nowMs - serialLastReopenMs_ < 1000) return false;
   serialLastReopenMs_ = nowMs;
   SerialContact = true;
@@ -349,14 +349,16 @@ void ZarvaneState::UpdateTripDistance() {
     TripLastTime = 0;
     return;
   }
-  uint32_t now = TimeOfDay(false);
+  // Whole seconds of the monotonic clock: a step inside one second adds nothing, the first step past
+  // its end adds that second, and a wall clock set back or forward adds no travel.
+  const uint64_t now = clock.MonotonicMs();
   if (TripLastTime == 0) {
     TripLastTime = now;
     return;
   }
-  uint32_t dt = SecondsSince(TripLastTime);
+  const uint64_t dt = now / 1000 - TripLastTime / 1000;
   TripLastTime = now;
-  TripDistance += dt * (GpsSpeed * 0.514444) * 0.001 * 0.53959;
+  TripDistance += static_cast<double>(dt) * (GpsSpeed * 0.514444) * 0.001 * 0.53959;
 }
 
 

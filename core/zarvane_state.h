@@ -531,7 +531,9 @@ class ZarvaneState : public RegistrySettings {
   bool SerialSettingsSent = false;
   int32_t SerialFaultCountdown = 5;
   bool ComErrorPending = false;
-  uint32_t LastSentenceTime = 0;
+  // Monotonic milliseconds of the last sentence or open: the watchdog must not see a wall clock set
+  // back or forward as silence.
+  uint64_t LastSentenceTime = 0;
   float GpsHeading = 0.0f;    // degrees
   float GpsSpeed = 0.0f;      // knots
   float GpsAltitude = 0.0f;
@@ -539,7 +541,7 @@ class ZarvaneState : public RegistrySettings {
   int32_t GpsFixQuality = 0;
   bool HeadingIndicatorOn = false;
   double TripDistance = 0.0;  // nautical miles
-  uint32_t TripLastTime = 0;  // 0 = no step yet
+  uint64_t TripLastTime = 0;  // monotonic milliseconds of the last step; 0 = no step yet
 
   static constexpr size_t kSerialLineMax = 1512;
 

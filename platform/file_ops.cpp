@@ -258,6 +258,9 @@ MoveResult MoveFileNoReplace(const std::filesystem::path& from, const std::files
 }
 
 namespace {
+// As many links as the system itself follows in one path.
+constexpr int kMaxLinkHops = 40;
+
 std::string RandomTail() {
   static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 rng{std::random_device{}() ^ static_cast<uint64_t>(::getpid())};
@@ -273,9 +276,7 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
-}  // namespace
-
-bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size) {
+bool ReplaceFile(const std::filesystem::path& path, const void* data, size_t size) {
   const std::filesystem::path folder = path.parent_path();
   // The file we replace keeps its mode (a user may have made the settings private).
   struct stat old {};
@@ -298,6 +299,39 @@ bool WriteFileAtomically(const std::filesystem::path& path, const void* data, si
   }
   SyncFolder(folder);
   return true;
+}
+
+// The file a path leads to through any chain of symbolic links, relative ones read from the folder of
+// their link. A name that is not there yet (a dangling link's end included) is where the file will be
+// made. False for a loop or a chain too long to follow (ELOOP), or a link that cannot be read.
+bool ResolveLinkTarget(const std::filesystem::path& path, std::filesystem::path& target) {
+  target = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;  // not there yet: made where it is named
+    if (!S_ISLNK(st.st_mode)) return true;
+    if (hops == kMaxLinkHops) {
+      errno = ELOOP;
+      return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+    if (ec) {
+      errno = ec.value();
+      return false;
+    }
+    // A relative target is read from the folder that holds the link.
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+}
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size) {
+  // A symbolic link stays: the file it leads to is the one replaced, with its temporary beside it, so
+  // that the rename stays within one folder (one filesystem).
+  std::filesystem::path target;
+  if (!ResolveLinkTarget(path, target)) return false;
+  return ReplaceFile(target, data, size);
 }
 
 int RemoveOwnTemporaries(const std::filesystem::path& folder) {
@@ -370,8 +404,12 @@ ReadResult ReadFileHead(const std::filesystem::path& path, std::string& out, uin
 
 namespace {
 // The first free "<name>.<n>.bad" that place() fills; empty when none can be.
-std::filesystem::path PutAsideAsBad(const std::filesystem::path& path,
+std::filesystem::path PutAsideAsBad(const std::filesystem::path& named,
                                     MoveResult (*place)(const std::filesystem::path&, const std::filesystem::path&)) {
+  // Through a symbolic link the file it leads to is kept, beside itself: a second link to it would
+  // show the next save's bytes, not these, and the link itself stays for that save.
+  std::filesystem::path path;
+  if (!ResolveLinkTarget(named, path)) return {};
   for (int n = 1; n < 10000; ++n) {
     std::filesystem::path target = path;
     target += "." + std::to_string(n) + ".bad";

@@ -106,7 +106,9 @@ MoveResult CopyFileVerified(const std::filesystem::path& from, const std::filesy
 
 // Writes bytes to path through a temporary file of our own in the same folder, checked, synced and
 // renamed over the old one, which keeps its file mode. A short write is completed; any failure leaves
-// the old file as it was and removes the temporary.
+// the old file as it was and removes the temporary. A path that is a symbolic link (or a chain of them)
+// stays one: the file at its end is replaced the same way, its temporary beside it; a dangling link's
+// file is made where the link points. A loop of links is an error (ELOOP).
 bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size);
 
 // Temporaries of WriteFileAtomically start with this prefix, which no file of a user or of another
@@ -128,9 +130,10 @@ ReadResult ReadFileHead(const std::filesystem::path& path, std::string& out, uin
                         int64_t* fileSize = nullptr, std::string* why = nullptr);
 
 // Moves a file aside to "<name>.<n>.bad" (n from 1, never over an earlier one); the new path, or empty.
+// For a symbolic link it is the file at the link's end that goes aside, beside itself; the link stays.
 std::filesystem::path MoveAsideAsBad(const std::filesystem::path& path);
 // Keeps the file's bytes as "<name>.<n>.bad" too (a second name, or a verified copy) and leaves the file
-// in place, so that a later save over it cannot lose them; the new path, or empty.
+// in place, so that a later save over it cannot lose them; the new path, or empty. Links as above.
 std::filesystem::path CopyAsideAsBad(const std::filesystem::path& path);
 
 // The permission bits of a folder; false when it cannot be read.

@@ -310,6 +310,8 @@ RegistryStore::ParseResult RegistryStore::Parse(const std::string& bytes, Docume
   if (!DecodeFileText(bytes, text)) return ParseResult::Undecodable;
   std::vector<std::string_view> rawLines;
   const std::string_view all = text;
+  const size_t firstEnd = all.find('\n');
+  doc.crlf = firstEnd != std::string_view::npos && firstEnd > 0 && all[firstEnd - 1] == '\r';
   for (size_t at = 0; at < all.size();) {
     size_t nl = all.find('\n', at);
     if (nl == std::string_view::npos) nl = all.size();
@@ -386,21 +388,28 @@ RegistryStore::ParseResult RegistryStore::Parse(const std::string& bytes, Docume
 
 std::string RegistryStore::Format(const Document& doc) {
   std::string out;
-  auto append = [&out](std::string_view a, std::string_view b = {}, std::string_view c = {}) {
-    out.append(a).append(b).append(c).push_back('\n');
+  // A kept line carries its own carriage return; a line written anew takes the file's line end.
+  const std::string_view newEnd = doc.crlf ? "\r\n" : "\n";
+  auto keep = [&out](std::string_view verbatim) { out.append(verbatim).push_back('\n'); };
+  auto append = [&out, newEnd](std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+    out.append(a).append(b).append(c).append(newEnd);
+  };
+  auto endsInBlankLine = [&out] {
+    return (out.size() >= 2 && out.compare(out.size() - 2, 2, "\n\n") == 0) ||
+           (out.size() >= 3 && out.compare(out.size() - 3, 3, "\n\r\n") == 0);
   };
   if (doc.preamble.empty()) append(kVersionLine);
-  for (const Line& l : doc.preamble) append(l.verbatim);
+  for (const Line& l : doc.preamble) keep(l.verbatim);
   for (const Section& s : doc.sections) {
     if (s.headerLine.empty()) {
-      if (out.size() < 2 || out.compare(out.size() - 2, 2, "\n\n") != 0) out += "\n";
+      if (!endsInBlankLine()) out.append(newEnd);
       append("[", s.header, "]");
     } else {
-      append(s.headerLine);
+      keep(s.headerLine);
     }
     for (const Line& l : s.lines) {
       if (!l.verbatim.empty() || l.name.empty()) {
-        append(l.verbatim);
+        keep(l.verbatim);
       } else {
         append(l.name == "@" ? std::string("@") : Quote(l.name), "=", l.raw);
       }
@@ -589,7 +598,7 @@ std::vector<std::string> RegistryStore::Apply(Document& doc, const PendingWrite&
   // A kept line that ends in an open continuation would swallow the new line: an empty line closes it.
   const std::string* before = at > 0 ? &s->lines[at - 1].verbatim : s->headerLine.empty() ? nullptr : &s->headerLine;
   if (before && !StripCr(*before).empty() && StripCr(*before).back() == '\\') {
-    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), Line{{}, {}, {}});
+    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), Line{{}, {}, doc.crlf ? "\r" : ""});
     ++at;
   }
   s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), Line{w.name, *w.raw, {}});

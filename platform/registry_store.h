@@ -112,6 +112,8 @@ class RegistryStore {
     std::vector<Section> sections;
     // Lower-case header -> indices of its sections in file order (a key may stand more than once).
     std::unordered_map<std::string, std::vector<size_t>> sectionsOf;
+    // The file's first line ends in CR LF (a file written on Windows): lines written anew end so too.
+    bool crlf = false;
   };
   enum class ParseResult { Ok, Undecodable, Unparsable };
   // Decodes UTF-8 (with or without a byte-order mark) or UTF-16 with a byte-order mark, then parses.

@@ -4,7 +4,7 @@
 
 class WatchThread;
 
-// Emits terminationRequested on the GUI thread when SIGTERM or SIGINT arrives. Given a watch thread,
+// Emits terminationRequested on the GUI thread when SIGTERM, SIGINT or SIGHUP arrives. Given a watch thread,
 // the pipe is watched there and the signal reaches the GUI thread's receivers queued.
 class TerminationSignals : public QObject {
   Q_OBJECT

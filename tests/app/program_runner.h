@@ -35,11 +35,18 @@ struct UserDirs {
   std::string Log() const { return zvtest::ReadFileBytes(Home() / "error.log"); }
 };
 
+// Where the program's standard error goes, and how it finds the hang-up signal at start.
+struct SpawnOptions {
+  std::string stderrFile;  // receives the program's standard error when given
+  int stderrFd = -1;       // or this descriptor (a pipe, say), when given
+  bool hangUpIgnored = false;  // started as under nohup
+};
+
 // Forks and runs the program with the given environment changes. Everything the child needs is built
-// before the fork: only async-signal-safe calls may follow it in a threaded process.
-// stderrFile, when given, receives the program's standard error.
+// before the fork: only async-signal-safe calls may follow it in a threaded process. The child starts
+// with SIGPIPE and SIGHUP as a login session gives them, whatever this process does with them.
 inline pid_t Spawn(const std::map<std::string, std::string>& env, const std::vector<std::string>& args,
-                   const std::string& stderrFile = {}) {
+                   const SpawnOptions& options) {
   std::vector<std::string> envText;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -56,21 +63,31 @@ inline pid_t Spawn(const std::map<std::string, std::string>& env, const std::vec
   argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
-    if (!stderrFile.empty()) {
-      int fd = open(stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!options.stderrFile.empty()) {
+      int fd = open(options.stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       if (fd >= 0) dup2(fd, 2);
+    } else if (options.stderrFd >= 0) {
+      dup2(options.stderrFd, 2);
     }
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGHUP, options.hangUpIgnored ? SIG_IGN : SIG_DFL);
     execve(kBinary, argv.data(), envp.data());
     _exit(127);
   }
   return pid;
 }
 
-// Waits until the child catches SIGTERM and SIGINT, or has ended. Its first step installs the handler,
-// but a sanitizer build under load can take longer than any fixed wait to get there, and a signal that
-// comes earlier kills it before it runs a line of its own.
-inline void WaitUntilItCatchesSignals(pid_t pid) {
-  const uint64_t wanted = (uint64_t{1} << (SIGTERM - 1)) | (uint64_t{1} << (SIGINT - 1));
+inline pid_t Spawn(const std::map<std::string, std::string>& env, const std::vector<std::string>& args,
+                   const std::string& stderrFile = {}) {
+  return Spawn(env, args, SpawnOptions{stderrFile});
+}
+
+// Waits until the child catches SIGTERM, SIGINT and SIGHUP (unless it ignores the hang-up), or has
+// ended. Its first step installs the handler, but a sanitizer build under load can take longer than any
+// fixed wait to get there, and a signal that comes earlier kills it before it runs a line of its own.
+inline void WaitUntilItCatchesSignals(pid_t pid, bool hangUpIgnored = false) {
+  const uint64_t wanted = (uint64_t{1} << (SIGTERM - 1)) | (uint64_t{1} << (SIGINT - 1)) |
+                          (hangUpIgnored ? 0 : uint64_t{1} << (SIGHUP - 1));
   for (int waited = 0; waited <= kStartBoundMs; waited += 2) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -84,15 +101,19 @@ inline void WaitUntilItCatchesSignals(pid_t pid) {
   }
 }
 
-inline pid_t Start(const UserDirs& dirs, const std::vector<std::string>& args, const std::string& stderrFile = {}) {
+inline pid_t Start(const UserDirs& dirs, const std::vector<std::string>& args, const SpawnOptions& options) {
   pid_t pid = Spawn({{"QT_QPA_PLATFORM", "offscreen"},
                      {"XDG_CONFIG_HOME", dirs.config.string()},
                      {"XDG_DATA_HOME", dirs.data.string()},
                      {"XDG_RUNTIME_DIR", dirs.runtime.string()},
                      {"HOME", dirs.root.string()}},
-                    args, stderrFile);
-  if (pid > 0) WaitUntilItCatchesSignals(pid);
+                    args, options);
+  if (pid > 0) WaitUntilItCatchesSignals(pid, options.hangUpIgnored);
   return pid;
+}
+
+inline pid_t Start(const UserDirs& dirs, const std::vector<std::string>& args, const std::string& stderrFile = {}) {
+  return Start(dirs, args, SpawnOptions{stderrFile});
 }
 
 // Polls for the child's end; -1 when it still runs after boundMs.

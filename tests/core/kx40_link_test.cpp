@@ -268,6 +268,44 @@ TEST(Kx40Link, WatchdogReopensAfterSilenceAndShowsAFaultWhenThePortIsGone) {
   EXPECT_FALSE(f.s.SerialFault);
 }
 
+// The user or the time service sets the wall clock back or forward an hour while sentences keep coming:
+// that is no silence. No contact is lost, the port is not reopened, and the trip adds only the seconds
+// that passed.
+TEST(Kx40Link, WallClockSetBackOrForwardAnHourIsNoSilenceAndNoTravel) {
+  for (int64_t stepMs : {-3600000LL, 3600000LL}) {
+    SCOPED_TRACE(stepMs < 0 ? "set back" : "set forward");
+    SerialFixture f;
+    constexpr int kSeconds = 40;
+    for (int second = 0; second <= kSeconds; ++second) {
+      if (second == 10) f.clock.StepWallClockMs(stepMs);
+      if (second == 25) f.clock.StepWallClockMs(-stepMs);
+      f.detector.Send("$WIMST,0,0,0,0,90\r\n$GPRMC,123519,A,4807.038,N,01131.000,E,020.0,084.4,230394,003.1,W*6A\r\n");
+      PollSome(f.s);
+      f.s.SubExecTick();
+      f.clock.AdvanceSeconds(1);
+    }
+    const auto lines = f.LogLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("KX40 contact lost", 0) == 0; }), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "KX40 OpenRS232() done"), 1) << "reopened";
+    EXPECT_FALSE(f.s.SerialFault);
+    EXPECT_TRUE(f.s.SerialContact);
+    EXPECT_NEAR(f.s.TripDistance, kSeconds * 20 * 0.514444 * 0.001 * 0.53959, 1e-6);
+  }
+  // Real silence is still found, by the same rule: 16 whole seconds.
+  SerialFixture f;
+  f.detector.Send("$WIMST,0,0,0,0,90\r\n");
+  PollSome(f.s);
+  f.clock.StepWallClockMs(-3600000);
+  f.clock.AdvanceMs(15999);
+  f.s.KX40Poll();
+  EXPECT_FALSE(f.s.SerialFault);
+  f.clock.AdvanceMs(1);
+  f.s.KX40Poll();
+  EXPECT_TRUE(f.s.SerialFault);
+  const auto lines = f.LogLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "KX40 contact lost for 16 seconds"), lines.end());
+}
+
 TEST(Kx40Link, CloseGivesThePortBackWithItsOwnSettings) {
   FakeDetector detector;
   int slave = open(detector.Path().c_str(), O_RDWR | O_NOCTTY);
@@ -428,6 +466,16 @@ TEST(GpsTrip, HeadingAndTripOverASequenceWithAStop) {
   EXPECT_NEAR(s.TripDistance, 9.9932 + 20 * 0.514444 * 0.001 * 0.53959, 5e-5);
   s.TripResetClick();
   EXPECT_EQ(s.TripDistance, 0.0);
+  // A wall clock set back or forward an hour between two steps is no travel.
+  const double oneSecond = 20 * 0.514444 * 0.001 * 0.53959;
+  s.UpdateTripDistance();
+  for (int64_t stepMs : {-3600000LL, 3600000LL}) {
+    f.clock.StepWallClockMs(stepMs);
+    f.clock.AdvanceSeconds(1);
+    s.UpdateTripDistance();
+  }
+  EXPECT_NEAR(s.TripDistance, 2 * oneSecond, 1e-9);
+  s.TripResetClick();
   EXPECT_FALSE(s.HeadingIndicatorOn);
   s.HindStateClick();
   EXPECT_TRUE(s.HeadingIndicatorOn);

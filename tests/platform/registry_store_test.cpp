@@ -240,6 +240,37 @@ TEST(RegistrySettingsFile, Utf16ExportWithByteOrderMarkIsReadAndWrittenBackAsUtf
   EXPECT_NE(written.find("\"New\"=dword:00000001\n"), std::string::npos);
 }
 
+// A file written on Windows ends its lines in CR LF: a changed value, a new one and a new key end theirs
+// so too, and a file with plain line feeds gets plain line feeds. In a file of both, a changed line
+// keeps its own end and new lines take the first line's.
+TEST(RegistrySettingsFile, EveryLineWrittenKeepsTheFilesLineEnds) {
+  const struct {
+    const char* what;
+    std::string head;    // line end of the version line, the blank line and the key
+    std::string values;  // line end of the value lines
+  } cases[] = {{"CRLF", "\r\n", "\r\n"}, {"LF", "\n", "\n"}, {"LF head, CRLF values", "\n", "\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto file = zvtest::MakeTempDir() / "x.reg";
+    const std::string head = "Windows Registry Editor Version 5.00" + c.head + c.head +
+                             "[HKEY_LOCAL_MACHINE\\Software\\Mirevant\\ZarvaneVesk\\Config]" + c.head;
+    const std::string keep = "\"Keep\"=\"as is\"" + c.values + "\"Long\"=hex:01,\\" + c.values;
+    zvtest::WriteFileBytes(file, head + "\"Latitude\"=dword:00000001" + c.values + keep);
+    RegistryStore store(file);
+    {
+      RegistryStore::Batch batch(store);
+      ASSERT_TRUE(store.WriteDword(kHklm, kKey, "Latitude", 2));
+      ASSERT_TRUE(store.WriteDword(kHklm, kKey, "New", 3));
+      ASSERT_TRUE(store.WriteString(RegistryStore::kUser, kKey, "Other", "key"));
+    }
+    ASSERT_TRUE(store.LastSaveOk());
+    const std::string& eol = c.head;  // for lines written anew
+    EXPECT_EQ(zvtest::ReadFileBytes(file),
+              head + "\"Latitude\"=dword:00000002" + c.values + keep + eol + "\"New\"=dword:00000003" + eol + eol +
+                  "[HKEY_CURRENT_USER\\Software\\Mirevant\\ZarvaneVesk\\Config]" + eol + "\"Other\"=\"key\"" + eol);
+  }
+}
+
 // Found by fuzzing: a second mark behind the first was kept as text, written back and then read as a
 // mark, so every save changed the file.
 TEST(RegistrySettingsFile, RepeatedByteOrderMarksAreAllDroppedSoSavesAreStable) {
