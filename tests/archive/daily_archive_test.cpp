@@ -315,6 +315,18 @@ TEST_F(DailyArchive, EventsBetweenMidnightAndTheSwitchCountInTheNewDay) {
   EXPECT_EQ(state_.DayClassCounts[3], 2u);
 }
 
+// The pass keeps the day it last found to match the archive's name, so as not to compare names six times
+// a second. The memo holds for that name only: whatever names another day file for the archive (here
+// yesterday's), the next pass compares again and the day moves on.
+TEST_F(DailyArchive, DayMatchHoldsForTheArchiveItWasFoundWith) {
+  ASSERT_TRUE(state_.PrepareArchive(true));
+  EXPECT_FALSE(state_.HandleDayChange());
+  state_.ArchiveName = "20260703.zrv";
+  state_.ArchiveYear = 2026, state_.ArchiveMonth = 7, state_.ArchiveDay = 3;
+  EXPECT_TRUE(state_.HandleDayChange());
+  EXPECT_EQ(state_.ArchiveName, "20260704.zrv");
+}
+
 TEST_F(DailyArchive, ClockSteppedBackKeepsTodaysFile) {
   SetFieldText(state_.CFG.StoreFolder, zvtest::MakeTempDir("store").string());
   state_.CFG.StoreAfterCompletion() = '1';
