@@ -44,8 +44,8 @@ void ZarvaneState::SetArchiveDay(int year, int month, int day) {
   ArchiveName = ArchiveDayName(year, month, day);
 }
 
-void ZarvaneState::CountersFromDayStatistics() {
-  ArchiveCounters& c = ArchiveCountersImage;
+ArchiveCounters ZarvaneState::DayStatistics() const {
+  ArchiveCounters c{};
   c.CumStrikes = DayStrikeCount;
   c.CumNoises = DayNoiseCount;
   c.CumClose = DayCloseCount;
@@ -53,13 +53,10 @@ void ZarvaneState::CountersFromDayStatistics() {
   c.CumICN = DayClassCounts[1];
   c.CumCGP = DayClassCounts[2];
   c.CumCGN = DayClassCounts[3];
-  c.CountersReserved = 0;
-  // The events count every stored record at once; the file may only claim the ones it holds.
-  SubtractCounters(c, UnlandedCounts(lostCounts_));
+  return c;
 }
 
-void ZarvaneState::DayStatisticsFromCounters() {
-  const ArchiveCounters& c = ArchiveCountersImage;
+void ZarvaneState::SetDayStatistics(const ArchiveCounters& c) {
   DayStrikeCount = c.CumStrikes;
   DayNoiseCount = c.CumNoises;
   DayCloseCount = c.CumClose;
@@ -67,6 +64,20 @@ void ZarvaneState::DayStatisticsFromCounters() {
   DayClassCounts[1] = c.CumICN;
   DayClassCounts[2] = c.CumCGP;
   DayClassCounts[3] = c.CumCGN;
+}
+
+void ZarvaneState::CountersFromDayStatistics() {
+  ArchiveCounters& c = ArchiveCountersImage;
+  c = DayStatistics();
+  // The events count every stored record at once; the file may only claim the ones it holds. Events of a
+  // later day (stored after midnight, before the switch) are that day's, whether archived or not.
+  SubtractCounters(c, lostCounts_);
+  SubtractCounters(c, UnsavedRingCounts(CounterRule(true), RingDays::ArchiveDay));
+  SubtractCounters(c, UnsavedRingCounts(CounterRule(false), RingDays::LaterDays));
+}
+
+void ZarvaneState::DayStatisticsFromCounters() {
+  SetDayStatistics(ArchiveCountersImage);
   // The statistics start again from the file: records given up before are no longer in them.
   lostCounts_ = ArchiveCounters{};
 }
@@ -79,8 +90,8 @@ DayCounterRule ZarvaneState::CounterRule(bool noiseArchived) const {
   return rule;
 }
 
-ArchiveCounters ZarvaneState::UnlandedCounts(const ArchiveCounters& lost) const {
-  ArchiveCounters c = lost;
+ArchiveCounters ZarvaneState::UnsavedRingCounts(const DayCounterRule& rule, RingDays which) const {
+  ArchiveCounters c{};
   const int32_t slots = static_cast<int32_t>(StrikeRing.size());
   if (slots == 0) return c;
   const int32_t head = StrikeRingHead >= 0 && StrikeRingHead < slots ? StrikeRingHead : 0;
@@ -88,18 +99,20 @@ ArchiveCounters ZarvaneState::UnlandedCounts(const ArchiveCounters& lost) const 
   // Every unsaved record lies from SaveCursor through the head slot (the whole ring after a lap).
   int64_t steps = (static_cast<int64_t>(head) - index + slots) % slots + 1;
   if (saveCursorLapped_ && index == head) steps = slots;
-  const DayCounterRule rule = CounterRule(true);
   for (; steps > 0; --steps, index = index + 1 >= slots ? 0 : index + 1) {
     const StrikeRecord& r = StrikeRing[static_cast<size_t>(index)];
-    if (!r.Saved && !IsEmptyStrikeRecord(index)) CountRecord(r, rule, c);
+    if (r.Saved || IsEmptyStrikeRecord(index)) continue;
+    if (which != RingDays::All && RecordIsOfLaterDay(r) != (which == RingDays::LaterDays)) continue;
+    CountRecord(r, rule, c);
   }
   return c;
 }
 
-void ZarvaneState::RaiseCountersToRecords(ArchiveCounters records, const std::string& who) {
+bool ZarvaneState::RaiseCountersToRecords(const std::string& dayName, ArchiveCounters& counters,
+                                          ArchiveCounters records, const std::string& who) {
   // A day cut into parts keeps counting across them: their records are the day's too.
   const DayCounterRule rule = CounterRule(false);
-  const std::string prefix = ArchiveName.size() > 4 ? ArchiveName.substr(0, ArchiveName.size() - 4) + "_" : "";
+  const std::string prefix = dayName.size() > 4 ? dayName.substr(0, dayName.size() - 4) + "_" : "";
   std::error_code ec;
   for (std::filesystem::directory_iterator it(HOME_DIR, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
@@ -115,8 +128,22 @@ void ZarvaneState::RaiseCountersToRecords(ArchiveCounters records, const std::st
   }
   // Counters are written only now and then, so a killed program leaves them behind its records. Only
   // ever raised: a count above the records may be right (noise not archived, parts moved away).
-  const std::string raised = RaiseCountersTo(ArchiveCountersImage, records);
-  if (!raised.empty()) WriteLog(who + " counters of " + ArchiveName + " lagged its records, raised: " + raised);
+  const std::string raised = RaiseCountersTo(counters, records);
+  if (raised.empty()) return false;
+  WriteLog(who + " counters of " + dayName + " lagged its records, raised: " + raised);
+  return true;
+}
+
+bool ZarvaneState::ReadDayFileCounts(const std::filesystem::path& path, ArchiveCounters& counters,
+                                     ArchiveCounters& records) const {
+  ArchiveReader reader;
+  if (!reader.Open(path)) return false;
+  counters = reader.Counters();
+  records = ArchiveCounters{};
+  const DayCounterRule rule = CounterRule(false);
+  for (StrikeRecord r; reader.Next(r);)
+    if (CheckLoadedRecord(r) != RecordCheck::Rejected) CountRecord(r, rule, records);
+  return true;
 }
 
 void ZarvaneState::ResetIndicatorTimes() {
@@ -186,17 +213,10 @@ bool ZarvaneState::EnsureDayFile(bool resetHeaders) {
   }
   // The file is there already: append to it. A new day's file keeps the counts it holds.
   WriteLog("PrepareArchive() FileExists branch, appending to " + ArchiveName);
-  if (resetHeaders) {
-    ArchiveReader reader;
-    if (reader.Open(ArchivePath())) {
-      ArchiveCountersImage = reader.Counters();
-      ArchiveCounters records{};
-      const DayCounterRule rule = CounterRule(false);
-      for (StrikeRecord r; reader.Next(r);)
-        if (CheckLoadedRecord(r) != RecordCheck::Rejected) CountRecord(r, rule, records);
-      RaiseCountersToRecords(records, "PrepareArchive()");
-      DayStatisticsFromCounters();
-    }
+  ArchiveCounters records{};
+  if (resetHeaders && ReadDayFileCounts(ArchivePath(), ArchiveCountersImage, records)) {
+    RaiseCountersToRecords(ArchiveName, ArchiveCountersImage, records, "PrepareArchive()");
+    DayStatisticsFromCounters();
   }
   return true;
 }
@@ -243,7 +263,7 @@ bool ZarvaneState::LoadStrikeData(int32_t& lastBearing, int32_t& lastDistance) {
              " bytes at the end of " + ArchiveName);
   }
   if (reader.ReadFailed()) WriteLog("LoadStrikeData() read error in " + ArchiveName);
-  RaiseCountersToRecords(records, "LoadStrikeData()");
+  RaiseCountersToRecords(ArchiveName, ArchiveCountersImage, records, "LoadStrikeData()");
   DayStatisticsFromCounters();
   // Everything loaded is already in the file: the next save starts behind it.
   SaveCursor = StrikeRingHead;
@@ -387,6 +407,7 @@ bool ZarvaneState::AppendRingRecords(bool quiet) {
   uint32_t bytesAtBatch = ArchiveByteCount;
   int32_t batchStart = index;
   bool steppedBack = false;
+  bool switched = false;
   // Each batch is synced unless quiet; a day switch inside the walk always syncs the finished file.
   auto commit = [&](bool sync) {
     size_t landed = 0;
@@ -441,6 +462,7 @@ bool ZarvaneState::AppendRingRecords(bool quiet) {
       }
       WriteLog("Opening " + ArchiveName);
       WriteLog("File-ops handled date-change");
+      switched = true;
       tstampAtBatch = LastSavedTstamp;
       bytesAtBatch = ArchiveByteCount;
       batchStart = index;
@@ -469,6 +491,8 @@ bool ZarvaneState::AppendRingRecords(bool quiet) {
   if (!commit(!quiet)) return fail();
   SaveCursor = index;
   ArchiveSaveSucceeded();
+  // The new day's file holds the records stored since midnight: its counters say so at once.
+  if (switched) SaveStatData();
   if (quiet) return true;
   bool clip = AutoClip && file.End() > static_cast<int64_t>(ArchiveClipLimit);
   file.Close();
@@ -486,7 +510,8 @@ bool ZarvaneState::RemakeDataFolder() {
 }
 
 void ZarvaneState::ReportUnsavedAtExit() {
-  const ArchiveCounters unlanded = UnlandedCounts(lostInRun_);
+  ArchiveCounters unlanded = lostInRun_;
+  AddCounters(unlanded, UnsavedRingCounts(CounterRule(true), RingDays::All));
   const uint32_t strikes = unlanded.CumStrikes;
   const uint32_t noise = unlanded.CumNoises;
   if (strikes == 0 && noise == 0) return;
@@ -536,16 +561,47 @@ bool ZarvaneState::BackupArchiveFile(bool force) {
 
 bool ZarvaneState::SwitchArchiveDay(int year, int month, int day) {
   const std::string finished = ArchiveName;
+  // A strike counts in the day of its record. The events counted what was stored after midnight into the
+  // day still in use; those records wait in the ring for the new file, and their counts go with them.
+  const ArchiveCounters carried = UnsavedRingCounts(CounterRule(false), RingDays::LaterDays);
   if (!SaveStatData()) WriteLog("Day change: counters of " + finished + " not written");
   PeakStrikeRate = 0;
   ArchiveByteCount = 0;
   SetArchiveDay(year, month, day);
   LastSavedTstamp = 0;
   bool ok = EnsureDayFile(true);
+  ArchiveCounters today = DayStatistics();
+  AddCounters(today, carried);
+  SetDayStatistics(today);
   // As any start of a day file: the lamps' times of the old day and the night factor start afresh.
   ResetIndicatorTimes();
-  if (CFG.StoreAfterCompletion() == '1' && !StoreArchive(finished)) WriteLog("StoreArchive failed storing archive");
+  // Moving the file onto itself is no failure: StoreArchive says so in its own line.
+  if (CFG.StoreAfterCompletion() == '1' && !StoreArchive(finished) && !StoreFolderIsHome())
+    WriteLog("StoreArchive failed storing archive");
   return ok;
+}
+
+void ZarvaneState::FinishEarlierDayFile() {
+  std::string newest;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(HOME_DIR, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // "YYYYMMDD.zrv" only: clipped parts and other files stay as they are.
+    if (name.size() != 12 || name.compare(8, 4, ".zrv") != 0 ||
+        name.find_first_not_of("0123456789") != 8 || name >= ArchiveName || name <= newest ||
+        !PathIsFile(it->path()))
+      continue;
+    newest = name;
+  }
+  if (newest.empty() || ArchiveName.size() != 12) return;
+  ArchiveCounters counters{}, records{};
+  if (ReadDayFileCounts(HomeFile(newest), counters, records) &&
+      RaiseCountersToRecords(newest, counters, records, "PrepareArchive()") &&
+      !WriteArchiveCounters(HomeFile(newest), counters, nullptr))
+    WriteLog("PrepareArchive() could not write the counters of " + newest);
+  // The midnight switch moves it; a store folder that is the home folder leaves it where it is, unsaid.
+  if (CFG.StoreAfterCompletion() == '1' && !StoreFolderIsHome() && !StoreArchive(newest))
+    WriteLog("StoreArchive failed storing archive");
 }
 
 bool ZarvaneState::HandleDayChange() {
@@ -579,7 +635,7 @@ std::filesystem::path ZarvaneState::StoreFolderPath() const {
   return std::filesystem::path(HOME_DIR) / folder;
 }
 
-bool ZarvaneState::StoreArchive(const std::string& fileName) {
+bool ZarvaneState::StoreFolderIsHome() const {
   const std::string folder = StoreFolderPath().string();
   // Compared as real folders (links and ".." resolved), and in any letter case as the setting allows.
   std::error_code ec1, ec2;
@@ -587,7 +643,12 @@ bool ZarvaneState::StoreArchive(const std::string& fileName) {
   std::string b = std::filesystem::weakly_canonical(HOME_DIR, ec2).string();
   while (a.size() > 1 && a.back() == '/') a.pop_back();
   while (b.size() > 1 && b.back() == '/') b.pop_back();
-  if ((!folder.empty() && SameDirectory(folder, HOME_DIR)) || (!ec1 && !ec2 && EqualNoCase(a, b))) {
+  return (!folder.empty() && SameDirectory(folder, HOME_DIR)) || (!ec1 && !ec2 && EqualNoCase(a, b));
+}
+
+bool ZarvaneState::StoreArchive(const std::string& fileName) {
+  const std::string folder = StoreFolderPath().string();
+  if (StoreFolderIsHome()) {
     WriteLog("StoreArchive source and target are identical");
     return false;
   }

@@ -45,6 +45,14 @@ void SubtractCounters(ArchiveCounters& from, const ArchiveCounters& what) {
   }
 }
 
+void AddCounters(ArchiveCounters& to, const ArchiveCounters& what) {
+  for (const Field& f : kFields) {
+    uint32_t& v = to.*f.member;
+    uint32_t w = what.*f.member;
+    v = w > UINT32_MAX - v ? UINT32_MAX : v + w;
+  }
+}
+
 std::string RaiseCountersTo(ArchiveCounters& c, const ArchiveCounters& records) {
   std::string raised;
   for (const Field& f : kFields) {

@@ -20,6 +20,8 @@ void CountRecord(const StrikeRecord& r, const DayCounterRule& rule, ArchiveCount
 
 // from minus what, each counter held at 0; CountersReserved stays.
 void SubtractCounters(ArchiveCounters& from, const ArchiveCounters& what);
+// to plus what, each counter held at its largest value; CountersReserved stays.
+void AddCounters(ArchiveCounters& to, const ArchiveCounters& what);
 
 // Raises every counter of c that is below the same counter of records; never lowers one. Returns the
 // raised counters as "CumStrikes 100 -> 2127, ..." for the log, empty when none lagged.

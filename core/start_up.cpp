@@ -279,6 +279,8 @@ void ZarvaneState::InitSubsystems() {
   // PrepareArchive leaves SaveCursor at the ring head: the records it loaded are in the file already.
   PrepareArchive(false);
   UnsavedStrikes = false;
+  // The day the last run was writing may have ended while no run was there to finish it.
+  FinishEarlierDayFile();
   // 31.
   InitMapGeometry();
   // 32. a range from the file that is not a range step counts as 1200

@@ -726,6 +726,12 @@ class ZarvaneState : public RegistrySettings {
   bool HandleDayChange();
   // Moves a finished day file from HOME_DIR into CFG StoreFolder, never over an existing file.
   bool StoreArchive(const std::string& fileName);
+  // CFG StoreFolder names HOME_DIR itself (links, "..", a trailing '/' and letter case aside).
+  bool StoreFolderIsHome() const;
+  // Start-up, once today's file is open: the newest day file of an earlier date in HOME_DIR is the one
+  // the last run was writing. A midnight that passed while no run was there left it as the run did:
+  // it is finished as the day change would have (counters raised to its records, moved when asked).
+  void FinishEarlierDayFile();
   // CFG StoreFolder as a folder: a relative setting lies below HOME_DIR, never below the process's folder.
   std::filesystem::path StoreFolderPath() const;
   void ResetIndicatorTimes();
@@ -745,16 +751,26 @@ class ZarvaneState : public RegistrySettings {
   bool EnsureDayFile(bool resetHeaders);
   void CountersFromDayStatistics();
   void DayStatisticsFromCounters();
+  // The day statistics as the counters they are written into.
+  ArchiveCounters DayStatistics() const;
+  void SetDayStatistics(const ArchiveCounters& c);
   bool RecordIsOfLaterDay(const StrikeRecord& r) const;
   bool AppendRingRecords(bool quiet);
-  // How a record counts in the day's counters under the current settings; noiseArchived false counts
-  // noise records only when they are archived.
+  // How a record counts in the day's counters under the current settings: noiseArchived true counts
+  // noise records only when noise is archived (as a file holds them), false counts every one (as the
+  // noise events count them).
   DayCounterRule CounterRule(bool noiseArchived) const;
-  // What the records that never reached the day file would add to its counters: those still unsaved in
-  // the ring, added to what those the ring gave up counted (lost).
-  ArchiveCounters UnlandedCounts(const ArchiveCounters& lost) const;
-  // Raises counters that lag the day's records (those of the day file, given, and of its clipped parts).
-  void RaiseCountersToRecords(ArchiveCounters records, const std::string& who);
+  // The ring's records not yet handed to the archive: all of them, those of the day file in use (an
+  // earlier date too, after a clock set back), or those of days after it, which its file never takes.
+  enum class RingDays { All, ArchiveDay, LaterDays };
+  // What those records count under rule.
+  ArchiveCounters UnsavedRingCounts(const DayCounterRule& rule, RingDays which) const;
+  // Raises counters that lag the day's records (those of the day file dayName, given, and of its clipped
+  // parts) and logs it; true when one was raised.
+  bool RaiseCountersToRecords(const std::string& dayName, ArchiveCounters& counters, ArchiveCounters records,
+                              const std::string& who);
+  // The counters of a day file and what its sane records count; false when it cannot be read.
+  bool ReadDayFileCounts(const std::filesystem::path& path, ArchiveCounters& counters, ArchiveCounters& records) const;
   // A save that finds HOME_DIR gone makes it again with the mode it had.
   bool RemakeDataFolder();
   // A failed archive save is told once (log, stderr, window title) until a save succeeds again.

@@ -1,15 +1,20 @@
 // The day file through the real program: counters a kill left behind its records, a disk that takes no
-// more records, strikes in the first seconds of a run, and a data folder removed while it runs.
+// more records, strikes in the first seconds of a run, a data folder removed while it runs, and midnight:
+// passed while running, just after a restart, or while no run was there.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <set>
+#include <thread>
+#include <utility>
 
 #include "archive/archive_file.h"
 #include "core/config_file.h"
@@ -28,13 +33,7 @@ class DayArchiveProgram : public ::testing::Test {
   DayArchiveProgram() {
     detector_.HoldSlave();
     std::filesystem::create_directories(dirs_.Home());
-    ConfigRecord cfg{};
-    SetConfigDefaults(cfg, dirs_.Home().string());
-    cfg.DetectorType = 2;  // the serial detector on a pseudo-terminal: no start-up box
-    cfg.ComPort = 1;
-    cfg.AutoConnect = 1;
-    cfg.ArchiveNoises() = '1';
-    EXPECT_TRUE(SaveConfigFile(cfg, dirs_.Home() / kConfigFileName));
+    WriteConfig([](ConfigRecord&) {});
     RegistryStore reg(dirs_.config / "Mirevant" / "ZarvaneVesk.reg");
     EXPECT_TRUE(reg.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "COM1", detector_.Path()));
     std::time_t now = std::time(nullptr);
@@ -50,6 +49,16 @@ class DayArchiveProgram : public ::testing::Test {
     }
   }
 
+  void WriteConfig(const std::function<void(ConfigRecord&)>& change) {
+    ConfigRecord cfg{};
+    SetConfigDefaults(cfg, dirs_.Home().string());
+    cfg.DetectorType = 2;  // the serial detector on a pseudo-terminal: no start-up box
+    cfg.ComPort = 1;
+    cfg.AutoConnect = 1;
+    cfg.ArchiveNoises() = '1';
+    change(cfg);
+    EXPECT_TRUE(SaveConfigFile(cfg, dirs_.Home() / kConfigFileName));
+  }
   // Starts the program and waits until its main timer runs.
   void Run(const std::string& stderrFile = {}) {
     pid_ = Start(dirs_, {"-debug"}, stderrFile);
@@ -68,12 +77,13 @@ class DayArchiveProgram : public ::testing::Test {
     ArchiveReader reader;
     return reader.Open(file) ? reader.RecordCount() : -1;
   }
-  bool WaitForRecords(int64_t count, Clock::time_point until) const {
+  bool WaitForRecords(int64_t count, Clock::time_point until, const std::filesystem::path& file = {}) const {
+    const std::filesystem::path day = file.empty() ? Day() : file;
     while (Clock::now() < until) {
-      if (RecordsIn(Day()) >= count) return true;
+      if (RecordsIn(day) >= count) return true;
       usleep(5000);
     }
-    return RecordsIn(Day()) >= count;
+    return RecordsIn(day) >= count;
   }
   StrikeRecord FileRecord(double bearing, int32_t km, int16_t type, int16_t pol) const {
     StrikeRecord r{};
@@ -93,6 +103,142 @@ class DayArchiveProgram : public ::testing::Test {
     EncodeArchiveCounters(c, p + kArchiveHeaderSize);
     for (size_t i = 0; i < rs.size(); ++i) EncodeArchiveRecord(rs[i], p + kArchiveRecordsOffset + 64 * i);
     return bytes;
+  }
+
+  // The program's wall clock, moved by the test: it runs in a time zone whose local time is a chosen time
+  // of day at the moment the zone is made. Dates of that zone follow from the same offset.
+  struct Zone {
+    int64_t eastSeconds = 0;
+    std::string tz;
+    std::string DayNameAt(std::time_t t) const {
+      const std::time_t local = t + static_cast<std::time_t>(eastSeconds);
+      std::tm tm{};
+      gmtime_r(&local, &tm);
+      return ArchiveDayName(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    }
+    // The zone's time of day, in seconds, at the wall-clock second t.
+    int64_t SecondsOfDayAt(std::time_t t) const {
+      return ((static_cast<int64_t>(t) + eastSeconds) % 86400 + 86400) % 86400;
+    }
+  };
+  static Zone ZoneEastBy(int64_t east) {
+    const int64_t a = east < 0 ? -east : east;
+    char tz[48];
+    // POSIX zones count west of Greenwich as positive.
+    std::snprintf(tz, sizeof tz, "ZVT%c%02d:%02d:%02d", east > 0 ? '-' : '+', static_cast<int>(a / 3600),
+                  static_cast<int>(a / 60 % 60), static_cast<int>(a % 60));
+    return Zone{east, tz};
+  }
+  static Zone ZoneWhereItIs(int64_t localSecondsOfDay) {
+    const int64_t utc = static_cast<int64_t>(std::time(nullptr)) % 86400;
+    int64_t east = ((localSecondsOfDay - utc) % 86400 + 86400) % 86400;
+    return ZoneEastBy(east > 43200 ? east - 86400 : east);
+  }
+  // Starts the program in the zone and waits until its main timer runs.
+  void RunIn(const Zone& zone) {
+    const size_t runsBefore = Occurrences(dirs_.Log(), "Main LOP timer set");
+    pid_ = Spawn({{"QT_QPA_PLATFORM", "offscreen"},
+                  {"XDG_CONFIG_HOME", dirs_.config.string()},
+                  {"XDG_DATA_HOME", dirs_.data.string()},
+                  {"XDG_RUNTIME_DIR", dirs_.runtime.string()},
+                  {"HOME", dirs_.root.string()},
+                  {"TZ", zone.tz}},
+                 {"-debug"});
+    ASSERT_GT(pid_, 0);
+    WaitUntilItCatchesSignals(pid_);
+    // The log goes on from the runs before: this run's line is the next one.
+    for (int waited = 0; Occurrences(dirs_.Log(), "Main LOP timer set") <= runsBefore; waited += 20) {
+      ASSERT_LT(waited, kStartBoundMs) << "the program did not start";
+      usleep(20000);
+    }
+  }
+  static size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+  // Starts the program in a zone whose midnight is still ahead once it runs, by at least what
+  // needed(start-up ms) asks; a slow start (a loaded machine) starts again with a longer lead. Returns the
+  // zone and the wall-clock second of its midnight; startMs receives how long the start took.
+  std::pair<Zone, std::time_t> RunBeforeMidnight(const std::function<int64_t(int64_t)>& needed, int64_t& startMs) {
+    for (int64_t lead = 8;; lead *= 2) {
+      const Zone zone = ZoneWhereItIs(86400 - lead);
+      const std::time_t now = std::time(nullptr);
+      const std::time_t midnight = now + (86400 - zone.SecondsOfDayAt(now));
+      const auto spawned = Clock::now();
+      RunIn(zone);
+      startMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - spawned).count();
+      if ((midnight - std::time(nullptr)) * 1000 >= needed(startMs)) return {zone, midnight};
+      Stop(SIGTERM, 0);
+      EXPECT_LT(lead, 256) << "the program takes minutes to start";
+      if (lead >= 256) return {zone, midnight};
+      for (const auto& e : std::filesystem::directory_iterator(dirs_.Home()))
+        if (e.path().extension() == ".zrv") std::filesystem::remove(e.path());
+    }
+  }
+  // Sends strikes (every fourth close, every tenth event a noise) at perSecond until the wall clock reaches
+  // `until`, adding the strikes and noise events sent.
+  void SendUntil(std::time_t until, int perSecond, std::atomic<int>& strikes, std::atomic<int>& noise) {
+    for (int i = 0; std::time(nullptr) < until; ++i) {
+      if (i % 10 == 9) {
+        SendNoise();
+        ++noise;
+      } else {
+        SendStrike(1 + i % 359, i % 4 == 0 ? 5 : 100);
+        ++strikes;
+      }
+      usleep(1000000 / perSecond);
+    }
+  }
+  // 20 strikes a second, and a storm's 200 a second in the second either side of midnight.
+  void SendThroughMidnight(std::time_t midnight, std::atomic<int>& strikes, std::atomic<int>& noise) {
+    SendUntil(midnight - 1, 20, strikes, noise);
+    SendUntil(midnight + 1, 200, strikes, noise);
+    SendUntil(midnight + 4, 20, strikes, noise);
+  }
+  // Waits until the program has read every line sent, so that a stop now loses none.
+  void Drain() {
+    const auto bound = Clock::now() + std::chrono::milliseconds(kStartBoundMs);
+    while (detector_.Unread() != 0 && Clock::now() < bound) usleep(1000);
+    usleep(50000);
+  }
+  // Each day file's counters equal its records, every record is stamped with its file's day, and the two
+  // files together hold every strike and noise event sent.
+  void ExpectDaysHoldWhatWasSent(const std::string& finished, const std::string& fresh, int strikes, int noise) {
+    const DayFile old = ReadDayFile(dirs_.Home() / finished), next = ReadDayFile(dirs_.Home() / fresh);
+    EXPECT_EQ(old.days, std::set<std::string>{finished});
+    EXPECT_EQ(next.days, std::set<std::string>{fresh});
+    EXPECT_EQ(old.strikes + next.strikes, strikes);
+    EXPECT_EQ(old.noise + next.noise, noise);
+    for (const auto& [name, f] : {std::pair{finished, old}, std::pair{fresh, next}}) {
+      EXPECT_EQ(f.counters.CumStrikes, f.strikes) << name;
+      EXPECT_EQ(f.counters.CumNoises, f.noise) << name;
+      EXPECT_EQ(f.counters.CumClose, f.close) << name;
+    }
+  }
+  void SendNoise() { detector_.Send("$WIMLN\r\n"); }
+  // What a day file holds: its header counters beside the counts of its records, and the days its
+  // records are stamped with.
+  struct DayFile {
+    ArchiveCounters counters{};
+    int64_t strikes = 0, noise = 0, close = 0;
+    std::set<std::string> days;
+  };
+  static DayFile ReadDayFile(const std::filesystem::path& path) {
+    DayFile f;
+    ArchiveReader reader;
+    if (!reader.Open(path)) return f;
+    f.counters = reader.Counters();
+    for (StrikeRecord r; reader.Next(r);) {
+      f.days.insert(ArchiveDayName(r.Year, r.Month, r.Day));
+      if (r.BearingMeasured == -1.0) {
+        ++f.noise;
+      } else {
+        ++f.strikes;
+        f.close += r.DistanceCorrected <= 50;  // the default close range, at the default scale
+      }
+    }
+    return f;
   }
 
   UserDirs dirs_;
@@ -235,5 +381,103 @@ TEST_F(DayArchiveProgram, RemovedDataFolderIsMadeAgainWithItsModeAndTheDayFile) 
   EXPECT_EQ(reader.Counters().CumStrikes, 5u);
   EXPECT_NE(dirs_.Log().find("was gone and has been made again"), std::string::npos);
 }
+
+// Strikes through midnight, at 20 a second and a storm's 200 around it. Those stored between midnight
+// and the pass that switches the day belong to the new day: each file's counters equal its records, and
+// no record is lost. The finished day stays in the home folder (the default store folder): no failure.
+TEST_F(DayArchiveProgram, RunThroughMidnightCountsEveryStrikeInTheDayOfItsRecord) {
+  int64_t startMs = 0;
+  const auto [zone, midnight] = RunBeforeMidnight([](int64_t) { return 3000; }, startMs);
+  const std::string finished = zone.DayNameAt(midnight - 1), fresh = zone.DayNameAt(midnight);
+  std::atomic<int> strikes = 0, noise = 0;
+  SendThroughMidnight(midnight, strikes, noise);
+  Drain();
+  Stop(SIGTERM, 0);
+
+  ExpectDaysHoldWhatWasSent(finished, fresh, strikes, noise);
+  const std::string log = dirs_.Log();
+  EXPECT_NE(log.find("StoreArchive source and target are identical"), std::string::npos);
+  EXPECT_EQ(log.find("StoreArchive failed storing archive"), std::string::npos);
+}
+
+// A restart shortly before midnight while the detector goes on sending: the lines sent while no run was
+// there are read at once by the new run, and its first pass that can switch the day comes 1.5 s after its
+// timer starts. Whatever it stored after midnight until then belongs to the new day as well.
+TEST_F(DayArchiveProgram, RestartJustBeforeMidnightCountsEveryStrikeInTheDayOfItsRecord) {
+  int64_t startMs = 0;
+  const auto [zone, midnight] = RunBeforeMidnight([](int64_t start) { return 3 * start + 5000; }, startMs);
+  const std::string finished = zone.DayNameAt(midnight - 1), fresh = zone.DayNameAt(midnight);
+  // The restart aims at a timer that starts shortly before midnight.
+  const auto restartAt =
+      std::chrono::system_clock::from_time_t(midnight) - std::chrono::milliseconds(2 * startMs + 1000);
+  std::atomic<int> strikes = 0, noise = 0;
+  SendUntil(std::chrono::system_clock::to_time_t(restartAt), 20, strikes, noise);
+  // No line is sent while the run stops: a line cut in two by the stop is lost to both runs.
+  Drain();
+  Stop(SIGTERM, 0);
+  std::thread detector([&] { SendThroughMidnight(midnight, strikes, noise); });
+  RunIn(zone);
+  const bool beforeMidnight = std::time(nullptr) < midnight;
+  detector.join();
+  Drain();
+  Stop(SIGTERM, 0);
+
+  EXPECT_TRUE(beforeMidnight) << "the restart came after midnight";
+  ExpectDaysHoldWhatWasSent(finished, fresh, strikes, noise);
+}
+
+// A midnight missed by a kill: killed in the evening, started the next morning. The file the killed run
+// was writing is raised to its records as today's is when opened and, with "Move after completion" on
+// and a store folder of its own, moved there as the midnight switch would have. An older day file in the
+// home folder stays as it was, counters and all.
+class MissedMidnight : public DayArchiveProgram, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MissedMidnight, YesterdaysFileIsRaisedAndMovedAndOlderFilesStay) {
+  const bool storeElsewhere = GetParam();
+  const std::filesystem::path store = dirs_.root / "stored";
+  if (storeElsewhere) WriteConfig([&](ConfigRecord& c) { SetFieldText(c.StoreFolder, store.string()); });
+  const Zone evening = ZoneWhereItIs(86400 - 600);
+  const std::time_t now = std::time(nullptr);
+  const Zone morning = ZoneEastBy(evening.eastSeconds + 900);
+  const std::string yesterday = evening.DayNameAt(now), today = morning.DayNameAt(now);
+  ASSERT_NE(yesterday, today);
+  const std::string older = evening.DayNameAt(now - 2 * 86400);
+  ArchiveCounters stale{};
+  stale.CumStrikes = 1;
+  const std::string olderBytes = FileBytes(NewArchiveHeader(), stale, std::vector<StrikeRecord>(3, FileRecord(9, 20, 0, 0)));
+
+  RunIn(evening);
+  std::atomic<int> strikes = 0, noise = 0;
+  SendUntil(std::time(nullptr) + 2, 20, strikes, noise);
+  ASSERT_TRUE(WaitForRecords(strikes.load() + noise.load(), Clock::now() + std::chrono::milliseconds(kStartBoundMs),
+                             dirs_.Home() / yesterday));
+  Stop(SIGKILL, 128 + SIGKILL);
+  detector_.ResetSlave();
+  ASSERT_LT(ReadDayFile(dirs_.Home() / yesterday).counters.CumStrikes, static_cast<uint32_t>(strikes.load()))
+      << "the kill was meant to leave the counters behind the records";
+  // A day before it, its counters behind its records too: the user keeps it there.
+  zvtest::WriteFileBytes(dirs_.Home() / older, olderBytes);
+
+  RunIn(morning);
+  Stop(SIGTERM, 0);
+  const std::filesystem::path finished = (storeElsewhere ? store : dirs_.Home()) / yesterday;
+  EXPECT_EQ(std::filesystem::exists(dirs_.Home() / yesterday), !storeElsewhere);
+  const DayFile f = ReadDayFile(finished);
+  EXPECT_EQ(f.strikes, strikes.load());
+  EXPECT_EQ(f.noise, noise.load());
+  EXPECT_EQ(f.counters.CumStrikes, f.strikes);
+  EXPECT_EQ(f.counters.CumNoises, f.noise);
+  EXPECT_EQ(f.counters.CumClose, f.close);
+  EXPECT_EQ(zvtest::ReadFileBytes(dirs_.Home() / older), olderBytes);
+  EXPECT_TRUE(std::filesystem::exists(dirs_.Home() / today));
+  EXPECT_NE(dirs_.Log().find("counters of " + yesterday + " lagged its records, raised: CumStrikes 0 -> " +
+                             std::to_string(strikes.load())),
+            std::string::npos)
+      << dirs_.Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(StoreFolder, MissedMidnight, ::testing::Bool(), [](const auto& info) {
+  return info.param ? std::string("Elsewhere") : std::string("HomeFolder");
+});
 
 }  // namespace

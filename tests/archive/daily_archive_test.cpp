@@ -266,14 +266,66 @@ TEST_P(DayChange, FinishedFileIsCompletedMovedAndTheNewDayStarted) {
   auto fresh = Records(Home("20260705.zrv"));
   ASSERT_EQ(fresh.size(), 1u);
   EXPECT_EQ(fresh[0].Tstamp, 2u);
-  EXPECT_EQ(Counters(Home("20260705.zrv")).CumStrikes, 0u);
+  // The strike stored after midnight counts in the new day; the other path stores it after the switch,
+  // with no event counting it here.
+  EXPECT_EQ(Counters(Home("20260705.zrv")).CumStrikes, bySave ? 1u : 0u);
   EXPECT_EQ(state_.ArchiveName, "20260705.zrv");
   EXPECT_EQ(state_.PeakStrikeRate, 0u);
-  EXPECT_EQ(state_.DayStrikeCount, 0u);
+  EXPECT_EQ(state_.DayStrikeCount, bySave ? 1u : 0u);
   EXPECT_FALSE(std::filesystem::exists(store / "20260705.zrv"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, DayChange, ::testing::Bool());
+
+// Events after midnight, before the pass that switches the day: they count in the day of their records.
+// With noise not archived, noise events still count in the day they happened, as the event counts them.
+TEST_F(DailyArchive, EventsBetweenMidnightAndTheSwitchCountInTheNewDay) {
+  state_.CFG.ArchiveNoises() = '0';
+  state_.CFG.CloseAlarmRange = 50;
+  auto strike = [&](int32_t km) {
+    Strike(km);
+    state_.OnStrikeEvent();
+  };
+  At(2026, 7, 4, 23, 59, 58);
+  ASSERT_TRUE(state_.PrepareArchive(true));
+  strike(20);
+  state_.OnNoiseEvent(false);
+  At(2026, 7, 5, 0, 0, 1);
+  strike(20);
+  strike(300);
+  state_.OnNoiseEvent(false);
+  state_.OnNoiseEvent(false);
+  ASSERT_TRUE(state_.HandleDayChange());
+
+  const ArchiveCounters finished = Counters(Home("20260704.zrv")), fresh = Counters(Home("20260705.zrv"));
+  EXPECT_EQ(Records(Home("20260704.zrv")).size(), 1u);
+  EXPECT_EQ(finished.CumStrikes, 1u);
+  EXPECT_EQ(finished.CumNoises, 1u);
+  EXPECT_EQ(finished.CumClose, 1u);
+  EXPECT_EQ(finished.CumCGN, 1u);
+  EXPECT_EQ(Records(Home("20260705.zrv")).size(), 2u);
+  EXPECT_EQ(fresh.CumStrikes, 2u);
+  EXPECT_EQ(fresh.CumNoises, 2u);
+  EXPECT_EQ(fresh.CumClose, 1u);
+  EXPECT_EQ(fresh.CumCGN, 2u);
+  // The side panel's totals are the new day's.
+  EXPECT_EQ(state_.DayStrikeCount, 2u);
+  EXPECT_EQ(state_.DayNoiseCount, 2u);
+  EXPECT_EQ(state_.DayCloseCount, 1u);
+  EXPECT_EQ(state_.DayClassCounts[3], 2u);
+}
+
+// The pass keeps the day it last found to match the archive's name, so as not to compare names six times
+// a second. The memo holds for that name only: whatever names another day file for the archive (here
+// yesterday's), the next pass compares again and the day moves on.
+TEST_F(DailyArchive, DayMatchHoldsForTheArchiveItWasFoundWith) {
+  ASSERT_TRUE(state_.PrepareArchive(true));
+  EXPECT_FALSE(state_.HandleDayChange());
+  state_.ArchiveName = "20260703.zrv";
+  state_.ArchiveYear = 2026, state_.ArchiveMonth = 7, state_.ArchiveDay = 3;
+  EXPECT_TRUE(state_.HandleDayChange());
+  EXPECT_EQ(state_.ArchiveName, "20260704.zrv");
+}
 
 TEST_F(DailyArchive, ClockSteppedBackKeepsTodaysFile) {
   SetFieldText(state_.CFG.StoreFolder, zvtest::MakeTempDir("store").string());
