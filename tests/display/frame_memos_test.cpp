@@ -82,13 +82,13 @@ TEST_F(FrameMemos, CountersFrameShowsEachRateAndTheSevereColour) {
   form.CFG.SevereAlarmArmed = 0;
   EachAlone(
       {
-          {"strike rate", area, [&] { form.StrikeRateCounter.Count(); }},
+          {"strike rate", area, [&] { for (int i = 0; i < 8; ++i) form.StrikeRateCounter.Count(); }},
           {"close rate", area, [&] { form.CloseRateCounter.Count(); }},
-          {"noise rate", area, [&] { form.NoiseRateCounter.Count(); }},
-          {"severe level reached", area, [&] { form.CFG.SevereAlarmLevel = 1; }},
+          {"noise rate, its colour the same", area, [&] { form.NoiseRateCounter.Count(); }},  // 1 of 8: silver
+          {"severe level reached", area, [&] { form.CFG.SevereAlarmLevel = 8; }},
       },
       [&] { Pass(); });
-  EXPECT_EQ(form.StrikeRate, 1u);
+  EXPECT_EQ(form.StrikeRate, 8u);
   EXPECT_EQ(form.CloseStrikeRate, 1u);
   EXPECT_EQ(form.NoiseRate, 1u);
 }
