@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/storm_cell.h"
 #include "display/main_form.h"
 #include "display/map_image.h"
 #include "platform/clock.h"
@@ -62,11 +63,7 @@ TEST_F(EmptyMapRedraw, AChangeAfterThePictureWasKeptShowsAtTheNextRedraw) {
   };
   const Change changes[] = {
       {"legend drawn", [](TForm1& f) { f.DrawStrikeAgeLegend(); }},
-      {"base map",
-       [](TForm1& f) {
-         f.baseMap = Gradient(f.imgMap->picture.size());
-         SetFieldText(f.CFG.CustomMapFile[12], "step12.bmp");  // for the range step below; unseen now
-       }},
+      {"base map", [](TForm1& f) { f.baseMap = Gradient(f.imgMap->picture.size()); }},
       {"crop offset", [](TForm1& f) { f.MapCropOffset = 40; }},
       {"range step with its own custom map", [](TForm1& f) { f.RangeStepIndex = 12; }},
       {"vector map loaded", [](TForm1& f) { f.VectorMapLoaded = true; }},  // drawn into the map picture
@@ -85,6 +82,7 @@ TEST_F(EmptyMapRedraw, AChangeAfterThePictureWasKeptShowsAtTheNextRedraw) {
       {"legend off", [](TForm1& f) { f.CFG.StrikeLegend = 0; }},
       {"cross colour", [](TForm1& f) { f.CFG.CrossColour = 0xFF00FF; }},
   };
+  SetFieldText(form.CFG.CustomMapFile[12], "step12.bmp");  // for the range step below; unseen at step 13
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
     ASSERT_TRUE(SameAsFresh());  // built
@@ -137,6 +135,41 @@ TEST_F(EmptyMapRedraw, AStrikeOnTheKeptMapIsDrawnAndGoesWithTheRing) {
   form.drawStrikes(true);
   EXPECT_NE(form.imgMap->picture, empty);
   form.ClrMapClick();  // the menu's clear map
+  form.drawStrikes(true);
+  EXPECT_EQ(form.imgMap->picture, empty);
+}
+
+// A storm cell is not kept with the empty map: it is drawn under the overlay like every redraw draws it, and
+// the kept picture comes back once it is gone.
+TEST_F(EmptyMapRedraw, AStormCellOnTheKeptMapLiesUnderTheOverlayAndGoesWithTheCell) {
+  form.CreateTracker();
+  form.CFG.PlotStormTargets = 1;
+  form.CFG.TracShape = 1;  // a square target, whose sides cross the east azimuth line
+  ASSERT_TRUE(SameAsFresh());
+  ASSERT_TRUE(SameAsFresh());
+  const QImage empty = form.imgMap->picture.copy();
+
+  const uint32_t now = form.TimeOfDay(false);
+  StormCell& cell = form.Tracker->Cells[0];
+  cell.Active = 1;
+  cell.Tentative = 0;
+  cell.Free = 0;
+  cell.Distance = 320.0;  // shown at 300 km
+  cell.Bearing = 90.0;
+  cell.CurrentRate = cell.PeakRate = 16;
+  cell.IdentLetter = 'A';
+  cell.IdentNumber = 1;
+  cell.LastStrikeTime = now;
+  cell.DetectTime = now - 600;
+  form.drawStrikes(true);
+  const QImage withCell = form.imgMap->picture.copy();
+  EXPECT_NE(withCell, empty);
+  form.BlitBackground();
+  form.DrawCellIdents(form.Tracker.get(), now);
+  form.DrawMapOverlay(form.MapRangeKm());
+  EXPECT_EQ(form.imgMap->picture, withCell) << "background, cell, then the overlay over it";
+
+  cell.Active = 0;
   form.drawStrikes(true);
   EXPECT_EQ(form.imgMap->picture, empty);
 }

@@ -134,6 +134,7 @@ TEST_F(FrameMemos, LampStripShowsEachLampTextAndColour) {
   form.CFG.XYSwap = 0;
   const IndicatorStrip& s = form.Frames.indicators;
   const QRect area(s.x, s.y, s.bitmap.width(), s.bitmap.height());
+  form.IndicatorsRenderBearing(-2, 0);  // as the start-up shows the box
   auto tick = [&] {
     clock.AdvanceMs(10);
     form.MainTick();
