@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 #include <functional>
+#include <vector>
 
 #include "display/canvas.h"
 #include "display/form_canvas.h"
