@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QPalette>
+#include <functional>
+#include <utility>
 
 #include "core/config_file.h"
 #include "core/status_panel.h"
@@ -12,45 +14,12 @@
 #include "platform/clock.h"
 #include "platform/registry_store.h"
 #include "setup/config_form.h"
+#include "tests/display/side_panel_window.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-// The real main window laid out in its largest fixed size, so that the side column and its frames exist.
-class SidePanel : public testing::Test {
- protected:
-  FakeClock clock{LocalTime{2026, 7, 14, 15, 0, 0, 0}};
-  RegistryStore registry{zvtest::MakeTempDir("sidepanel") / "zv.reg"};
-  TForm1 form{clock, registry};
-
-  void SetUp() override {
-    SetConfigDefaults(form.CFG, form.HOME_DIR);
-    form.CFG.STATIC_SCREENMODE = 2;
-    form.getScreenRes(ScreenInfo{1280, 1024, 1280, 984, 60, 0});
-    form.LayoutMainWindow(false, false);
-  }
-
-  static uint32_t PixelOf(const QImage& image, int x, int y) { return ColourOfRgb(image.pixel(x, y)); }
-  // Pixels of one colour inside a rectangle of an image.
-  static int Count(const QImage& image, int l, int t, int r, int b, uint32_t colour) {
-    int n = 0;
-    for (int y = std::max(t, 0); y < std::min(b, image.height()); ++y)
-      for (int x = std::max(l, 0); x < std::min(r, image.width()); ++x) n += PixelOf(image, x, y) == (colour & 0xFFFFFF);
-    return n;
-  }
-  // The size of a text in a font, as the frames measure it.
-  static QSize Extent(const CanvasFont& font, const QString& text) {
-    QImage scratch(4, 4, QImage::Format_RGB32);
-    Canvas c(scratch);
-    c.font = font;
-    return c.TextExtent(text);
-  }
-  QLabel* Label(const char* name) const { return form.findChild<QLabel*>(name); }
-  uint32_t LabelColour(const char* name) const {
-    return ColourOfRgb(Label(name)->palette().color(QPalette::WindowText).rgb());
-  }
-  const QImage& Window() const { return form.FormImage->picture; }
-};
+class SidePanel : public zvtest::SidePanelWindow {};
 
 TEST_F(SidePanel, LabelsOfEveryReceiverStateThroughTheTick) {
   struct Case {
@@ -108,6 +77,70 @@ TEST_F(SidePanel, LabelsOfEveryReceiverStateThroughTheTick) {
   form.UpdateStatusPanel();
   EXPECT_EQ(Label("lbReceiver")->text().toStdString(), "Disabled");
   EXPECT_EQ(LabelColour("lbReceiver"), kStatusSilver);
+}
+
+// The status pass sets the six labels only when what they are made from changed: each input, changed
+// alone between two passes, shows at the next one in the label's text or colour.
+TEST_F(SidePanel, StatusLabelsFollowEachOfTheirInputsAlone) {
+  struct Input {
+    const char* what;
+    const char* label;
+    std::function<void(TForm1&)> change;
+  };
+  form.CFG.Squelch = 3;
+  form.CFG.StrikePersistence = 1800;
+  form.CFG.MapRange = 300;
+  form.CFG.DistanceUnits = 0;
+  form.CFG.CaptureEnabled = form.CFG.UploadEnabled = 0;
+  form.CFG.DetectorType = 0;
+  form.ReceiverEnabled = form.ReceiverConnectTried = true;
+  form.ReceiverPresent = form.SerialFault = form.SerialContact = false;
+  // One after another, each input alone; the receiver's flags in an order where each one moves the label.
+  const Input inputs[] = {
+      {"squelch", "lbSquelch", [](TForm1& f) { f.CFG.Squelch = 7; }},
+      {"persistence", "lbPersistence", [](TForm1& f) { f.CFG.StrikePersistence = 3600; }},
+      {"range", "lbMapScale", [](TForm1& f) { f.CFG.MapRange = 600; }},
+      {"distance unit", "lbMapScale", [](TForm1& f) { f.CFG.DistanceUnits = 1; }},
+      {"detector type", "lbReceiver", [](TForm1& f) { f.CFG.DetectorType = 2; }},     // Error -> Standby
+      {"serial fault", "lbReceiver", [](TForm1& f) { f.SerialFault = true; }},        // -> Fault
+      {"serial contact", "lbReceiver", [](TForm1& f) { f.SerialContact = true; }},    // -> Standby
+      {"receiver present", "lbReceiver", [](TForm1& f) { f.ReceiverPresent = true; }},  // -> Enabled
+      {"receiver enabled", "lbReceiver", [](TForm1& f) { f.ReceiverEnabled = false; }},  // -> Disabled
+      {"receiver gone", "lbReceiver", [](TForm1& f) { f.ReceiverPresent = false; }},    // -> Error
+      {"connect tried", "lbReceiver", [](TForm1& f) { f.ReceiverConnectTried = false; }},  // -> Disabled
+      {"capture", "lbCAP", [](TForm1& f) { f.CFG.CaptureEnabled = 1; }},
+      {"upload", "lbFTP", [](TForm1& f) { f.CFG.UploadEnabled = 1; }},
+  };
+  auto shown = [&](const char* name) { return std::make_pair(Label(name)->text().toStdString(), LabelColour(name)); };
+  form.UpdateStatusPanel();
+  for (const Input& input : inputs) {
+    SCOPED_TRACE(input.what);
+    form.UpdateStatusPanel();
+    const auto before = shown(input.label);
+    input.change(form);
+    form.UpdateStatusPanel();
+    EXPECT_NE(shown(input.label), before);
+  }
+  EXPECT_EQ(Label("lbSquelch")->text().toStdString(), "7");
+  EXPECT_EQ(Label("lbPersistence")->text().toStdString(), "60 min");
+  EXPECT_EQ(Label("lbMapScale")->text().toStdString(), MapScaleText(600, 1));
+  EXPECT_EQ(shown("lbReceiver"), std::make_pair(std::string("Disabled"), kStatusSilver));
+  EXPECT_EQ(shown("lbCAP"), std::make_pair(std::string("Enabled"), kStatusGreen));
+  EXPECT_EQ(shown("lbFTP"), std::make_pair(std::string("Enabled"), kStatusGreen));
+}
+
+// A label is set when its text or its colour differs from what it shows, either alone.
+TEST_F(SidePanel, StatusLabelTakesANewTextOrANewColourAlone) {
+  const struct {
+    const char* text;
+    uint32_t colour;
+  } steps[] = {{"Standby", kStatusYellow}, {"Standby", kStatusRed}, {"Error", kStatusRed}, {"Error", kStatusGreen},
+               {"Enabled", kStatusGreen}};
+  for (const auto& step : steps) {
+    form.SetStatusLabel("lbReceiver", step.text, step.colour);
+    EXPECT_EQ(Label("lbReceiver")->text().toStdString(), step.text);
+    EXPECT_EQ(LabelColour("lbReceiver"), step.colour) << step.text;
+  }
 }
 
 TEST_F(SidePanel, DistributionTableBarsAndTextsAtTheirPoints) {
@@ -323,6 +356,29 @@ TEST_F(SidePanel, ClockLabelTakesEachNewSecondAndTheLiveClockBackAfterAReplay) {
   form.Replaying = false;
   form.MainTick();
   EXPECT_EQ(shown(), DateTimeTextOf(clock.Now()));
+}
+
+// The clock label is made again when any field of the time it shows changes, each one alone.
+TEST_F(SidePanel, ClockLabelTakesAChangeOfEachFieldAlone) {
+  struct Step {
+    const char* what;
+    LocalTime to;
+  };
+  // From 2026-07-14 15:00:00 (the fixture's clock), each step moving one field only.
+  const Step steps[] = {
+      {"second", {2026, 7, 14, 15, 0, 1, 0}}, {"minute", {2026, 7, 14, 15, 1, 1, 0}},
+      {"hour", {2026, 7, 14, 16, 1, 1, 0}},   {"day", {2026, 7, 15, 16, 1, 1, 0}},
+      {"month", {2026, 8, 15, 16, 1, 1, 0}},  {"year", {2027, 8, 15, 16, 1, 1, 0}},
+  };
+  auto shown = [&] { return Label("lbSystime")->text().toStdString(); };
+  form.MainTick();
+  for (const Step& step : steps) {
+    const std::string before = shown();
+    clock.Set(step.to);
+    form.MainTick();
+    EXPECT_EQ(shown(), DateTimeTextOf(step.to)) << step.what;
+    EXPECT_NE(shown(), before) << step.what;
+  }
 }
 
 TEST_F(SidePanel, LampsGoOnAndOffWithTheClock) {
