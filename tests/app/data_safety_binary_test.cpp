@@ -89,11 +89,7 @@ TEST(DataSafety, KillNineAtRandomMomentsLosesAtMostOnePassAndCountersMatchTheRec
   zvtest::PseudoTerminal detector;  // the serial detector
   detector.HoldSlave();
   std::filesystem::create_directories(dirs.Home());
-  ConfigRecord cfg{};
-  SetConfigDefaults(cfg, dirs.Home().string());
-  cfg.DetectorType = 2;
-  cfg.ComPort = 1;
-  cfg.AutoConnect = 1;
+  ConfigRecord cfg = SerialDetectorConfig(dirs.Home());
   cfg.ArchiveNoises() = '1';
   ASSERT_TRUE(SaveConfigFile(cfg, dirs.Home() / kConfigFileName));
   {

@@ -50,11 +50,7 @@ class DayArchiveProgram : public ::testing::Test {
   }
 
   void WriteConfig(const std::function<void(ConfigRecord&)>& change) {
-    ConfigRecord cfg{};
-    SetConfigDefaults(cfg, dirs_.Home().string());
-    cfg.DetectorType = 2;  // the serial detector on a pseudo-terminal: no start-up box
-    cfg.ComPort = 1;
-    cfg.AutoConnect = 1;
+    ConfigRecord cfg = SerialDetectorConfig(dirs_.Home());
     cfg.ArchiveNoises() = '1';
     change(cfg);
     EXPECT_TRUE(SaveConfigFile(cfg, dirs_.Home() / kConfigFileName));

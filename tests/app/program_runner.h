@@ -14,12 +14,24 @@
 #include <string>
 #include <vector>
 
+#include "core/config_file.h"
 #include "tests/support/test_env.h"
 
 namespace zvtest::program {
 
 inline const char* const kBinary = ZV_TEST_BIN_DIR "/ZarvaneVesk";
 inline constexpr int kStartBoundMs = 60000;  // a sanitizer build under load starts slowly
+
+// The configuration of a serial detector on COM1 that connects at start (a pseudo-terminal stands for it,
+// so no start-up box), the other settings at their defaults.
+inline ConfigRecord SerialDetectorConfig(const std::filesystem::path& home) {
+  ConfigRecord cfg{};
+  SetConfigDefaults(cfg, home.string());
+  cfg.DetectorType = 2;
+  cfg.ComPort = 1;
+  cfg.AutoConnect = 1;
+  return cfg;
+}
 
 // One user's folders for a started program.
 struct UserDirs {

@@ -11,11 +11,14 @@
 #include "display/main_form.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
+#include "tests/app/program_runner.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/test_env.h"
 
 namespace {
+
+using zvtest::program::SerialDetectorConfig;
 
 TEST(SerialClockWindow, WallClockStepsWhileSentencesArriveNeitherReopenTheLinkNorAddTravel) {
   const auto home = zvtest::MakeTempDir("home");
@@ -23,11 +26,7 @@ TEST(SerialClockWindow, WallClockStepsWhileSentencesArriveNeitherReopenTheLinkNo
   RegistryStore registry(zvtest::MakeTempDir("cfg") / "zv.reg");
   registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "InstDir", home.string());
   registry.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "COM1", detector.Path());
-  ConfigRecord cfg{};
-  SetConfigDefaults(cfg, home.string());
-  cfg.DetectorType = 2;
-  cfg.ComPort = 1;
-  cfg.AutoConnect = 1;
+  ConfigRecord cfg = SerialDetectorConfig(home);
   ASSERT_TRUE(SaveConfigFile(cfg, home / kConfigFileName));
   FakeClock clock(LocalTime{2026, 7, 14, 12, 0, 0, 0});
   TForm1 form(clock, registry);

@@ -35,11 +35,7 @@ TEST(SettingsRanges, ProgramWithAHugePlotScaleTracksItsCellsAndSavesTheScaleHeld
   UserDirs dirs;
   zvtest::PseudoTerminal detector;  // the serial detector
   std::filesystem::create_directories(dirs.Home());
-  ConfigRecord cfg{};
-  SetConfigDefaults(cfg, dirs.Home().string());
-  cfg.DetectorType = 2;
-  cfg.ComPort = 1;
-  cfg.AutoConnect = 1;
+  ConfigRecord cfg = SerialDetectorConfig(dirs.Home());
   cfg.PlotStormTargets = 1;
   ASSERT_TRUE(SaveConfigFile(cfg, dirs.Home() / kConfigFileName));
   const std::filesystem::path settings = dirs.config / "Mirevant" / "ZarvaneVesk.reg";

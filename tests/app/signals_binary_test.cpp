@@ -34,10 +34,7 @@ struct SerialRun {
 
   SerialRun() {
     std::filesystem::create_directories(dirs.Home());
-    SetConfigDefaults(cfg, dirs.Home().string());
-    cfg.DetectorType = 2;
-    cfg.ComPort = 1;
-    cfg.AutoConnect = 1;
+    cfg = SerialDetectorConfig(dirs.Home());
     RegistryStore reg(RegFile());
     RegistryStore::Batch batch(reg);
     reg.WriteString(RegistryStore::kMachine, ConfigKey::kKeyPath, "COM1", detector.Path());

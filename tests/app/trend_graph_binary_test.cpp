@@ -36,11 +36,7 @@ TEST_P(TrendGraphProgram, StopBySignalWithinTheFirstMinutesWritesTheRunsRatesAnd
   UserDirs dirs;
   zvtest::PseudoTerminal detector;  // the serial detector
   std::filesystem::create_directories(dirs.Home() / "graph");
-  ConfigRecord cfg{};
-  SetConfigDefaults(cfg, dirs.Home().string());
-  cfg.DetectorType = 2;
-  cfg.ComPort = 1;
-  cfg.AutoConnect = 1;
+  ConfigRecord cfg = SerialDetectorConfig(dirs.Home());
   ASSERT_TRUE(SaveConfigFile(cfg, dirs.Home() / kConfigFileName));
   {
     RegistryStore reg(dirs.config / "Mirevant" / "ZarvaneVesk.reg");
