@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "core/distance_units.h"
 #include "core/rounding.h"
 #include "core/zarvane_state.h"
 
@@ -300,7 +301,7 @@ void ZarvaneState::TransferDetectorSettings(int code, uint32_t value) {
       break;
     case 4:
       // The alarm distance goes in miles, from the stored range whatever value says.
-      command("CAD " + std::to_string(RoundToInt(static_cast<double>(CFG.CloseAlarmRange) * 0.625)));
+      command("CAD " + std::to_string(RoundToInt(static_cast<double>(CFG.CloseAlarmRange) * kMilesPerKm)));
       command("CAT 5");
       break;
     case 5:

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/distance_units.h"
 #include "core/kx40_sentences.h"
 #include "core/rounding.h"
 #include "core/strike_location.h"
@@ -282,7 +283,7 @@ bool ZarvaneState::KX40SendCommand(int index, int value) {
       std::snprintf(text, sizeof text, "\r\nNB%d\r\n", CFG.SerialNoiseBeep != 0 ? 1 : 0);
       break;
     case 3: {
-      int32_t miles = RoundToInt(CFG.CloseAlarmRange * 0.625);
+      int32_t miles = RoundToInt(CFG.CloseAlarmRange * kMilesPerKm);
       std::snprintf(text, sizeof text, "\r\nCA%d\r\n", miles > 250 ? 250 : miles);
       break;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/distance_units.h"
 #include "core/rounding.h"
 
 namespace {
@@ -74,8 +75,7 @@ int32_t SafeRangeRingSpacing(int32_t km) { return std::max(km, 1); }
 double SafePlotScale(double scale) { return std::isfinite(scale) && scale > 0.0 ? scale : 1.0; }
 
 int32_t RingLabelValue(double km, uint32_t distanceUnits) {
-  const double factor = distanceUnits == 1 ? 0.625 : distanceUnits == 2 ? 0.542 : 1.0;
-  return RoundToInt(km * factor);
+  return RoundToInt(km * UnitFactorOf(distanceUnits));
 }
 
 PixelPoint PolarToCanvas(int32_t distanceKm, bool applyPlotScale, double bearingDeg, int32_t width,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/distance_units.h"
 #include "core/rounding.h"
 #include "core/time_helpers.h"
 #include "core/zarvane_state.h"
@@ -52,8 +53,8 @@ std::string PersistenceText(uint32_t seconds) {
 std::string MapScaleText(uint32_t rangeKm, uint32_t distanceUnits) {
   switch (distanceUnits) {
     case 0: return Format("%i", RoundToInt(rangeKm)) + " km";
-    case 1: return Format("%i", RoundToInt(rangeKm * 0.625)) + " mi";
-    case 2: return Format("%i", RoundToInt(rangeKm * 0.542)) + " nm";
+    case 1: return Format("%i", RoundToInt(rangeKm * kMilesPerKm)) + " mi";
+    case 2: return Format("%i", RoundToInt(rangeKm * kNauticalMilesPerKm)) + " nm";
     default: return Format("%i", RoundToInt(rangeKm));
   }
 }
@@ -133,8 +134,8 @@ GpsTexts GpsFrameTexts(double heading, double speedKnots, double altitude, int32
 std::string IndicatorBearingTextOf(int32_t bearing) { return Format("Bng %01d", bearing) + "\u00B0"; }
 
 std::string IndicatorDistanceTextOf(int32_t distanceKm, uint32_t distanceUnits) {
-  if (distanceUnits == 1) return Format("%d", TruncToInt(distanceKm * 0.625)) + "mi";
-  if (distanceUnits == 2) return Format("%d", TruncToInt(distanceKm * 0.542)) + "nm";
+  if (distanceUnits == 1) return Format("%d", TruncToInt(distanceKm * kMilesPerKm)) + "mi";
+  if (distanceUnits == 2) return Format("%d", TruncToInt(distanceKm * kNauticalMilesPerKm)) + "nm";
   return Format("%d", distanceKm) + "km";
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/distance_units.h"
 #include "core/rounding.h"
 
 void CellRateLimitsFor(double distanceKm, double cellDistanceOffset, double plotScale, const int32_t rateLevels[4],
@@ -39,8 +40,8 @@ const char* TrendWord(int32_t trendCode) {
 int32_t ReportDistance(int32_t cellDistance, double cellDistanceOffset, double plotScale, uint32_t distanceUnits) {
   int32_t x = RoundToInt((cellDistance + cellDistanceOffset) * plotScale);
   if (x < 0) x = 0;
-  if (distanceUnits == 1) return RoundToInt(static_cast<float>(x) * 0.625f);
-  if (distanceUnits == 2) return RoundToInt(x * 0.542);
+  if (distanceUnits == 1) return RoundToInt(static_cast<float>(x) * static_cast<float>(kMilesPerKm));
+  if (distanceUnits == 2) return RoundToInt(x * kNauticalMilesPerKm);
   return x;
 }
 

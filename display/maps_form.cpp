@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/distance_units.h"
 #include "core/rounding.h"
 #include "core/text_number.h"
 #include "display/main_form.h"
@@ -129,19 +130,12 @@ void TfrmMaps::ShowPaths() {
 }
 
 void TfrmMaps::ShowMapAssignments() {
-  const char* suffix = " km";
-  double factor = 1.0;
-  if (form_.CFG.DistanceUnits == 1) {
-    suffix = " mi";
-    factor = 0.625;
-  } else if (form_.CFG.DistanceUnits == 2) {
-    suffix = " nm";
-    factor = 0.542;
-  }
+  const double factor = UnitFactorOf(form_.CFG.DistanceUnits);
+  const std::string suffix = " " + UnitNameOf(form_.CFG.DistanceUnits);
   const int32_t step = std::clamp(form_.RangeStepIndex, 0, 13);
   const int32_t value = step <= 1 ? RoundToInt((step + 1) * 25 * factor)
                                   : RoundToInt((form_.RangeRingIndex + 1) * 100 * factor);
-  lbZoomMap->setText(QString("Custom map, range %1%2 (non-stretched)").arg(value).arg(suffix));
+  lbZoomMap->setText(QString("Custom map, range %1%2 (non-stretched)").arg(value).arg(QString::fromStdString(suffix)));
   edCustomMap->setText(QString::fromStdString(FieldText(form_.CFG.CustomMapFile[static_cast<size_t>(step)])));
 }
 

@@ -8,18 +8,6 @@
 
 #include "core/rounding.h"
 
-double UnitFactorOf(uint32_t distanceUnits) {
-  if (distanceUnits == 1) return 0.625;
-  if (distanceUnits == 2) return 0.542;
-  return 1.0;
-}
-
-std::string UnitNameOf(uint32_t distanceUnits) {
-  if (distanceUnits == 1) return "mi";
-  if (distanceUnits == 2) return "nm";
-  return "km";
-}
-
 std::string AlignLabelText(int32_t alignment, uint32_t xySwap) {
   int64_t b = static_cast<int64_t>(alignment) + 360 - static_cast<int64_t>(xySwap);
   if (b < 0) b += 360;

@@ -4,11 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "core/distance_units.h"
+
 // The configuration dialog's conversions and texts, free of widgets so that tests reach them directly.
 
-// Kilometres to the display unit: 1 miles, 2 nautical miles, anything else kilometres.
-double UnitFactorOf(uint32_t distanceUnits);
-std::string UnitNameOf(uint32_t distanceUnits);
 
 // "NORTH +15 degrees [015°]" from the antenna alignment (degrees) and the X-Y swap offset (0 or 180).
 std::string AlignLabelText(int32_t alignment, uint32_t xySwap);

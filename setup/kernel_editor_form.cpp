@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "core/config_record.h"
+#include "core/distance_units.h"
 #include "core/rounding.h"
 #include "core/zarvane_state.h"
 #include "setup/form_helpers.h"
@@ -233,16 +234,8 @@ void TfrmRCM::ShowLiveKernel() {
 }
 
 void TfrmRCM::CaptionRangeBands() {
-  double f = 1.0;
-  const char* unit = "km";
-  if (state_.CFG.DistanceUnits == 1) {
-    f = 0.625;
-    unit = "mi";
-  } else if (state_.CFG.DistanceUnits == 2) {
-    f = 0.542;
-    unit = "nm";
-  }
-  lbRangeTag->setText(QString("Range (%1)").arg(unit));
+  const double f = UnitFactorOf(state_.CFG.DistanceUnits);
+  lbRangeTag->setText(QString("Range (%1)").arg(QString::fromStdString(UnitNameOf(state_.CFG.DistanceUnits))));
   char text[32];
   for (int i = 0; i <= 5; ++i) {
     std::snprintf(text, sizeof text, "%03d-%03d", RoundToInt(100.0 * i * f), RoundToInt(100.0 * i * f + 99.0 * f));
