@@ -64,23 +64,14 @@ TfrmRCM::TfrmRCM(ZarvaneState& state, QWidget* parent) : QDialog(parent), state_
     lbD_[b]->setObjectName(QString("lbD%1").arg(b));
     grid->addWidget(lbD_[b], b + 2, 0);
     for (int s = 0; s < kKernelSectors; ++s) {
-      auto* cell = new QWidget;
-      auto* row = new QHBoxLayout(cell);
-      row->setContentsMargins(0, 0, 0, 0);
-      row->setSpacing(0);
       ecm_[b][s] = new QLineEdit("0");
       ecm_[b][s]->setObjectName(QString("ecm%1%2").arg(b).arg(s));
-      ecm_[b][s]->setReadOnly(true);
       ecm_[b][s]->setFixedWidth(36);
       ucm_[b][s] = new QSpinBox;
       ucm_[b][s]->setObjectName(QString("ucm%1%2").arg(b).arg(s));
       ucm_[b][s]->setRange(-100, 100);
       ucm_[b][s]->setWrapping(false);
-      ucm_[b][s]->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-      ucm_[b][s]->setFixedWidth(18);
-      row->addWidget(ecm_[b][s]);
-      row->addWidget(ucm_[b][s]);
-      grid->addWidget(cell, b + 2, s + 1);
+      grid->addWidget(BoxWithArrows(ecm_[b][s], ucm_[b][s]), b + 2, s + 1);
       connect(ucm_[b][s], &QSpinBox::valueChanged, this, [this, b, s](int v) {
         if (!syncing_) ucmClick(b, s, v);
       });
