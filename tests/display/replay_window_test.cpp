@@ -317,6 +317,37 @@ TEST(ReplayWindow, ShowsInsideTheMapsRightEdgeClearOfTheSidePanel) {
   EXPECT_EQ(own.top(), map.top() + 40);
 }
 
+// Where a window sits for the user: its frame on the screen.
+struct Places {
+  QRect replay, setup;
+  bool operator==(const Places&) const = default;
+};
+
+TEST(ReplayWindow, EveryShowPlacesItOnTheMapAndItsSetupDialogJustBelowIt) {
+  ReplayWindows w;
+  w.form->show();
+  std::vector<Places> shows;
+  for (int show = 0; show < 3; ++show) {
+    SCOPED_TRACE("show " + std::to_string(show + 1));
+    w.rpl->show();
+    QTest::mouseClick(w.rpl->sbMore, Qt::LeftButton);
+    ASSERT_TRUE(w.setup->isVisible());
+    const Places p{w.rpl->frameGeometry(), w.setup->frameGeometry()};
+    const QRect map(w.form->imgMap->mapToGlobal(QPoint(0, 0)), w.form->imgMap->size());
+    EXPECT_EQ(p.replay.top(), map.top() + 40);
+    EXPECT_EQ(p.replay.right(), map.right() - 5);
+    EXPECT_EQ(p.setup.left(), p.replay.left());
+    EXPECT_EQ(p.setup.top(), p.replay.bottom() + 1 + 5);
+    shows.push_back(p);
+    // Closed once by its own button, then by closing the replay window.
+    if (show == 1) QTest::mouseClick(w.rpl->sbLess, Qt::LeftButton);
+    w.rpl->close();
+    EXPECT_FALSE(w.setup->isVisible());
+  }
+  EXPECT_EQ(shows[1], shows[0]);
+  EXPECT_EQ(shows[2], shows[0]);
+}
+
 // Today's archive for the loops: a strike every ten seconds from 14:00 to the clock's 15:00.
 void WriteToday(ReplayWindows& w) {
   std::vector<StrikeRecord> today;
