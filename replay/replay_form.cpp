@@ -12,6 +12,7 @@
 #include "display/frame_place.h"
 #include "display/main_form.h"
 #include "display/map_image.h"
+#include "display/tool_tip_gate.h"
 #include "replay/activity_graph_form.h"
 #include "replay/replay_setup_form.h"
 
@@ -62,6 +63,8 @@ TfrmRPL::TfrmRPL(TForm1& form1, QWidget* parent)
   sbGfx->setGeometry(178, 18, 16, 13);
   sbLess->hide();
   sbClose->hide();
+  // The buttons' hints show only while the main window's "Enable hints" is on.
+  GateToolTips(this, [&form1](const QWidget*) { return !form1.HintsShown(); });
   Tmr = new QTimer(this);
   Tmr->setTimerType(Qt::PreciseTimer);
   Tmr->setSingleShot(true);  // each tick sets the next interval

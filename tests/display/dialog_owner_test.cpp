@@ -24,6 +24,7 @@
 #include "setup/config_form.h"
 #include "setup/start_delay_form.h"
 #include "tests/display/map_form_fixture.h"
+#include "tests/support/hint_probe.h"
 #include "tests/support/vector_map_bytes.h"
 
 namespace {
@@ -185,15 +186,7 @@ TEST_F(DialogOwner, EveryBoxAndDialogOpensOverTheFormThatOpensIt) {
   EXPECT_EQ(second.colour, chosen);
 }
 
-// A hint shows when the widget's tool-tip event gets through to it.
-bool HintShows(QWidget* w) {
-  QToolTip::hideText();  // the toolkit hides a tip after a short delay
-  for (int i = 0; i < 100 && QToolTip::isVisible(); ++i) QTest::qWait(10);
-  const QPoint at = w->rect().center();
-  QHelpEvent e(QEvent::ToolTip, at, w->mapToGlobal(at));
-  QApplication::sendEvent(w, &e);
-  return QToolTip::isVisible() && QToolTip::text() == w->toolTip();
-}
+using zvtest::HintShows;
 
 TEST_F(DialogOwner, EnableHintsShowsAndHidesHintsOnTheWindowAndTheDialogsThatFollowIt) {
   QLabel* receiver = form.SideLabel("lbReceiverTag");

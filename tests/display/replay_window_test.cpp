@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "replay/replay_form.h"
 #include "replay/replay_setup_form.h"
 #include "tests/support/archive_bytes.h"
+#include "tests/support/hint_probe.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/test_env.h"
 #include "tests/support/widget_fit.h"
@@ -346,6 +348,23 @@ TEST(ReplayWindow, EveryShowPlacesItOnTheMapAndItsSetupDialogJustBelowIt) {
   }
   EXPECT_EQ(shows[1], shows[0]);
   EXPECT_EQ(shows[2], shows[0]);
+}
+
+TEST(ReplayWindow, ItsButtonsShowHintsOnlyWhileTheMainWindowsHintsAreOn) {
+  ReplayWindows w;
+  w.form->show();
+  w.rpl->show();
+  QAction* enable = w.form->findChild<QAction*>("Enablehints1");
+  ASSERT_NE(enable, nullptr);
+  EXPECT_EQ(w.rpl->sbPlay->toolTip(), "Play");
+  for (bool on : {false, true, false}) {
+    SCOPED_TRACE(on ? "hints on" : "hints off");
+    if (on != enable->isChecked()) enable->trigger();
+    for (QToolButton* b : {w.rpl->sbPlay, w.rpl->sbMore, w.rpl->sbStrikeSnd, w.rpl->sbGfx}) {
+      EXPECT_EQ(zvtest::HintShows(b), on) << b->objectName().toStdString();
+    }
+  }
+  QToolTip::hideText();
 }
 
 // Today's archive for the loops: a strike every ten seconds from 14:00 to the clock's 15:00.
