@@ -269,6 +269,64 @@ TEST(ActivityGraph, BinsEveryRecordAndShowsTheDaysCounters) {
   w.graph->BuildArchiveGraph("*.zrv", false);
 }
 
+// The columns of the graph's red dotted hour marks, from the left.
+std::vector<int> HourMarkColumns(const QImage& p) {
+  std::vector<int> marks;
+  for (int x = 0; x < p.width(); ++x) {
+    int red = 0;
+    for (int y = 0; y < p.height(); ++y) red += (p.pixel(x, y) & 0xFFFFFF) == 0xFF0000u;
+    if (red >= 10) marks.push_back(x);
+  }
+  return marks;
+}
+
+// The columns where the curve reaches row y.
+std::vector<int> CurveColumnsAtRow(const QImage& p, int y) {
+  std::vector<int> columns;
+  for (int x = 0; x < p.width(); ++x) {
+    if ((p.pixel(x, y) & 0xFFFFFF) == 0x00FF00u) columns.push_back(x);
+  }
+  return columns;
+}
+
+TEST(ActivityGraph, EventsStandAtTheirHourMarksAndTheDaysLastBinAtTheRightEdge) {
+  ReplayWindows w;
+  w.form->show();
+  w.rpl->show();
+  // One strike at 06:00, one at 20:00 and one in the day's last second, previewed in the open dialog
+  // over the empty graph it starts with.
+  const std::string path = w.Write("20260603.zrv", ArchiveBytes({ArchiveRecord(21600, 40, 10.0),
+                                                                 ArchiveRecord(72000, 40, 10.0),
+                                                                 ArchiveRecord(86399, 40, 10.0)}));
+  QImage empty, p;
+  w.rpl->ChooseArchiveHook = [&] {
+    empty = w.graph->picture.copy();
+    w.rpl->PreviewArchive(path);
+    p = w.graph->picture.copy();
+    return std::string();
+  };
+  QTest::mouseClick(w.rpl->sbStrikeSnd, Qt::LeftButton);
+  const std::vector<int> marks = HourMarkColumns(empty);  // 3, 6, ... 24
+  ASSERT_EQ(marks.size(), 8u);
+  EXPECT_EQ(HourMarkColumns(p).front(), marks.front());  // the same marks under the curve
+  // Each bin holds the day's maximum: the curve's peaks touch the top of its scale.
+  const int top = p.height() - 11 - (p.height() - 15);
+  const std::vector<int> peaks = CurveColumnsAtRow(p, top);
+  ASSERT_EQ(peaks.size(), 2u);  // the last peak's own pixel is the end of a line, left out
+  EXPECT_EQ(peaks[0], marks[1]) << "06:00 on the 6 mark";
+  // 20:00 lies two thirds of the way from the 18 mark to the 21 mark.
+  EXPECT_NEAR(peaks[1], marks[5] + 2.0 * (marks[6] - marks[5]) / 3.0, 1.0) << "20:00";
+  // 23:59:59 rises at the 24 mark, and nothing is drawn right of it.
+  int lastRise = p.height();
+  for (int y = p.height() - 12; y > top; --y) {
+    if ((p.pixel(marks[7], y) & 0xFFFFFF) == 0x00FF00u) lastRise = y;
+  }
+  EXPECT_LT(lastRise, top + 5) << "the last bin's line up the 24 mark";
+  for (int x = marks[7] + 1; x < p.width(); ++x) {
+    for (int y = 0; y < p.height(); ++y) ASSERT_NE(p.pixel(x, y) & 0xFFFFFF, 0x00FF00u) << x << "," << y;
+  }
+}
+
 TEST(ReplayFormsLayout, EveryTextFitsAtEverySpeedAndWithTheLongestFigures) {
   TwelveHourLocale twelveHours;
   ReplayWindows w;
