@@ -93,14 +93,12 @@ void TfrmGraph::DrawAxes() {
   c.LineTo(5, 0);
   c.font = CanvasFont{QStringLiteral("Verdana"), 6, 0xFFFFFF, true};
   c.brush.style = BrushStyle::Clear;
-  const double hourWidth = (W - 10) * 0.04;
-  int h = 0;
-  for (double x = 5; x <= hourWidth * 24; x += static_cast<int>(hourWidth), ++h) {
-    if (h == 0 || h % 3 != 0) continue;
-    const int ix = static_cast<int>(x);
-    c.TextOut(h <= 9 ? ix - 2 : ix - 4, H - 9, QString::number(h));
+  // Every third hour, on the curve's own scale.
+  for (int h = 3; h <= 24; h += 3) {
+    const int x = ActivityBinX(36 * h, W);
+    c.TextOut(h <= 9 ? x - 2 : x - 4, H - 9, QString::number(h));
     c.pen = CanvasPen{0x0000FF, 1, PenStyle::Dot};
-    c.Line(ix, 5, ix, H - 10);
+    c.Line(x, 5, x, H - 10);
     c.pen = CanvasPen{0xC0C0C0};
   }
 }
@@ -108,14 +106,12 @@ void TfrmGraph::DrawAxes() {
 void TfrmGraph::DrawCurve(const ArchiveActivity& a) {
   Canvas c(picture);
   const int W = picture.width(), H = picture.height();
-  const double binWidth = (W - 24) / 866.0;
   const double scale = a.maximum > 0 ? (H - 15) / static_cast<double>(a.maximum) : 0.0;
   c.pen = CanvasPen{0x00FF00};
   c.MoveTo(5, static_cast<int>(H - 10 - a.bins[0] * scale));
-  int i = 0;
-  for (double x = 6 + binWidth; x < W - 20; x += binWidth) {
-    c.LineTo(static_cast<int>(x), static_cast<int>(H - 11 - a.bins[static_cast<size_t>(i)] * scale));
-    if (i < ArchiveActivity::kBins - 1) ++i;
+  // The whole day, its last bin included.
+  for (size_t i = 0; i < a.bins.size(); ++i) {
+    c.LineTo(ActivityBinX(static_cast<int>(i), W), static_cast<int>(H - 11 - a.bins[i] * scale));
   }
 }
 

@@ -28,6 +28,11 @@ bool BinArchiveActivity(const uint8_t* data, size_t size, ArchiveActivity& out) 
   return true;
 }
 
+int ActivityBinX(int bin, int width) {
+  // In whole numbers, so that a mark and the bin it stands for never fall a pixel apart.
+  return 6 + (bin + 1) * (width - 24) / 866;
+}
+
 bool ReadArchiveBytes(const std::filesystem::path& path, std::vector<uint8_t>& out) {
   out.clear();
   FileHandle file;

@@ -19,6 +19,11 @@ struct ArchiveActivity {
   ArchiveCounters counters{};
 };
 
+// Where the graph draws bin i across a picture `width` pixels wide: 866 steps over the width less 24
+// from x = 6, bin i at step i + 1. The hour marks stand on the same scale, hour h where its first bin
+// (36 h) is drawn, so that every bin lies between the marks of its hour.
+int ActivityBinX(int bin, int width);
+
 // False when the bytes are not a day file (too short for the header and counters). Every record is
 // checked before use; a damaged one is passed over and a torn last one ignored.
 bool BinArchiveActivity(const uint8_t* data, size_t size, ArchiveActivity& out);

@@ -8,8 +8,10 @@
 #include <filesystem>
 
 #include "display/form_set.h"
+#include "display/frame_place.h"
 #include "display/main_form.h"
 #include "display/map_image.h"
+#include "display/tool_tip_gate.h"
 #include "replay/activity_graph_form.h"
 #include "replay/replay_setup_form.h"
 
@@ -60,6 +62,8 @@ TfrmRPL::TfrmRPL(TForm1& form1, QWidget* parent)
   sbGfx->setGeometry(178, 18, 16, 13);
   sbLess->hide();
   sbClose->hide();
+  // The buttons' hints show only while the main window's "Enable hints" is on.
+  GateToolTips(this, [&form1](const QWidget*) { return !form1.HintsShown(); });
   Tmr = new QTimer(this);
   Tmr->setTimerType(Qt::PreciseTimer);
   Tmr->setSingleShot(true);  // each tick sets the next interval
@@ -149,9 +153,16 @@ void TfrmRPL::showEvent(QShowEvent* event) {
 
 void TfrmRPL::FormShow() {
   closing_ = false;
-  // Inside the map's right edge, clear of the side panel beside it.
+  // Inside the map's right edge, clear of the side panel beside it; a first show has no frame yet, so
+  // the main window's tells what it will be.
   const QPoint map = form1_.imgMap->mapToGlobal(QPoint(0, 0));
-  move(map.x() + form1_.imgMap->width() - frameGeometry().width() - 5, map.y() + 40);
+  const int mapRight = map.x() + form1_.imgMap->width();
+  PlaceByFrame(
+      this,
+      [this, mapRight, top = map.y() + 40](const QMargins& frame) {
+        return QPoint(mapRight - (width() + frame.left() + frame.right()) - 5, top);
+      },
+      ExpectedFrame(this, {&form1_}));
   sbLess->hide();
   sbMore->show();
   ReplayEngine& e = *engine_;

@@ -10,6 +10,7 @@
 
 #include "core/sun_calc.h"
 #include "display/form_set.h"
+#include "display/frame_place.h"
 #include "display/locale_time.h"
 #include "display/main_form.h"
 #include "replay/replay_engine.h"
@@ -112,8 +113,13 @@ void TfrmReplaySetup::FormShow() {
   SetupChanged = false;
   ReplayEngine* e = Engine();
   if (form1_.Forms && form1_.Forms->frmRPL) {
+    // Just below the replay window's frame; on a first show this dialog's own frame is not there yet,
+    // and the replay window, a window of the same kind, tells what it will be.
     const QWidget* rpl = form1_.Forms->frmRPL;
-    move(rpl->x(), rpl->y() + rpl->frameGeometry().height() + 5);
+    const QRect above = rpl->geometry().marginsAdded(KnownFrame(rpl));
+    PlaceByFrame(
+        this, [above](const QMargins&) { return QPoint(above.left(), above.top() + above.height() + 5); },
+        ExpectedFrame(this, {rpl, &form1_}));
   }
   loading_ = true;
   const bool ranged = e && e->ArchiveLoaded() && !e->ReplayArchiveError && !e->ReplayLiveArchive;

@@ -9,6 +9,9 @@ OUTDIR/activity.png  the activity graph previewing an archive in the open dialog
 OUTDIR/about.png     the about box
 OUTDIR/vector.png    the vector map configuration over a small two-layer map
 OUTDIR/report_focus.png  the storm-cell report alone, in a 12-hour locale, the focus on its second row
+OUTDIR/replay_setup.png  the replay window with its set-up dialog on their first show, under a window
+                     manager (the whole screen)
+OUTDIR/activity_day.png  the activity graph of a day with strikes at 06:00 and 20:00 (the whole screen)
 Each picture starts the program afresh through scripts/screenshot.py.
 """
 import argparse
@@ -46,16 +49,16 @@ def write_vector_map(path):
         f.write(bytes(header) + body)
 
 
-def write_archive(path):
-    """A day file with a storm through the afternoon and a busy day's counters."""
+def write_archive(path, times=None):
+    """A day file with a storm through the afternoon (or strikes at the given seconds of the day) and a
+    busy day's counters."""
     header = bytearray(500)
     text = b"Zarvane Archive File Version 1.2"
     header[0:len(text)] = text
     struct.pack_into("<I", header, 480, 12)
     counters = struct.pack("<8I", 29900, 1280, 3100, 7700, 9900, 6600, 5500, 0)
     records = b""
-    for n in range(3000):
-        t = 12 * 3600 + n * 9
+    for n, t in enumerate(times if times is not None else [12 * 3600 + n * 9 for n in range(3000)]):
         noise = n % 10 == 0
         bearing = -1.0 if noise else 200.0 + n % 40
         km = -1 if noise else 40 + n % 120
@@ -94,6 +97,19 @@ def main():
         [out("vector.png"), "--cfg", "%d:256s=%s" % (VECTOR_MAP_FILE, cvm), "--key", "ctrl+e",
          "--window", "Vector map configuration"],
     ]
+    # The replay window and its set-up dialog at their first show, framed by a window manager: the
+    # dialog's frame 5 px below the replay window's. Then the activity graph of a day with strikes at
+    # 06:00 and 20:00, previewed in the open dialog: each peak at its hour on the marks.
+    day_folder = tempfile.mkdtemp(prefix="zv-day-")
+    day = os.path.join(day_folder, "20260705.zrv")
+    write_archive(day, [6 * 3600 + n for n in range(0, 90, 3)] + [20 * 3600 + n for n in range(0, 90, 3)])
+    pictures += [
+        [out("replay_setup.png"), "--wm", "--key", "ctrl+r", "--do", "click:Archive replay:186,9", "--do", "wait:1",
+         "--window", "root"],
+        [out("activity_day.png"), "--key", "ctrl+r", "--do", "click:Archive replay:9,24",
+         "--do", "type:Load Zarvane archive:" + day_folder + "/", "--do", "key:Load Zarvane archive:Return",
+         "--do", "key:Load Zarvane archive:shift+Tab Down", "--do", "wait:1", "--window", "root"],
+    ]
     failed = False
     for args in pictures:
         if subprocess.run(shot + args).returncode != 0:
@@ -108,7 +124,7 @@ def main():
     if subprocess.run(shot + report_focus, env=us).returncode != 0:
         print("no picture for", report_focus[0], file=sys.stderr)
         failed = True
-    subprocess.run(["rm", "-rf", fixtures])
+    subprocess.run(["rm", "-rf", fixtures, day_folder])
     sys.exit(1 if failed else 0)
 
 

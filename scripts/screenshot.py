@@ -6,7 +6,7 @@ Starts ZarvaneVesk under Xvfb in temporary XDG folders, feeds it a serial detect
 
     scripts/screenshot.sh OUT.png [--size 1280x1024] [--wait 12] [--binary build/bin/ZarvaneVesk]
                                   [--reg 'Name=dword:00000001'] [--cfg OFFSET:FMT=VALUE] [--arg ARG]
-                                  [--keep] [--key ctrl+c] [--window TITLE] [--pages N] [--page-key KEY]
+                                  [--keep] [--key ctrl+c] [--window TITLE] [--pages N] [--page-key KEY] [--wm]
 
 --reg adds a value to the program's registry key (right side in the registry-export format, e.g.
 dword:00000001 or "text"). --cfg patches the configuration record after it has been created, e.g.
@@ -17,6 +17,7 @@ after -nosplash. With --keep the folders (and the program's messages in program.
 key:WINDOW:KEYS (keys to the window with that title), click:WINDOW:X,Y (a left click at a point of the
 window), type:WINDOW:TEXT (typed into it), wait:SECONDS. --window takes another window by its title
 ("root" for the whole screen); --pages N takes N pictures, pressing --page-key in that window between them.
+--wm runs openbox on the screen, so that the windows get the frames a desktop gives them.
 """
 import argparse
 import os
@@ -163,6 +164,7 @@ def main():
     parser.add_argument("--pages", type=int, default=1,
                         help="pictures OUT-1.png .. OUT-N.png, --page-key sent to the window between them")
     parser.add_argument("--page-key", default="ctrl+Tab")
+    parser.add_argument("--wm", action="store_true", help="run a window manager (openbox), so windows get frames")
     a = parser.parse_args()
 
     if not os.access(a.binary, os.X_OK):
@@ -224,7 +226,16 @@ def main():
     display = ":" + number.decode().strip()
     env["DISPLAY"] = display
     program = None
+    wm = None
     try:
+        if a.wm:
+            # In the temporary folders too: no settings of the user's own desktop.
+            wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # The work area is the last thing the window manager announces at its start.
+            workarea = lambda: b"=" in subprocess.run(["xprop", "-root", "_NET_WORKAREA"], env=env,
+                                                       capture_output=True).stdout
+            if not wait_for(workarea, 20):
+                sys.exit("the window manager did not start")
         detector.thread.start()
         errors = open(os.path.join(tmp, "program.err"), "w+")
         program = subprocess.Popen([a.binary, "-nosplash"] + a.arg, env=env, stdout=errors, stderr=errors)
@@ -251,6 +262,8 @@ def main():
     finally:
         if program is not None:
             stop(program)
+        if wm is not None:
+            stop(wm)
         detector.close()
         stop(xvfb)
         if a.keep:

@@ -36,6 +36,7 @@
 #include "tests/display/program_windows.h"
 #include "tests/support/archive_bytes.h"
 #include "tests/support/bmp_bytes.h"
+#include "tests/support/hint_probe.h"
 #include "tests/support/vector_map_bytes.h"
 
 namespace {
@@ -200,15 +201,7 @@ TEST_F(DialogOwner, EveryBoxAndDialogOpensOverTheFormThatOpensIt) {
   EXPECT_EQ(second.colour, chosen);
 }
 
-// A hint shows when the widget's tool-tip event gets through to it.
-bool HintShows(QWidget* w) {
-  QToolTip::hideText();  // the toolkit hides a tip after a short delay
-  for (int i = 0; i < 100 && QToolTip::isVisible(); ++i) QTest::qWait(10);
-  const QPoint at = w->rect().center();
-  QHelpEvent e(QEvent::ToolTip, at, w->mapToGlobal(at));
-  QApplication::sendEvent(w, &e);
-  return QToolTip::isVisible() && QToolTip::text() == w->toolTip();
-}
+using zvtest::HintShows;
 
 TEST_F(DialogOwner, EnableHintsShowsAndHidesHintsOnTheWindowAndTheDialogsThatFollowIt) {
   QLabel* receiver = form.SideLabel("lbReceiverTag");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include "replay/replay_form.h"
 #include "replay/replay_setup_form.h"
 #include "tests/support/archive_bytes.h"
+#include "tests/support/hint_probe.h"
 #include "tests/support/log_lines.h"
 #include "tests/support/test_env.h"
 #include "tests/support/widget_fit.h"
@@ -336,6 +338,64 @@ TEST(ActivityGraph, BinsEveryRecordAndShowsTheDaysCounters) {
   w.graph->BuildArchiveGraph("*.zrv", false);
 }
 
+// The columns of the graph's red dotted hour marks, from the left.
+std::vector<int> HourMarkColumns(const QImage& p) {
+  std::vector<int> marks;
+  for (int x = 0; x < p.width(); ++x) {
+    int red = 0;
+    for (int y = 0; y < p.height(); ++y) red += (p.pixel(x, y) & 0xFFFFFF) == 0xFF0000u;
+    if (red >= 10) marks.push_back(x);
+  }
+  return marks;
+}
+
+// The columns where the curve reaches row y.
+std::vector<int> CurveColumnsAtRow(const QImage& p, int y) {
+  std::vector<int> columns;
+  for (int x = 0; x < p.width(); ++x) {
+    if ((p.pixel(x, y) & 0xFFFFFF) == 0x00FF00u) columns.push_back(x);
+  }
+  return columns;
+}
+
+TEST(ActivityGraph, EventsStandAtTheirHourMarksAndTheDaysLastBinAtTheRightEdge) {
+  ReplayWindows w;
+  w.form->show();
+  w.rpl->show();
+  // One strike at 06:00, one at 20:00 and one in the day's last second, previewed in the open dialog
+  // over the empty graph it starts with.
+  const std::string path = w.Write("20260603.zrv", ArchiveBytes({ArchiveRecord(21600, 40, 10.0),
+                                                                 ArchiveRecord(72000, 40, 10.0),
+                                                                 ArchiveRecord(86399, 40, 10.0)}));
+  QImage empty, p;
+  w.rpl->ChooseArchiveHook = [&] {
+    empty = w.graph->picture.copy();
+    w.rpl->PreviewArchive(path);
+    p = w.graph->picture.copy();
+    return std::string();
+  };
+  QTest::mouseClick(w.rpl->sbStrikeSnd, Qt::LeftButton);
+  const std::vector<int> marks = HourMarkColumns(empty);  // 3, 6, ... 24
+  ASSERT_EQ(marks.size(), 8u);
+  EXPECT_EQ(HourMarkColumns(p).front(), marks.front());  // the same marks under the curve
+  // Each bin holds the day's maximum: the curve's peaks touch the top of its scale.
+  const int top = p.height() - 11 - (p.height() - 15);
+  const std::vector<int> peaks = CurveColumnsAtRow(p, top);
+  ASSERT_EQ(peaks.size(), 2u);  // the last peak's own pixel is the end of a line, left out
+  EXPECT_EQ(peaks[0], marks[1]) << "06:00 on the 6 mark";
+  // 20:00 lies two thirds of the way from the 18 mark to the 21 mark.
+  EXPECT_NEAR(peaks[1], marks[5] + 2.0 * (marks[6] - marks[5]) / 3.0, 1.0) << "20:00";
+  // 23:59:59 rises at the 24 mark, and nothing is drawn right of it.
+  int lastRise = p.height();
+  for (int y = p.height() - 12; y > top; --y) {
+    if ((p.pixel(marks[7], y) & 0xFFFFFF) == 0x00FF00u) lastRise = y;
+  }
+  EXPECT_LT(lastRise, top + 5) << "the last bin's line up the 24 mark";
+  for (int x = marks[7] + 1; x < p.width(); ++x) {
+    for (int y = 0; y < p.height(); ++y) ASSERT_NE(p.pixel(x, y) & 0xFFFFFF, 0x00FF00u) << x << "," << y;
+  }
+}
+
 TEST(ReplayFormsLayout, EveryTextFitsAtEverySpeedAndWithTheLongestFigures) {
   TwelveHourLocale twelveHours;
   ReplayWindows w;
@@ -384,6 +444,54 @@ TEST(ReplayWindow, ShowsInsideTheMapsRightEdgeClearOfTheSidePanel) {
   const QRect own = w.rpl->frameGeometry();
   EXPECT_EQ(own.right(), map.right() - 5);
   EXPECT_EQ(own.top(), map.top() + 40);
+}
+
+// Where a window sits for the user: its frame on the screen.
+struct Places {
+  QRect replay, setup;
+  bool operator==(const Places&) const = default;
+};
+
+TEST(ReplayWindow, EveryShowPlacesItOnTheMapAndItsSetupDialogJustBelowIt) {
+  ReplayWindows w;
+  w.form->show();
+  std::vector<Places> shows;
+  for (int show = 0; show < 3; ++show) {
+    SCOPED_TRACE("show " + std::to_string(show + 1));
+    w.rpl->show();
+    QTest::mouseClick(w.rpl->sbMore, Qt::LeftButton);
+    ASSERT_TRUE(w.setup->isVisible());
+    const Places p{w.rpl->frameGeometry(), w.setup->frameGeometry()};
+    const QRect map(w.form->imgMap->mapToGlobal(QPoint(0, 0)), w.form->imgMap->size());
+    EXPECT_EQ(p.replay.top(), map.top() + 40);
+    EXPECT_EQ(p.replay.right(), map.right() - 5);
+    EXPECT_EQ(p.setup.left(), p.replay.left());
+    EXPECT_EQ(p.setup.top(), p.replay.bottom() + 1 + 5);
+    shows.push_back(p);
+    // Closed once by its own button, then by closing the replay window.
+    if (show == 1) QTest::mouseClick(w.rpl->sbLess, Qt::LeftButton);
+    w.rpl->close();
+    EXPECT_FALSE(w.setup->isVisible());
+  }
+  EXPECT_EQ(shows[1], shows[0]);
+  EXPECT_EQ(shows[2], shows[0]);
+}
+
+TEST(ReplayWindow, ItsButtonsShowHintsOnlyWhileTheMainWindowsHintsAreOn) {
+  ReplayWindows w;
+  w.form->show();
+  w.rpl->show();
+  QAction* enable = w.form->findChild<QAction*>("Enablehints1");
+  ASSERT_NE(enable, nullptr);
+  EXPECT_EQ(w.rpl->sbPlay->toolTip(), "Play");
+  for (bool on : {false, true, false}) {
+    SCOPED_TRACE(on ? "hints on" : "hints off");
+    if (on != enable->isChecked()) enable->trigger();
+    for (QToolButton* b : {w.rpl->sbPlay, w.rpl->sbMore, w.rpl->sbStrikeSnd, w.rpl->sbGfx}) {
+      EXPECT_EQ(zvtest::HintShows(b), on) << b->objectName().toStdString();
+    }
+  }
+  QToolTip::hideText();
 }
 
 // Today's archive for the loops: a strike every ten seconds from 14:00 to the clock's 15:00.

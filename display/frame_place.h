@@ -1,0 +1,24 @@
+#pragma once
+#include <QMargins>
+#include <QPoint>
+#include <functional>
+#include <initializer_list>
+
+class QWidget;
+
+// Where a frame's top-left corner goes, given the frame's margins (a window's width with its frame
+// depends on them).
+using FramePosition = std::function<QPoint(const QMargins& frame)>;
+
+// What the window manager adds around `window`, when it is known: the window has been framed. Null
+// before a first show, and where no frame is added at all.
+QMargins KnownFrame(const QWidget* window);
+
+// The frame `window` is most likely to get: its own when known, else that of the first of `likeWindows`
+// already framed (the same window manager frames the program's windows alike), else none.
+QMargins ExpectedFrame(const QWidget* window, std::initializer_list<const QWidget*> likeWindows);
+
+// Places a top-level window by its frame, which is where the user sees it. Before a first show the window
+// has no frame yet: it is placed as if it had `expected`, and, as the window manager frames it only
+// after the show and on its own time, placed again once its real frame is known.
+void PlaceByFrame(QWidget* window, FramePosition where, QMargins expected);

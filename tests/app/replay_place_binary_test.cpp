@@ -1,0 +1,136 @@
+// The replay window and its set-up dialog on a desktop whose window manager frames windows, as it does,
+// only after they are shown: the program started as a user starts it, its windows read from the screen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <sstream>
+#include <string>
+
+#include "tests/app/program_runner.h"
+#include "tests/support/x_session.h"
+
+namespace {
+
+using namespace zvtest::program;
+using zvtest::XSession;
+
+// A window's frame on the screen: its client area and what the window manager adds around it.
+struct Frame {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Frame&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Frame& f) {
+  return out << f.width << "x" << f.height << "+" << f.x << "+" << f.y;
+}
+
+// The shown top-level window whose title starts with `title`, 0 while there is none.
+unsigned long ShownWindow(const XSession& x, const std::string& title) {
+  std::istringstream ids(x.Command("xdotool search --onlyvisible --name '^" + title + "'"));
+  unsigned long id = 0;
+  ids >> id;
+  return id;
+}
+
+// The window's frame once the window manager has framed it and it has kept still for a moment; an
+// empty frame when that does not happen in time.
+Frame SettledFrame(const XSession& x, const std::string& title) {
+  Frame last;
+  int still = 0;
+  for (int waited = 0; waited < 20000; waited += 50) {
+    usleep(50000);
+    const unsigned long id = ShownWindow(x, title);
+    const zvtest::XWindowGeometry g = id ? x.Geometry(id) : zvtest::XWindowGeometry{};
+    const std::vector<int> e = id ? x.FrameExtents(id) : std::vector<int>{};  // left, right, top, bottom
+    if (!g.valid || e.size() != 4) {
+      still = 0;
+      continue;
+    }
+    const Frame now{g.x - e[0], g.y - e[2], g.width + e[0] + e[1], g.height + e[2] + e[3]};
+    still = now == last ? still + 1 : 0;
+    last = now;
+    if (still == 6) return now;
+  }
+  return {};
+}
+
+bool WaitShown(const XSession& x, const std::string& title, int boundMs) {
+  for (int waited = 0; waited < boundMs; waited += 50) {
+    if (ShownWindow(x, title) != 0) return true;
+    usleep(50000);
+  }
+  return false;
+}
+
+bool WaitHidden(const XSession& x, const std::string& title, int boundMs = 20000) {
+  for (int waited = 0; waited < boundMs; waited += 50) {
+    if (ShownWindow(x, title) == 0) return true;
+    usleep(50000);
+  }
+  return false;
+}
+
+// Gives the titled window the keyboard focus and sends it keys, or clicks at a point of it.
+void Keys(const XSession& x, const std::string& title, const std::string& keys) {
+  x.Command("timeout 30 xdotool search --sync --onlyvisible --name '^" + title + "' windowfocus --sync key " + keys);
+}
+void Click(const XSession& x, const std::string& title, int cx, int cy) {
+  // From elsewhere, so that the window sees the pointer come in.
+  x.Command("xdotool mousemove 0 0");
+  x.Command("timeout 30 xdotool search --sync --onlyvisible --name '^" + title + "' windowfocus --sync mousemove --window %1 " +
+            std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+}
+
+TEST(ReplayWindowOnADesktop, FirstAndLaterShowsPutTheWindowAndItsSetupDialogAtTheSamePlaces) {
+  XSession x(1280, 1024, true);
+  if (!x.Ok()) GTEST_SKIP() << "no X screen with a window manager here";
+  UserDirs dirs;
+  std::map<std::string, std::string> env = x.Environment();
+  env.insert({{"XDG_CONFIG_HOME", dirs.config.string()},
+              {"XDG_DATA_HOME", dirs.data.string()},
+              {"XDG_RUNTIME_DIR", dirs.runtime.string()},
+              {"HOME", dirs.root.string()}});
+  const pid_t pid = Spawn(env, {"-debug"});
+  ASSERT_GT(pid, 0);
+  WaitUntilItCatchesSignals(pid);
+  ASSERT_TRUE(WaitForLogLine(dirs, "All subsystems ready to go", kStartBoundMs)) << dirs.Log();
+  ASSERT_NE(SettledFrame(x, "Zarvane Vesk$"), Frame{});
+
+  // Each show's places, measured from the main window's frame (which the user may have moved).
+  Frame replay[2], setup[2];
+  for (int show = 0; show < 2; ++show) {
+    SCOPED_TRACE(show == 0 ? "first show" : "later show");
+    Keys(x, "Zarvane Vesk$", "ctrl+r");
+    replay[show] = SettledFrame(x, "Archive replay");
+    ASSERT_NE(replay[show], Frame{});
+    const Frame main = SettledFrame(x, "Zarvane Vesk$");
+    // The set-up button at the first row's right end; clicked again should the click not have arrived.
+    for (int tries = 0; tries < 5 && ShownWindow(x, "Replay setup$") == 0; ++tries) {
+      Click(x, "Archive replay", 178 + 8, 1 + 8);
+      WaitShown(x, "Replay setup$", 5000);
+    }
+    setup[show] = SettledFrame(x, "Replay setup$");
+    ASSERT_NE(setup[show], Frame{});
+    EXPECT_EQ(setup[show].x, replay[show].x);
+    EXPECT_EQ(setup[show].y, replay[show].y + replay[show].height + 5);
+    // Escape closes the replay window and its dialog; asked again should the dialog have kept the key.
+    for (int tries = 0; tries < 5 && ShownWindow(x, "Archive replay") != 0; ++tries) {
+      Keys(x, "Archive replay", "Escape");
+      WaitHidden(x, "Archive replay", 3000);
+    }
+    ASSERT_TRUE(WaitHidden(x, "Archive replay"));
+    ASSERT_TRUE(WaitHidden(x, "Replay setup$"));
+    for (Frame* f : {&replay[show], &setup[show]}) {
+      f->x -= main.x;
+      f->y -= main.y;
+    }
+  }
+  EXPECT_EQ(replay[1], replay[0]);
+  EXPECT_EQ(setup[1], setup[0]);
+
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitExit(pid, kStartBoundMs), 0);
+}
+
+}  // namespace
