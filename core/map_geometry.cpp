@@ -141,6 +141,17 @@ int16_t ScreenClassOf(int32_t width) {
   return -1;
 }
 
+WindowSize FixedWindowSize(int32_t guiWidth, int32_t guiHeight) {
+  LayoutInput in;
+  in.EffectiveScreenMode = 2;  // any fixed mode: the map takes GuiHeight
+  in.GuiWidth = guiWidth;
+  in.GuiHeight = guiHeight;
+  in.menuBarHeight = 0;
+  in.captionHeight = 0;
+  const MainLayout l = ComputeMainLayout(in);
+  return l.valid ? WindowSize{l.windowWidth, l.windowHeight} : WindowSize{guiWidth, guiHeight};
+}
+
 ScreenChoice ChooseScreenMode(const ScreenInfo& screen, int32_t staticScreenMode) {
   ScreenChoice c;
   c.EffectiveScreenMode = staticScreenMode;
@@ -153,8 +164,11 @@ ScreenChoice ChooseScreenMode(const ScreenInfo& screen, int32_t staticScreenMode
     c.EffectiveScreenMode = -1;
   };
   const bool workAreaHoldsMap = screen.workHeight - screen.windowChromeHeight - 10 >= kMinMapSide;
+  // The window the fixed mode lays out, with its menu bar and frame, inside the work area.
   auto fits = [&](int32_t w, int32_t h) {
-    return w <= screen.workWidth && h + screen.windowChromeHeight <= screen.workHeight;
+    const WindowSize window = FixedWindowSize(w, h);
+    return window.width + screen.windowFrameWidth <= screen.workWidth &&
+           window.height + screen.windowChromeHeight <= screen.workHeight;
   };
   switch (staticScreenMode) {
     case -1:
@@ -208,7 +222,14 @@ FontSizes AdaptFontSizes(int32_t d, int32_t countersFontSize, int32_t labelTagFo
 
 MainLayout ComputeMainLayout(const LayoutInput& in) {
   MainLayout l;
-  int32_t s = (in.EffectiveScreenMode == -1 ? in.clientHeight : in.GuiHeight) - 10;
+  // The side column is as tall as the map would be; the map is, unless that leaves the column too
+  // narrow for its texts (a work area tall for its width): then the map gives up the difference.
+  const int32_t column = (in.EffectiveScreenMode == -1 ? in.clientHeight : in.GuiHeight) - 10;
+  int32_t s = column;
+  if (in.EffectiveScreenMode == -1) {
+    const int32_t cls = std::clamp<int32_t>(in.ScreenMode, 0, 2);
+    s = std::min(s, TruncToInt(in.GuiWidth - in.GuiWidth * 0.019 - 3.0) - kMinSideColumnWidth[cls]);
+  }
   if (s < kMinMapSide) return l;
   l.valid = true;
   l.mapSide = s;
@@ -218,11 +239,11 @@ MainLayout ComputeMainLayout(const LayoutInput& in) {
   l.frameWidth = w;
   const int16_t cls = in.ScreenMode;
 
-  l.ActivityFrameRect = {x - 9, l.top0, w, TruncToInt(s * 0.4)};
+  l.ActivityFrameRect = {x - 9, l.top0, w, TruncToInt(column * 0.4)};
   const FrameRect& a = l.ActivityFrameRect;
   l.SystemFrameRect = {x - 9, a.top + a.height + 5, w, in.GuiHeight / 9};
   const FrameRect& sy = l.SystemFrameRect;
-  l.StatsFrameRect = {x - 9, l.top0 + a.height + sy.height + 10, w, s - a.height - sy.height - 15};
+  l.StatsFrameRect = {x - 9, l.top0 + a.height + sy.height + 10, w, column - a.height - sy.height - 15};
   const FrameRect& st = l.StatsFrameRect;
 
   int32_t h = TruncToInt(a.height * 0.35);

@@ -102,6 +102,7 @@ struct ScreenInfo {
   int32_t workHeight = 0;
   int32_t windowChromeHeight = 0;  // caption + menu bar + borders of the main window
   int32_t taskbarWidth = 0;     // diagnostics only
+  int32_t windowFrameWidth = 0;  // the borders the window manager adds left and right
 };
 
 inline constexpr int32_t kMinMapSide = 100;
@@ -119,6 +120,13 @@ struct ScreenChoice {
 
 // The size class of a width: 601..950 -> 0, 951..1100 -> 1, above -> 2; 600 or less -> -1.
 int16_t ScreenClassOf(int32_t width);
+// The window a fixed mode of GuiWidth x GuiHeight lays out, without its menu bar and what the window
+// manager adds: the map, the side column and their margins.
+struct WindowSize {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+WindowSize FixedWindowSize(int32_t guiWidth, int32_t guiHeight);
 ScreenChoice ChooseScreenMode(const ScreenInfo& screen, int32_t staticScreenMode);
 
 // ----- font sizes
@@ -142,7 +150,7 @@ struct FrameRect {  // left, top, width, height
 };
 
 struct LayoutInput {
-  int32_t clientHeight = 0;  // of the auto window
+  int32_t clientHeight = 0;  // of the auto window, below its menu bar; GuiWidth is its width
   int32_t GuiWidth = 0;
   int32_t GuiHeight = 0;
   int32_t EffectiveScreenMode = -1;
@@ -178,5 +186,9 @@ struct MainLayout {
   int32_t windowWidth = 0;   // fixed modes only
   int32_t windowHeight = 0;
 };
+
+// The narrowest side column of each size class that holds its labels and frames: the auto window's map
+// gives up height to keep it on a work area that is tall for its width.
+inline constexpr int32_t kMinSideColumnWidth[3] = {210, 262, 292};
 
 MainLayout ComputeMainLayout(const LayoutInput& in);

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 
 #include "display/form_canvas.h"
@@ -152,11 +151,7 @@ void TForm1::DoWindowStep(WindowStep step) {
       show();
       break;
     case WindowStep::CentreWindow:
-      // Centred on the work area, so that a panel never covers the window.
-      if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect work = s->availableGeometry();
-        move(work.left() + work.width() / 2 - width() / 2, work.top() + work.height() / 2 - height() / 2);
-      }
+      CentreOnWorkArea();
       break;
     case WindowStep::CheckScreenModeMenu: {
       const char* item = "Autosize1";

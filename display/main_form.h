@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,7 @@ class QLabel;
 class MapImage;
 class TfrmRCM;
 class TrayIcon;
+class WindowFrameWatch;
 
 // The main window: the widgets, the drawing and the hooks' overrides over the window-free state.
 class TForm1 : public QMainWindow, public ZarvaneState, public DialogOwnerHost {
@@ -61,7 +63,14 @@ class TForm1 : public QMainWindow, public ZarvaneState, public DialogOwnerHost {
   int32_t getScreenRes();
   int32_t getScreenRes(const ScreenInfo& screen);
   void FontsizeAdapter() override;
+  void FontsizeAdapter(const ScreenInfo& screen);
   void LayoutMainWindow(bool mapPresent, bool mapOnly) override;
+  // The window on the desktop (display/window_placement.cpp): the auto window takes the work area less
+  // the frame the window manager adds, a fixed window is centred on it with its frame, and either follows
+  // a frame or a work area that changes later.
+  void PlaceMainWindow();
+  void CentreOnWorkArea();
+  void FollowWindowFrame();
   void InitMapGeometry() override;
   void SetMapScale(bool skipOverlay) override;
   void BlitMapView();
@@ -126,6 +135,10 @@ class TForm1 : public QMainWindow, public ZarvaneState, public DialogOwnerHost {
   // The GPS heading arrow of the serial detector, drawn after the strikes.
   void DrawHeadingIndicator();
   void ShowMapPicture();
+  // The graph bitmaps go where the layout put the graph; the live one once its thread has placed it.
+  void PlaceGraphs(int triesLeft);
+  WindowFrameWatch* frameWatch_ = nullptr;
+  QSize autoArea_;  // the work area the auto window was chosen for
   void DrawOnMapImages(const QImage& picture, bool stretch);
   // The background after the custom map: vector map, medium or full base map.
   bool InterceptBackground();

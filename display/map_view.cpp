@@ -1,9 +1,10 @@
 // The map window's geometry: screen mode, layout, range steps, scale and the background copy.
 #include <QGuiApplication>
-#include <algorithm>
+#include <QMargins>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <string>
 
 #include "core/config_record.h"
@@ -11,10 +12,16 @@
 #include "display/canvas.h"
 #include "display/main_form.h"
 #include "display/map_image.h"
+#include "display/window_frame_watch.h"
 
 namespace {
 
-constexpr int kAutoWindowCaption = 30;  // caption and borders the window manager adds
+// The menu bar's height at a width, as the window's layout gives it: what the client area loses.
+int32_t MenuBarHeight(const QMainWindow& window, int32_t width) {
+  const QMenuBar* bar = window.menuBar();
+  const int32_t h = bar->heightForWidth(width);
+  return h >= 0 ? h : bar->sizeHint().height();
+}
 
 ScreenInfo DesktopScreen(const QMainWindow& window) {
   ScreenInfo s;
@@ -27,9 +34,14 @@ ScreenInfo DesktopScreen(const QMainWindow& window) {
   s.workWidth = work.width();
   s.workHeight = work.height();
   s.taskbarWidth = full.width() - work.width();
+  // The window manager's frame once it has framed the window; before that the style's guess at one.
+  const QMargins frame = WindowFrameWatch::FrameOf(window);
   const QStyle* style = window.style();
-  s.windowChromeHeight = style->pixelMetric(QStyle::PM_TitleBarHeight) + window.menuBar()->sizeHint().height() +
-                         2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+  const int32_t border = style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+  const bool framed = !frame.isNull();
+  s.windowChromeHeight = MenuBarHeight(window, s.workWidth) +
+                         (framed ? frame.top() + frame.bottom() : style->pixelMetric(QStyle::PM_TitleBarHeight) + 2 * border);
+  s.windowFrameWidth = framed ? frame.left() + frame.right() : 2 * border;
   return s;
 }
 
@@ -58,12 +70,15 @@ int32_t TForm1::getScreenRes(const ScreenInfo& screen) {
   if (c.autoStyle) {
     setMinimumSize(0, 0);  // a fixed size from an earlier layout no longer holds
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    autoArea_ = QSize(c.GuiWidth, c.GuiHeight);
   }
   return c.fontDelta;
 }
 
-void TForm1::FontsizeAdapter() {
-  int32_t d = getScreenRes();
+void TForm1::FontsizeAdapter() { FontsizeAdapter(DesktopScreen(*this)); }
+
+void TForm1::FontsizeAdapter(const ScreenInfo& screen) {
+  int32_t d = getScreenRes(screen);
   WriteLog("<FontsizeAdapter()> CFG.STATIC_SCREENMODE=" + std::to_string(CFG.STATIC_SCREENMODE));
   FontSizes f = AdaptFontSizes(d, CountersFontSize, 8);
   IndicatorsFontSize = f.IndicatorsFontSize;
@@ -77,16 +92,21 @@ void TForm1::LayoutMainWindow(bool mapPresent, bool mapOnly) {
     baseMap = QImage();
     bufferMap = QImage();
   }
+  // The window is sized before its client height is read: the auto window to the work area less the
+  // frame, which the window manager tells only once it has framed the shown window.
+  if (!mapOnly) PlaceMainWindow();
   LayoutInput in;
-  in.clientHeight = centralWidget() != nullptr && isVisible() ? centralWidget()->height()
-                                                               : GuiHeight - menuBar()->sizeHint().height() - kAutoWindowCaption;
-  in.GuiWidth = GuiWidth;
+  // The auto window's client is the window less its menu bar; the window's own size is set at once,
+  // while its widgets follow only at the next pass.
+  const bool autoWindow = EffectiveScreenMode == -1;
+  in.GuiWidth = autoWindow ? width() : GuiWidth;
+  in.clientHeight = height() - MenuBarHeight(*this, in.GuiWidth);
   in.GuiHeight = GuiHeight;
   in.EffectiveScreenMode = EffectiveScreenMode;
   in.ScreenMode = ScreenMode < 0 ? 0 : ScreenMode;
   in.labelHeight = fontMetrics().height();
   in.clockHeight = fontMetrics().height() + 6;
-  in.menuBarHeight = menuBar()->sizeHint().height();
+  in.menuBarHeight = MenuBarHeight(*this, in.GuiWidth);
   in.captionHeight = 0;  // the window manager adds the caption outside the size we set
   MainLayout l = ComputeMainLayout(in);
   if (!l.valid) {
@@ -128,13 +148,7 @@ void TForm1::LayoutMainWindow(bool mapPresent, bool mapOnly) {
   StatsFrameRect = l.StatsFrameRect;
   GraphRect = l.GraphRect;
 
-  if (EffectiveScreenMode != -1) {
-    setFixedSize(l.windowWidth, l.windowHeight);
-  } else {
-    // The auto window fills the work area; the window manager's caption comes off its height.
-    resize(GuiWidth, std::max(GuiHeight - kAutoWindowCaption, 1));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().topLeft());
-  }
+  if (EffectiveScreenMode != -1) setFixedSize(l.windowWidth, l.windowHeight);
   LayoutSidePanel();
   ShowMapPicture();
 }

@@ -142,10 +142,11 @@ void TForm1::LayoutSidePanel() {
   const FrameRect& st = l.StatsFrameRect;
   FormImage->EnsureSize(st.left + st.width + 12, std::max(st.top + st.height, l.mapTop + l.mapSide) + 12);
   {
-    // A new layout starts the column afresh.
+    // A new layout starts the client area afresh: a column laid out for another window size may lie
+    // anywhere beside the map.
     Canvas c(FormImage->picture);
     c.brush = CanvasBrush{kFrameBlack, BrushStyle::Solid};
-    c.FillRect(act.left - 1, 0, FormImage->picture.width(), FormImage->picture.height());
+    c.FillRect(0, 0, FormImage->picture.width(), FormImage->picture.height());
   }
   copiedGraph_ = GraphCopyKey{};
   frameMemos_.Forget();  // the frames' areas were cleared or moved: copy them afresh
@@ -201,11 +202,21 @@ void TForm1::LayoutSidePanel() {
   // a busy day's six figures are wider than "Strikes".
   const QLabel* lastTitle = SideLabel("lbNoiseTitle");
   InitTotalsFrame(X, titleBottom + 4, lastTitle->x() + lastTitle->width() - X, G);
-  // A new strip starts dark; the last strike it showed comes back at once.
+  // A new strip starts dark; the last strike it showed comes back at once. A strip that replaces one of
+  // an earlier layout shows its lamps as they stood: each is painted only when its state changes.
   const std::string bearing = IndicatorBearingText;
   const std::string distance = IndicatorDistanceText;
+  const bool hadStrip = !Frames.indicators.bitmap.isNull();
+  const bool strikeLamp = StrikeLampOn;
+  const bool noiseLamp = NoiseLampOn;
   InitIndicatorsFrame(X, act.top + 4, false, 2 * IndicatorsFontSize, 3 * p + 2 * G);
-  if (!bearing.empty()) IndicatorsRender(bearing, distance, false, false, true);
+  if (hadStrip) {
+    StrikeLampOn = !strikeLamp;
+    NoiseLampOn = !noiseLamp;
+    IndicatorsRender(bearing, distance, strikeLamp, noiseLamp, true);
+  } else if (!bearing.empty()) {
+    IndicatorsRender(bearing, distance, false, false, true);
+  }
 
   // The distribution block at the foot of the activity frame, its title on the divider above it.
   const FrameRect& d = l.distributionBlock;

@@ -3,6 +3,8 @@
 // and the bitmap, as far as it got, is copied all the same.
 #include <QLabel>
 #include <QString>
+#include <algorithm>
+#include <array>
 #include <exception>
 #include <string>
 #include <utility>
@@ -38,6 +40,36 @@ QImage FrameBitmap(int32_t w, int32_t h) {
 
 constexpr const char* kColumnTags[4] = {"Type", "Count", "Ratio", "Multiplicity"};
 
+// The smallest text a frame steps down to for its widest figures: still readable.
+constexpr int32_t kSmallestTableSize = 6;
+
+// The class table's face: a small size reads better in the narrower one.
+QString TableFace(int32_t size) { return size < 8 ? QStringLiteral("Arial") : QStringLiteral("Tahoma"); }
+
+// The class table's text size: the frame's own, or the largest below it at which every text fits a
+// narrow side column. A percent ("100%" at its widest) needs the room between its outline and the next
+// column's sign, and after the last outline the room to the bitmap's edge; a count the room to the next
+// column and to the edge. Percents, counts and signs are bold, the minus four points larger.
+int32_t TableTextSize(Canvas& c, const DistributionBlock& d, int32_t size,
+                      const std::array<ClassShareText, 4>& texts) {
+  const int32_t edge = d.bitmap.width();
+  for (; size > kSmallestTableSize; --size) {
+    c.font = CanvasFont{TableFace(size), size, kFrameWhite, true};
+    const int32_t t = c.TextExtent("Cloud-ground").width();
+    const int32_t u = c.TextExtent("+").width();
+    const int32_t percent = c.TextExtent("100%").width();
+    int32_t count = 0;
+    for (const ClassShareText& text : texts) count = std::max(count, c.TextExtent(Q(text.count)).width());
+    const int32_t x1 = 6 + t;
+    const int32_t percentLeft = 12 + t + u + d.hc;
+    const int32_t countLeft = x1 + u + 3;
+    if (percentLeft + percent + 2 <= x1 + d.cw && percentLeft + d.cw + percent <= edge && count + 2 <= d.cw &&
+        countLeft + d.cw + count <= edge)
+      break;
+  }
+  return size;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- distribution block
@@ -72,8 +104,8 @@ void TForm1::StatFrameRender() {
   if (frameMemos_.distribution.Unchanged(0, inputs, d.bitmap)) return;
   try {
     Canvas c(d.bitmap);
-    const int32_t size = Frames.distribFontSize;
-    const QString face = size < 8 ? QStringLiteral("Arial") : QStringLiteral("Tahoma");
+    const int32_t size = TableTextSize(c, d, Frames.distribFontSize, ClassDistributionText);
+    const QString face = TableFace(size);
     c.brush = CanvasBrush{kFrameBlack, BrushStyle::Solid};
     c.FillRect(0, 0, d.w, d.h);
     c.font = CanvasFont{face, size, kFrameWhite};
@@ -202,12 +234,19 @@ void TForm1::GpsFrameRender() {
     const QSize unit = c.TextExtent(Q(g.speedUnit));
     c.TextOut(col + speed.width() + 5, y + speed.height() - unit.height() - 1, Q(g.speedUnit));
 
+    // Trip, altitude and satellites: a long trip steps their size down until it ends inside the frame.
+    const int32_t valueX = TruncToInt(col * 2.6);
+    for (; c.font.size > kSmallestTableSize; --c.font.size) {
+      int32_t widest = 0;
+      for (const std::string& value : {g.trip, g.altitude, g.satellites})
+        widest = std::max(widest, c.TextExtent(Q(value)).width());
+      if (valueX + widest <= d.bitmap.width()) break;
+    }
     c.font.colour = kFrameSilver;
     const int32_t tagX = TruncToInt(col * 2.2);
     c.TextOut(tagX, 0, "Trip");
     c.TextOut(tagX, rs, "Alt");
     c.TextOut(tagX, 2 * rs, "Sat");
-    const int32_t valueX = TruncToInt(col * 2.6);
     c.font.colour = kFrameWhite;
     c.TextOut(valueX, 0, Q(g.trip));
     c.TextOut(valueX, rs, Q(g.altitude));

@@ -12,6 +12,8 @@ OUTDIR/report_focus.png  the storm-cell report alone, in a 12-hour locale, the f
 OUTDIR/replay_setup.png  the replay window with its set-up dialog on their first show, under a window
                      manager (the whole screen)
 OUTDIR/activity_day.png  the activity graph of a day with strikes at 06:00 and 20:00 (the whole screen)
+OUTDIR/main1024.png  the main window in the auto mode on a 1024x768 desktop with a window manager (the
+                     whole screen)
 Each picture starts the program afresh through scripts/screenshot.py.
 """
 import argparse
@@ -110,6 +112,9 @@ def main():
          "--do", "type:Load Zarvane archive:" + day_folder + "/", "--do", "key:Load Zarvane archive:Return",
          "--do", "key:Load Zarvane archive:shift+Tab Down", "--do", "wait:1", "--window", "root"],
     ]
+    # The auto window on a small desktop: with its frame it fills the screen, the map and the side
+    # column whole inside it.
+    pictures.append([out("main1024.png"), "--size", "1024x768", "--wm", "--window", "root"])
     failed = False
     for args in pictures:
         if subprocess.run(shot + args).returncode != 0:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # PNGs of the main window with its storm-cell report, the replay window at 1024x, the activity graph,
-# the about box and the vector map configuration, each from the running program under Xvfb; and the
-# replay window with its set-up dialog at their first show under a window manager, and the activity
-# graph of a day with strikes at 06:00 and 20:00.
+# the about box and the vector map configuration, each from the running program under Xvfb; the
+# replay window with its set-up dialog at their first show under a window manager, the activity
+# graph of a day with strikes at 06:00 and 20:00, and the main window on a 1024x768 desktop in the
+# auto mode.
 # Usage: scripts/form_screenshots.sh [OUTDIR] [--binary PATH]   (needs make build first)
 set -euo pipefail
 exec python3 "$(dirname "$0")/form_screenshots.py" "$@"

@@ -6,7 +6,8 @@ Starts ZarvaneVesk under Xvfb in temporary XDG folders, feeds it a serial detect
 
     scripts/screenshot.sh OUT.png [--size 1280x1024] [--wait 12] [--binary build/bin/ZarvaneVesk]
                                   [--reg 'Name=dword:00000001'] [--cfg OFFSET:FMT=VALUE] [--arg ARG]
-                                  [--keep] [--key ctrl+c] [--window TITLE] [--pages N] [--page-key KEY] [--wm]
+                                  [--keep] [--key ctrl+c] [--window TITLE] [--pages N] [--page-key KEY]
+                                  [--wm] [--panel TOP,BOTTOM,LEFT,RIGHT]
 
 --reg adds a value to the program's registry key (right side in the registry-export format, e.g.
 dword:00000001 or "text"). --cfg patches the configuration record after it has been created, e.g.
@@ -17,7 +18,8 @@ after -nosplash. With --keep the folders (and the program's messages in program.
 key:WINDOW:KEYS (keys to the window with that title), click:WINDOW:X,Y (a left click at a point of the
 window), type:WINDOW:TEXT (typed into it), wait:SECONDS. --window takes another window by its title
 ("root" for the whole screen); --pages N takes N pictures, pressing --page-key in that window between them.
---wm runs openbox on the screen, so that the windows get the frames a desktop gives them.
+--wm runs a window manager (openbox) on the screen, which frames the windows as a desktop does; --panel
+gives it margins that stand for a desktop panel, in pixels off each side of the work area.
 """
 import argparse
 import os
@@ -87,6 +89,25 @@ def do_step(display, step):
         sys.exit("unknown step " + step)
     subprocess.run(command, env=env, check=True, stdout=subprocess.DEVNULL, timeout=30)
     time.sleep(1.0)
+
+
+def start_window_manager(env, folder, panel):
+    """openbox on the program's display and in its temporary folders (no settings of the user's own
+    desktop), with the panel's margins; returns once it announces its work area."""
+    top, bottom, left, right = (int(v) for v in panel.split(","))
+    rc = os.path.join(folder, "openbox-rc.xml")
+    with open(rc, "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc">\n'
+                "<margins><top>%d</top><bottom>%d</bottom><left>%d</left><right>%d</right></margins>\n"
+                "<focus><focusNew>yes</focusNew></focus>\n</openbox_config>\n" % (top, bottom, left, right))
+    wm = subprocess.Popen(["openbox", "--config-file", rc], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    announced = lambda: "= " in subprocess.run(["xprop", "-root", "_NET_WORKAREA"], env=env, capture_output=True,
+                                               text=True).stdout
+    if not wait_for(announced, 20):
+        stop(wm)
+        sys.exit("the window manager did not start")
+    return wm
 
 
 def stop(process, seconds=30):
@@ -164,7 +185,9 @@ def main():
     parser.add_argument("--pages", type=int, default=1,
                         help="pictures OUT-1.png .. OUT-N.png, --page-key sent to the window between them")
     parser.add_argument("--page-key", default="ctrl+Tab")
-    parser.add_argument("--wm", action="store_true", help="run a window manager (openbox), so windows get frames")
+    parser.add_argument("--wm", action="store_true", help="run a window manager (openbox) on the screen")
+    parser.add_argument("--panel", default="0,0,0,0",
+                        help="with --wm: TOP,BOTTOM,LEFT,RIGHT pixels a desktop panel takes off the work area")
     a = parser.parse_args()
 
     if not os.access(a.binary, os.X_OK):
@@ -229,13 +252,7 @@ def main():
     wm = None
     try:
         if a.wm:
-            # In the temporary folders too: no settings of the user's own desktop.
-            wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            # The work area is the last thing the window manager announces at its start.
-            workarea = lambda: b"=" in subprocess.run(["xprop", "-root", "_NET_WORKAREA"], env=env,
-                                                       capture_output=True).stdout
-            if not wait_for(workarea, 20):
-                sys.exit("the window manager did not start")
+            wm = start_window_manager(env, tmp, a.panel)
         detector.thread.start()
         errors = open(os.path.join(tmp, "program.err"), "w+")
         program = subprocess.Popen([a.binary, "-nosplash"] + a.arg, env=env, stdout=errors, stderr=errors)

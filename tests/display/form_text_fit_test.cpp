@@ -116,14 +116,19 @@ struct Program : MainWindowPart, OtherForms {
   }
 };
 
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 // Figures drawn right-aligned at the frame's column edges: each must start inside the frame, right of
 // the column before it.
 std::vector<std::string> FigureRowFaults(const FigureRowFrame& frame, int32_t points, const QString (&figures)[3],
-                                         const std::string& where) {
+                                         const std::string& where, bool bold = false) {
   std::vector<std::string> faults;
   QImage scratch(8, 8, QImage::Format_RGB32);
   Canvas c(scratch);
-  c.font = CanvasFont{QStringLiteral("Verdana"), points, 0xFFFFFF};
+  c.font = CanvasFont{QStringLiteral("Verdana"), points, 0xFFFFFF, bold};
   int32_t left = 0;
   for (int i = 0; i < 3; ++i) {
     const int32_t start = frame.edges[i] - c.TextExtent(figures[i]).width();
@@ -135,13 +140,101 @@ std::vector<std::string> FigureRowFaults(const FigureRowFrame& frame, int32_t po
   return faults;
 }
 
-// The main window laid out for a screen, with its side panel filled.
+// The distribution block painted by `render` into a black bitmap 40 px larger than its own, as the
+// window would get it.
+QImage PaintedLarger(TForm1& form, const std::function<void()>& render) {
+  DistributionBlock& d = form.Frames.distribution;
+  const QSize own = d.bitmap.size();
+  d.bitmap = QImage(own + QSize(40, 40), QImage::Format_RGB32);
+  d.bitmap.fill(Qt::black);
+  render();
+  QImage drawn = d.bitmap;
+  d.bitmap = QImage(own, QImage::Format_RGB32);
+  d.bitmap.fill(Qt::black);
+  return drawn;
+}
+
+// The painted side frames at their widest figures: the class table's texts inside its bitmap, its
+// percents and counts clear of each other and of the signs, outlines and bars; the serial detector's
+// GPS data inside the same bitmap; the rates and totals inside their columns.
+std::vector<std::string> PaintedFrameFaults(TForm1& form, const std::string& where) {
+  std::vector<std::string> faults;
+  auto add = [&](const std::string& what, const std::string& fault) {
+    if (!fault.empty()) faults.push_back(where + " " + what + ": " + fault);
+  };
+  const QSize own = form.Frames.distribution.bitmap.size();
+  // One strike of a class shows 100% beside 0%; a busy day's counts have six figures.
+  auto widest = [&](bool percents, bool counts) {
+    for (int cls = 0; cls < 4; ++cls) {
+      form.ClassDistribution[cls] = ClassShare{190000, 100.0};
+      form.ClassDistributionText[cls].percent = percents ? "100%" : "";
+      form.ClassDistributionText[cls].count = counts ? "190000" : "";
+    }
+  };
+  auto table = [&](bool percents, bool counts) {
+    return PaintedLarger(form, [&] {
+      widest(percents, counts);
+      form.StatFrameRender();
+    });
+  };
+  const QImage all = table(true, true);
+  add("class table", zvtest::InkBeyond(all, own));
+  add("class table percents", zvtest::InkTouching(all, table(false, true)));
+  add("class table counts", zvtest::InkTouching(all, table(true, false)));
+  form.CFG.DetectorType = 2;
+  form.GpsHeading = 359.0f;
+  form.GpsSpeed = 999.0f;
+  form.GpsAltitude = 9999.0f;
+  form.GpsSatellites = 12;
+  form.TripDistance = 999.9;  // nautical miles: "1851.9 km"
+  add("GPS data", zvtest::InkBeyond(PaintedLarger(form, [&] { form.GpsFrameRender(); }), own));
+  form.CFG.DetectorType = 0;
+  widest(true, true);
+  form.StatFrameRender();
+  const QString rates[3] = {"999", "999", "999"};
+  faults = Joined(faults, FigureRowFaults(form.Frames.counters, form.CountersFontSize, rates, where + " rates", true));
+  const QString totals[3] = {"190000", "190000", "190000"};
+  return Joined(faults, FigureRowFaults(form.Frames.totals, form.TotalsFontSize, totals, where + " totals"));
+}
+
+// The main window laid out for a screen, with the font sizes of its size class and its side panel filled.
 std::vector<std::string> MainWindowFaults(Program& p, const ScreenInfo& screen) {
-  p.form->getScreenRes(screen);
+  p.form->CountersFontSize = 20;  // the frames' base size, which every adaptation starts from
+  p.form->FontsizeAdapter(screen);
   p.form->LayoutMainWindow(false, false);
   p.form->UpdateStatusPanel();
   p.form->UpdateClockLabel(p.form->DateTimeText());
-  return FitFaults(p.form.get(), "main window");
+  const std::string where = "main window " + std::to_string(p.form->GuiWidth) + " x " +
+                            std::to_string(p.form->GuiHeight) + " mode " +
+                            std::to_string(p.form->EffectiveScreenMode);
+  return Joined(FitFaults(p.form.get(), where), PaintedFrameFaults(*p.form, where));
+}
+
+// Every layout the main window takes on the usual screens: each with and without a panel of 30 px, with
+// and without a window manager's frame (1 px borders, a 20 px caption and a 5 px foot), in every screen
+// mode; and on work areas tall for their width, where the side column is the narrowest of its class.
+std::vector<std::string> EveryLayoutFaults(Program& p) {
+  std::vector<ScreenInfo> screens;
+  for (const QSize desk : {QSize(800, 600), QSize(1024, 600), QSize(1024, 768), QSize(1280, 800), QSize(1366, 768),
+                           QSize(1920, 1080), QSize(1280, 1024)}) {
+    for (int panel : {0, 30}) {
+      for (const QSize frame : {QSize(0, 0), QSize(2, 25)}) {
+        screens.push_back(ScreenInfo{desk.width(), desk.height(), desk.width() - frame.width(),
+                                     desk.height() - panel - frame.height(), 60, 0, frame.width()});
+      }
+    }
+  }
+  for (const QSize tall : {QSize(640, 1024), QSize(1024, 1200), QSize(1152, 1400)})
+    screens.push_back(ScreenInfo{tall.width(), tall.height(), tall.width(), tall.height(), 60, 0, 0});
+  std::vector<std::string> faults;
+  for (const ScreenInfo& screen : screens) {
+    for (int32_t mode : {-1, 0, 1, 2}) {
+      p.form->CFG.STATIC_SCREENMODE = mode;
+      faults = Joined(faults, MainWindowFaults(p, screen));
+    }
+  }
+  p.form->CFG.STATIC_SCREENMODE = -1;
+  return faults;
 }
 
 struct FormCase {
@@ -149,15 +242,8 @@ struct FormCase {
   std::function<std::vector<std::string>(Program&)> faults;
 };
 
-std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 const FormCase kForms[] = {
-    {"main window", [](Program& p) { return MainWindowFaults(p, ScreenInfo{1280, 1024, 1280, 984, 60, 0}); }},
-    {"main window on a 1024 x 768 screen",
-     [](Program& p) { return MainWindowFaults(p, ScreenInfo{1024, 768, 1024, 728, 60, 0}); }},
+    {"main window", EveryLayoutFaults},
     {"configuration dialog",
      [](Program& p) {
        std::vector<std::string> faults;

@@ -381,7 +381,7 @@ TEST_F(MainMenu, AutoWindowAndItsMapFitTheWorkArea) {
   form.getScreenRes(ScreenInfo{1024, 768, 1024, 728, 60, 0});
   EXPECT_EQ(form.GuiHeight, 728);
   form.LayoutMainWindow(false, false);
-  EXPECT_LE(form.height() + 30, 728);
+  EXPECT_LE(form.frameGeometry().height(), 728);
   const int mapBottom = form.imgMap->mapTo(&form, QPoint(0, form.imgMap->height())).y();
   EXPECT_LE(mapBottom, form.height());
 }

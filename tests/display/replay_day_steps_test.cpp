@@ -16,6 +16,7 @@
 
 #include "display/form_set.h"
 #include "display/main_form.h"
+#include "display/window_frame_watch.h"
 #include "display/map_image.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
@@ -183,6 +184,11 @@ TEST(ReplayDaySteps, EveryStepAtTheTopSpeedLeavesWhatTheRecordByRecordRedrawLeft
   forms.Form1 = &form;
   form.Forms = &forms;
   form.StartUp();
+  // The reference rows were drawn on the map of a 1024 x 768 client, laid out here as on such a desktop.
+  const QMargins frame = WindowFrameWatch::FrameOf(form);
+  form.getScreenRes(ScreenInfo{1024, 768, 1024 + frame.left() + frame.right(), 768 + frame.top() + frame.bottom(), 60, 0});
+  form.LayoutMainWindow(false, false);
+  form.InitMapGeometry();
   form.CFG.MapRange = 300;
   form.CFG.StrikeBeeps = 1;
   form.CFG.NoiseBeeps = 1;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -175,6 +176,43 @@ inline std::vector<std::string> FitFaults(QWidget* form, const std::string& wher
   std::vector<std::string> faults;
   CollectFitFaults(form, where, faults);
   return faults;
+}
+
+// ----- painted frames: texts drawn into a bitmap that is copied onto the window
+
+inline bool Inked(const QImage& image, int x, int y) { return (image.pixel(x, y) & 0xFFFFFFu) != 0; }
+
+// A frame painted into a black bitmap larger than its own: ink beyond its own size is ink the window
+// never shows.
+inline std::string InkBeyond(const QImage& drawn, const QSize& own) {
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      if ((x >= own.width() || y >= own.height()) && Inked(drawn, x, y))
+        return "ink at (" + std::to_string(x) + ", " + std::to_string(y) + ") beyond its " +
+               std::to_string(own.width()) + " x " + std::to_string(own.height()) + " px";
+    }
+  }
+  return {};
+}
+
+// The same frame painted with some texts (`all`) and without them (`without`): those texts' ink is where
+// the two differ, and each of its pixels needs a clear pixel between it and everything else drawn.
+inline std::string InkTouching(const QImage& all, const QImage& without) {
+  for (int y = 0; y < all.height(); ++y) {
+    for (int x = 0; x < all.width(); ++x) {
+      if (all.pixel(x, y) == without.pixel(x, y)) continue;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= all.width() || ny >= all.height()) continue;
+          if (Inked(without, nx, ny))
+            return "ink at (" + std::to_string(x) + ", " + std::to_string(y) + ") touches other ink at (" +
+                   std::to_string(nx) + ", " + std::to_string(ny) + ")";
+        }
+      }
+    }
+  }
+  return {};
 }
 
 }  // namespace zvtest

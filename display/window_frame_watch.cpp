@@ -1,0 +1,87 @@
+#include "display/window_frame_watch.h"
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+WindowFrameWatch::WindowFrameWatch(QWidget& window, std::function<void()> changed)
+    : QObject(&window), window_(window), changed_(std::move(changed)) {
+  window.installEventFilter(this);
+  // A panel that comes, goes or changes its size changes the work area, not the window.
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] { Queue(); });
+}
+
+QMargins WindowFrameWatch::FrameOf(const QWidget& window) {
+  const QRect frame = window.frameGeometry();
+  const QRect client = window.geometry();
+  return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                  frame.bottom() - client.bottom());
+}
+
+QRect WindowFrameWatch::WorkArea() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+void WindowFrameWatch::WaitUntilShown(QWidget& window, int boundMs) {
+  const QWindow* handle = window.windowHandle();
+  if (!window.isVisible() || handle == nullptr || handle->isExposed()) return;
+  QEventLoop loop;
+  QElapsedTimer waited;
+  waited.start();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (handle->isExposed() || waited.elapsed() >= boundMs) loop.quit();
+  });
+  poll.start(10);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void WindowFrameWatch::Placed(const QMargins& frame, const QRect& workArea) {
+  frame_ = frame;
+  workArea_ = workArea;
+}
+
+bool WindowFrameWatch::eventFilter(QObject* watched, QEvent* event) {
+  // Framing moves the client inside the frame; a new frame size or a resize by the window manager comes
+  // with a move or a resize as well.
+  if (watched == &window_) {
+    switch (event->type()) {
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::WindowStateChange:
+        Queue();
+        break;
+      default:
+        break;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void WindowFrameWatch::Queue() {
+  if (queued_) return;
+  queued_ = true;
+  QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection);
+}
+
+void WindowFrameWatch::Check() {
+  queued_ = false;
+  const QWindow* handle = window_.windowHandle();
+  if (!window_.isVisible() || handle == nullptr || !handle->isExposed()) return;
+  if (window_.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  const QMargins frame = FrameOf(window_);
+  const QRect work = WorkArea();
+  if (frame == frame_ && work == workArea_) return;
+  // Taken as placed before the call: whatever the placement then does, the same frame and work area
+  // never call back again, so the window cannot chase its own resize.
+  Placed(frame, work);
+  changed_();
+}

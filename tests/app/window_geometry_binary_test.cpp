@@ -1,0 +1,245 @@
+// The real program on a real X screen, with and without a window manager and a panel: the window with
+// its frame lies inside the work area, and the screen shows the map and the side column whole inside the
+// client area, also after a window manager that started later has framed the window.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/config_file.h"
+#include "tests/app/program_runner.h"
+#include "tests/support/x_session.h"
+
+namespace {
+
+using namespace zvtest::program;
+using zvtest::ScreenMargins;
+using zvtest::XSession;
+using zvtest::XWindowGeometry;
+
+constexpr int kSettleMs = 30000;  // a sanitizer build under load frames and lays out slowly
+constexpr QRgb kSilver = 0xC0C0C0;
+
+QRgb Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
+
+// The program started on the X screen with fresh settings in a screen mode.
+class ProgramOnScreen {
+ public:
+  ProgramOnScreen(const XSession& x, int32_t screenMode) : x_(x) {
+    ConfigRecord cfg{};
+    SetConfigDefaults(cfg, dirs_.Home().string());
+    cfg.STATIC_SCREENMODE = screenMode;
+    std::filesystem::create_directories(dirs_.Home());
+    ok_ = SaveConfigFile(cfg, dirs_.Home() / kConfigFileName);
+    std::map<std::string, std::string> env = x.Environment();
+    env["XDG_CONFIG_HOME"] = dirs_.config.string();
+    env["XDG_DATA_HOME"] = dirs_.data.string();
+    env["XDG_RUNTIME_DIR"] = dirs_.runtime.string();
+    env["HOME"] = dirs_.root.string();
+    env["LSAN_OPTIONS"] = "suppressions=" ZV_TEST_DATA_DIR "/../support/lsan_system.supp:print_suppressions=0";
+    pid_ = Spawn(env, {"-debug"});
+    if (pid_ > 0) WaitUntilItCatchesSignals(pid_);
+    ok_ = ok_ && pid_ > 0 && WaitForLogLine(dirs_, "All subsystems ready to go", kStartBoundMs);
+    for (int waited = 0; ok_ && MainWindow() == 0 && waited < kSettleMs; waited += 100) usleep(100000);
+    ok_ = ok_ && MainWindow() != 0;
+  }
+  ~ProgramOnScreen() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    if (WaitExit(pid_, kStartBoundMs) < 0) {
+      kill(pid_, SIGKILL);
+      WaitExit(pid_, kStartBoundMs);
+    }
+  }
+  ProgramOnScreen(const ProgramOnScreen&) = delete;
+  ProgramOnScreen& operator=(const ProgramOnScreen&) = delete;
+
+  bool Ok() const { return ok_; }
+
+  // The side of the map the last layout made, from its log line.
+  int MapSide() const {
+    const std::string log = dirs_.Log();
+    const std::string key = "Generic map window w/h = ";
+    const size_t at = log.rfind(key);
+    return at == std::string::npos ? 0 : std::stoi(log.substr(at + key.size()));
+  }
+
+  // The largest shown window of the main window's title: the splash may carry the same one.
+  unsigned long MainWindow() const {
+    std::istringstream ids(x_.Command("xdotool search --onlyvisible --name '^Zarvane Vesk$'"));
+    unsigned long best = 0;
+    int bestArea = 0;
+    for (unsigned long id = 0; ids >> id;) {
+      const XWindowGeometry g = x_.Geometry(id);
+      if (g.valid && g.width * g.height > bestArea) {
+        best = id;
+        bestArea = g.width * g.height;
+      }
+    }
+    return best;
+  }
+
+  // What is wrong with the window as the screen shows it now; empty when nothing is.
+  std::vector<std::string> Faults() const {
+    std::vector<std::string> faults;
+    const unsigned long window = MainWindow();
+    const XWindowGeometry client = x_.Geometry(window);
+    if (!client.valid) return {"no geometry of the window"};
+    // The window with its frame inside the work area.
+    const std::vector<int> frame = x_.FrameExtents(window);  // left, right, top, bottom
+    const int l = frame.size() == 4 ? frame[0] : 0, r = frame.size() == 4 ? frame[1] : 0;
+    const int t = frame.size() == 4 ? frame[2] : 0, b = frame.size() == 4 ? frame[3] : 0;
+    std::vector<int> work = x_.WorkArea();
+    if (work.size() != 4) work = {0, 0, screenWidth_, screenHeight_};
+    const int left = client.x - l, top = client.y - t;
+    const int right = client.x + client.width + r, bottom = client.y + client.height + b;
+    if (left < work[0] || top < work[1] || right > work[0] + work[2] || bottom > work[1] + work[3])
+      faults.push_back("window with its frame from (" + std::to_string(left) + ", " + std::to_string(top) + ") to (" +
+                       std::to_string(right) + ", " + std::to_string(bottom) + ") outside the work area " +
+                       std::to_string(work[2]) + " x " + std::to_string(work[3]) + " at (" + std::to_string(work[0]) +
+                       ", " + std::to_string(work[1]) + ")");
+    // What the screen shows of the client.
+    const std::filesystem::path png = dirs_.root / "screen.png";
+    std::filesystem::remove(png);
+    x_.Command("import -window root " + png.string());
+    QImage screen(QString::fromStdString(png.string()));
+    if (screen.isNull()) return Joined(faults, {"no picture of the screen"});
+    const QImage image = screen.convertToFormat(QImage::Format_RGB32)
+                             .copy(QRect(client.x, client.y, client.width, client.height)
+                                       .intersected(QRect(0, 0, screen.width(), screen.height())));
+    // The menu bar ends where the client's left margin turns black.
+    int menuBar = 0;
+    while (menuBar < image.height() && Rgb(image, 2, menuBar) != 0) ++menuBar;
+    const int side = MapSide();
+    if (side <= 0 || menuBar + 6 + side > image.height() || 6 + side > image.width())
+      faults.push_back("map of side " + std::to_string(side) + " below a menu bar of " + std::to_string(menuBar) +
+                       " px in a client of " + std::to_string(image.width()) + " x " + std::to_string(image.height()));
+    // The side column: its lowest long silver line is the statistics frame's foot, with nothing of the
+    // column below it; its rightmost outline has the client's black beside it.
+    const int column = std::min(6 + std::max(side, 0) + 4, image.width());
+    int foot = -1, rightmost = -1;
+    for (int y = menuBar; y < image.height(); ++y) {
+      int run = 0;
+      for (int x = column; x < image.width(); ++x) {
+        run = Rgb(image, x, y) == kSilver ? run + 1 : 0;
+        if (run >= 100) foot = y;
+        if (Rgb(image, x, y) == kSilver) rightmost = std::max(rightmost, x);
+      }
+    }
+    if (foot < 0) {
+      faults.push_back("no frame outline in the side column");
+    } else {
+      for (int y = foot + 1; y < image.height(); ++y) {
+        for (int x = column; x < image.width(); ++x) {
+          if (Rgb(image, x, y) == kSilver) {
+            faults.push_back("the side column goes on below its foot at " + std::to_string(foot) + ": silver at (" +
+                             std::to_string(x) + ", " + std::to_string(y) + ") of a client " +
+                             std::to_string(image.height()) + " px high");
+            y = image.height();
+            break;
+          }
+        }
+      }
+    }
+    if (rightmost >= image.width() - 1)
+      faults.push_back("the side column reaches the client's right edge at " + std::to_string(rightmost));
+    return faults;
+  }
+
+  // Waits until the window shows no fault, at most kSettleMs; the faults it still shows then.
+  std::vector<std::string> SettledFaults() const {
+    std::vector<std::string> faults;
+    for (int waited = 0; waited <= kSettleMs; waited += 500) {
+      faults = Faults();
+      if (faults.empty()) break;
+      usleep(500000);
+    }
+    return faults;
+  }
+
+  void SetScreen(int width, int height) {
+    screenWidth_ = width;
+    screenHeight_ = height;
+  }
+
+ private:
+  static std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+
+  const XSession& x_;
+  UserDirs dirs_;
+  pid_t pid_ = -1;
+  bool ok_ = false;
+  int screenWidth_ = 0, screenHeight_ = 0;
+};
+
+std::string Listed(const std::vector<std::string>& faults) {
+  std::string list;
+  for (const std::string& f : faults) list += "\n  " + f;
+  return list;
+}
+
+struct DeskCase {
+  int width, height;
+  int panel;  // px a panel takes off the foot of the work area
+  int32_t screenMode;
+};
+
+class WindowOnTheDesktop : public testing::TestWithParam<DeskCase> {};
+
+TEST_P(WindowOnTheDesktop, FramedWindowFitsTheWorkAreaAndShowsMapAndSideColumnWhole) {
+  const DeskCase c = GetParam();
+  ScreenMargins panel;
+  panel.bottom = c.panel;
+  XSession x(c.width, c.height, true, panel);
+  ASSERT_TRUE(x.Ok());
+  ProgramOnScreen program(x, c.screenMode);
+  ASSERT_TRUE(program.Ok());
+  program.SetScreen(c.width, c.height);
+  const std::vector<std::string> faults = program.SettledFaults();
+  EXPECT_TRUE(faults.empty()) << Listed(faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenboxScreens, WindowOnTheDesktop,
+                         testing::Values(DeskCase{1024, 768, 0, -1}, DeskCase{1280, 800, 30, -1},
+                                         DeskCase{1280, 800, 30, 1}),
+                         [](const testing::TestParamInfo<DeskCase>& info) {
+                           const DeskCase& c = info.param;
+                           return std::to_string(c.width) + "x" + std::to_string(c.height) + "Panel" +
+                                  std::to_string(c.panel) + (c.screenMode < 0 ? "Auto" : "Mode" + std::to_string(c.screenMode));
+                         });
+
+TEST(WindowOnTheDesktop, WithoutAWindowManagerAndAfterOneStartsWithAPanel) {
+  XSession x(1024, 768, false);
+  ASSERT_TRUE(x.Ok());
+  ProgramOnScreen program(x, -1);
+  ASSERT_TRUE(program.Ok());
+  program.SetScreen(1024, 768);
+  std::vector<std::string> faults = program.SettledFaults();
+  EXPECT_TRUE(faults.empty()) << "without a window manager:" << Listed(faults);
+
+  // A window manager that comes later frames the window and announces a work area less its panel.
+  const std::filesystem::path rc = zvtest::MakeTempDir("openbox") / "rc.xml";
+  std::ofstream(rc) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                    << "<margins><top>0</top><bottom>40</bottom><left>0</left><right>0</right></margins>\n"
+                    << "</openbox_config>\n";
+  const std::string pidText = x.Command("openbox --config-file " + rc.string() + " >/dev/null 2>&1 & echo $!");
+  const pid_t wm = static_cast<pid_t>(std::stol(pidText.empty() ? "0" : pidText));
+  ASSERT_GT(wm, 0);
+  for (int waited = 0; waited < kSettleMs && x.WorkArea().size() != 4; waited += 100) usleep(100000);
+  const std::vector<int> work = x.WorkArea();
+  ASSERT_EQ(work.size(), 4u);
+  EXPECT_EQ(work[3], 768 - 40);
+  faults = program.SettledFaults();
+  EXPECT_TRUE(faults.empty()) << "after the window manager started:" << Listed(faults);
+  kill(wm, SIGTERM);
+}
+
+}  // namespace
