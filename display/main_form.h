@@ -70,7 +70,7 @@ class TForm1 : public QMainWindow, public ZarvaneState, public DialogOwnerHost {
   // a frame or a work area that changes later.
   void PlaceMainWindow();
   void CentreOnWorkArea();
-  void FollowWindowFrame();
+  void FollowWindowFrame(bool unplaced);
   void InitMapGeometry() override;
   void SetMapScale(bool skipOverlay) override;
   void BlitMapView();

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <QWindow>
 
-WindowFrameWatch::WindowFrameWatch(QWidget& window, std::function<void()> changed)
+WindowFrameWatch::WindowFrameWatch(QWidget& window, std::function<void(bool)> changed)
     : QObject(&window), window_(window), changed_(std::move(changed)) {
   window.installEventFilter(this);
   // A panel that comes, goes or changes its size changes the work area, not the window.
@@ -79,9 +79,13 @@ void WindowFrameWatch::Check() {
   if (window_.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
   const QMargins frame = FrameOf(window_);
   const QRect work = WorkArea();
+  // A window shown again (from the tray) is unframed for a moment before the window manager frames it
+  // as before: it keeps its place meanwhile.
+  if (frame.isNull() && !frame_.isNull()) return;
   if (frame == frame_ && work == workArea_) return;
   // Taken as placed before the call: whatever the placement then does, the same frame and work area
   // never call back again, so the window cannot chase its own resize.
+  const bool unplaced = frame_.isNull() || work != workArea_;
   Placed(frame, work);
-  changed_();
+  changed_(unplaced);
 }

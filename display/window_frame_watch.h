@@ -10,11 +10,12 @@ class QWidget;
 // What the window manager adds around a top-level window (caption and borders) is known only once it
 // has framed the shown window, a moment after the window asked to be shown; without a window manager
 // there is none. The watch calls back, once and queued, when the frame or the work area differ from
-// those the window was last placed for. A window maximised, minimised or full screen is the window
+// those the window was last placed for: with `unplaced` true when the window was placed before it had a
+// frame or for another work area, false when only a frame it already had changed. A window maximised, minimised or full screen is the window
 // manager's to place, and is left alone until it is normal again.
 class WindowFrameWatch : public QObject {
  public:
-  WindowFrameWatch(QWidget& window, std::function<void()> changed);
+  WindowFrameWatch(QWidget& window, std::function<void(bool unplaced)> changed);
 
   // The frame around the window as it stands: none before the window manager has framed it.
   static QMargins FrameOf(const QWidget& window);
@@ -35,7 +36,7 @@ class WindowFrameWatch : public QObject {
   void Check();
 
   QWidget& window_;
-  std::function<void()> changed_;
+  std::function<void(bool)> changed_;
   QMargins frame_;
   QRect workArea_;
   bool queued_ = false;

@@ -23,7 +23,7 @@ constexpr int kGraphPlaceTries = 50;
 void TForm1::PlaceMainWindow() {
   if (frameWatch_ == nullptr) {
     WindowFrameWatch::WaitUntilShown(*this, kFrameWaitMs);
-    frameWatch_ = new WindowFrameWatch(*this, [this] { FollowWindowFrame(); });
+    frameWatch_ = new WindowFrameWatch(*this, [this](bool unplaced) { FollowWindowFrame(unplaced); });
   }
   const QMargins frame = WindowFrameWatch::FrameOf(*this);
   const QRect work = WindowFrameWatch::WorkArea();
@@ -44,9 +44,11 @@ void TForm1::CentreOnWorkArea() {
   move(work.left() + work.width() / 2 - w / 2, work.top() + work.height() / 2 - h / 2);
 }
 
-void TForm1::FollowWindowFrame() {
+void TForm1::FollowWindowFrame(bool unplaced) {
+  // A fixed window is centred again only when it was centred without its frame or on another work area:
+  // a window the user moved, or one restored from the tray, keeps its place.
   if (EffectiveScreenMode != -1) {
-    CentreOnWorkArea();
+    if (unplaced) CentreOnWorkArea();
     return;
   }
   autoArea_ = WindowFrameWatch::WorkArea().size();
