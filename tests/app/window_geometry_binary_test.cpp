@@ -225,21 +225,17 @@ TEST(WindowOnTheDesktop, WithoutAWindowManagerAndAfterOneStartsWithAPanel) {
   EXPECT_TRUE(faults.empty()) << "without a window manager:" << Listed(faults);
 
   // A window manager that comes later frames the window and announces a work area less its panel.
-  const std::filesystem::path rc = zvtest::MakeTempDir("openbox") / "rc.xml";
-  std::ofstream(rc) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                    << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
-                    << "<margins><top>0</top><bottom>40</bottom><left>0</left><right>0</right></margins>\n"
-                    << "</openbox_config>\n";
-  const std::string pidText = x.Command("openbox --config-file " + rc.string() + " >/dev/null 2>&1 & echo $!");
-  const pid_t wm = static_cast<pid_t>(std::stol(pidText.empty() ? "0" : pidText));
+  ScreenMargins later;
+  later.bottom = 40;
+  const pid_t wm = x.StartWindowManager(later);
   ASSERT_GT(wm, 0);
-  for (int waited = 0; waited < kSettleMs && x.WorkArea().size() != 4; waited += 100) usleep(100000);
   const std::vector<int> work = x.WorkArea();
   ASSERT_EQ(work.size(), 4u);
   EXPECT_EQ(work[3], 768 - 40);
   faults = program.SettledFaults();
   EXPECT_TRUE(faults.empty()) << "after the window manager started:" << Listed(faults);
   kill(wm, SIGTERM);
+  waitpid(wm, nullptr, 0);
 }
 
 }  // namespace

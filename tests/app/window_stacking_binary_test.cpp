@@ -1,7 +1,6 @@
 // The real program on a real X screen with a window manager: a box or dialog opened from a dialog lies
 // above every window of the program, and forms minimised with the main window come back with it.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,19 +175,8 @@ class ProgramOnScreen {
 class TrayHost {
  public:
   explicit TrayHost(const XSession& x) {
-    const std::string display = x.Display();
-    pid_ = fork();
-    if (pid_ == 0) {
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, 1);
-        dup2(null, 2);
-      }
-      setenv("DISPLAY", display.c_str(), 1);
-      execlp("trayer", "trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100",
-             "--heighttype", "pixel", "--height", "24", static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    pid_ = x.StartOnDisplay({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100",
+                             "--heighttype", "pixel", "--height", "24"});
     ok_ = pid_ > 0 && WaitFor([&] { return x.StackingOrder().size() == 1; });
   }
   ~TrayHost() {

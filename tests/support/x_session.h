@@ -54,37 +54,50 @@ class XSession {
     close(fds[0]);
     if (number.empty()) return;
     display_ = ":" + number;
-    if (windowManager) {
-      const auto rc = std::filesystem::absolute(dir_ / "rc.xml");
-      std::ofstream(rc) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                        << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
-                        << "<margins><top>" << margins.top << "</top><bottom>" << margins.bottom
-                        << "</bottom><left>" << margins.left << "</left><right>" << margins.right
-                        << "</right></margins>\n"
-                        << "<focus><focusNew>yes</focusNew></focus>\n"
-                        << "</openbox_config>\n";
-      const std::string rcText = rc.string();
-      const std::string displayText = display_;
-      wm_ = fork();
-      if (wm_ == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-          dup2(null, 1);
-          dup2(null, 2);
-        }
-        setenv("DISPLAY", displayText.c_str(), 1);
-        execlp("openbox", "openbox", "--config-file", rcText.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      for (int waited = 0; waited < 20000; waited += 50) {
-        // The work area comes last of what the window manager announces at its start.
-        if (Command("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos &&
-            WorkArea().size() == 4)
-          break;
-        usleep(50000);
-      }
-    }
+    if (windowManager) wm_ = StartWindowManager(margins);
     ok_ = true;
+  }
+
+  // openbox on this screen with margins that stand for a desktop panel; returns its pid once it has
+  // announced its work area (at most 20 s), or -1.
+  pid_t StartWindowManager(const ScreenMargins& margins) const {
+    const auto rc = std::filesystem::absolute(dir_ / ("rc" + std::to_string(++configs_) + ".xml"));
+    std::ofstream(rc) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                      << "<margins><top>" << margins.top << "</top><bottom>" << margins.bottom
+                      << "</bottom><left>" << margins.left << "</left><right>" << margins.right
+                      << "</right></margins>\n"
+                      << "<focus><focusNew>yes</focusNew></focus>\n"
+                      << "</openbox_config>\n";
+    const pid_t pid = StartOnDisplay({"openbox", "--config-file", rc.string()});
+    for (int waited = 0; pid > 0 && waited < 20000; waited += 50) {
+      // The work area comes last of what the window manager announces at its start.
+      if (Command("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos &&
+          WorkArea().size() == 4)
+        break;
+      usleep(50000);
+    }
+    return pid;
+  }
+
+  // A program on this screen, its output silenced (a window manager, a tray host); its pid, or -1.
+  pid_t StartOnDisplay(const std::vector<std::string>& argv) const {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const std::string display = display_;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+      }
+      setenv("DISPLAY", display.c_str(), 1);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+    return pid;
   }
 
   ~XSession() {
@@ -212,6 +225,7 @@ class XSession {
   std::string display_;
   pid_t xvfb_ = -1;
   pid_t wm_ = -1;
+  mutable int configs_ = 0;  // window manager configurations written
   bool ok_ = false;
 };
 
