@@ -12,7 +12,7 @@
 #include "display/canvas.h"
 #include "display/main_form.h"
 #include "display/map_image.h"
-#include "display/window_frame_watch.h"
+#include "display/frame_place.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ ScreenInfo DesktopScreen(const QMainWindow& window) {
   s.workHeight = work.height();
   s.taskbarWidth = full.width() - work.width();
   // The window manager's frame once it has framed the window; before that the style's guess at one.
-  const QMargins frame = WindowFrameWatch::FrameOf(window);
+  const QMargins frame = KnownFrame(&window);
   const QStyle* style = window.style();
   const int32_t border = style->pixelMetric(QStyle::PM_DefaultFrameWidth);
   const bool framed = !frame.isNull();

@@ -1,5 +1,7 @@
 #include "display/window_frame_watch.h"
 
+#include "display/frame_place.h"
+
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -15,13 +17,6 @@ WindowFrameWatch::WindowFrameWatch(QWidget& window, std::function<void(bool)> ch
   // A panel that comes, goes or changes its size changes the work area, not the window.
   if (QScreen* screen = QGuiApplication::primaryScreen())
     connect(screen, &QScreen::availableGeometryChanged, this, [this] { Queue(); });
-}
-
-QMargins WindowFrameWatch::FrameOf(const QWidget& window) {
-  const QRect frame = window.frameGeometry();
-  const QRect client = window.geometry();
-  return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                  frame.bottom() - client.bottom());
 }
 
 QRect WindowFrameWatch::WorkArea() {
@@ -77,7 +72,7 @@ void WindowFrameWatch::Check() {
   const QWindow* handle = window_.windowHandle();
   if (!window_.isVisible() || handle == nullptr || !handle->isExposed()) return;
   if (window_.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-  const QMargins frame = FrameOf(window_);
+  const QMargins frame = KnownFrame(&window_);
   const QRect work = WorkArea();
   // A window shown again (from the tray) is unframed for a moment before the window manager frames it
   // as before: it keeps its place meanwhile.

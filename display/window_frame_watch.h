@@ -17,8 +17,6 @@ class WindowFrameWatch : public QObject {
  public:
   WindowFrameWatch(QWidget& window, std::function<void(bool unplaced)> changed);
 
-  // The frame around the window as it stands: none before the window manager has framed it.
-  static QMargins FrameOf(const QWidget& window);
   // The primary screen's work area: the screen less the desktop's panels.
   static QRect WorkArea();
   // Serves events, but no user input, until the window manager has shown the window (and so framed it),

@@ -8,6 +8,7 @@
 
 #include "core/storm_cell.h"
 #include "core/zv24_graph.h"
+#include "display/frame_place.h"
 #include "display/main_form.h"
 #include "display/window_frame_watch.h"
 
@@ -25,7 +26,7 @@ void TForm1::PlaceMainWindow() {
     WindowFrameWatch::WaitUntilShown(*this, kFrameWaitMs);
     frameWatch_ = new WindowFrameWatch(*this, [this](bool unplaced) { FollowWindowFrame(unplaced); });
   }
-  const QMargins frame = WindowFrameWatch::FrameOf(*this);
+  const QMargins frame = KnownFrame(this);
   const QRect work = WindowFrameWatch::WorkArea();
   frameWatch_->Placed(frame, work);
   if (EffectiveScreenMode != -1) return;
@@ -38,7 +39,7 @@ void TForm1::PlaceMainWindow() {
 void TForm1::CentreOnWorkArea() {
   // Centred with its frame, so that a panel never covers the window and no border leaves the work area.
   const QRect work = WindowFrameWatch::WorkArea();
-  const QMargins frame = WindowFrameWatch::FrameOf(*this);
+  const QMargins frame = KnownFrame(this);
   const int32_t w = width() + frame.left() + frame.right();
   const int32_t h = height() + frame.top() + frame.bottom();
   move(work.left() + work.width() / 2 - w / 2, work.top() + work.height() / 2 - h / 2);

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "display/form_set.h"
+#include "display/frame_place.h"
 #include "display/main_form.h"
-#include "display/window_frame_watch.h"
 #include "display/map_image.h"
 #include "platform/clock.h"
 #include "platform/registry_store.h"
@@ -185,7 +185,7 @@ TEST(ReplayDaySteps, EveryStepAtTheTopSpeedLeavesWhatTheRecordByRecordRedrawLeft
   form.Forms = &forms;
   form.StartUp();
   // The reference rows were drawn on the map of a 1024 x 768 client, laid out here as on such a desktop.
-  const QMargins frame = WindowFrameWatch::FrameOf(form);
+  const QMargins frame = KnownFrame(&form);
   form.getScreenRes(ScreenInfo{1024, 768, 1024 + frame.left() + frame.right(), 768 + frame.top() + frame.bottom(), 60, 0});
   form.LayoutMainWindow(false, false);
   form.InitMapGeometry();
