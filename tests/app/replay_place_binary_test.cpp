@@ -73,13 +73,21 @@ bool WaitHidden(const XSession& x, const std::string& title, int boundMs = 20000
 
 // Gives the titled window the keyboard focus and sends it keys, or clicks at a point of it.
 void Keys(const XSession& x, const std::string& title, const std::string& keys) {
-  x.Command("timeout 30 xdotool search --sync --onlyvisible --name '^" + title + "' windowfocus --sync key " + keys);
+  x.Command("timeout 30 xdotool search --sync --onlyvisible --name '^" + title + "' windowfocus --sync");
+  x.TypeKeys(keys);
 }
 void Click(const XSession& x, const std::string& title, int cx, int cy) {
   // From elsewhere, so that the window sees the pointer come in.
   x.Command("xdotool mousemove 0 0");
-  x.Command("timeout 30 xdotool search --sync --onlyvisible --name '^" + title + "' windowfocus --sync mousemove --window %1 " +
-            std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+  x.Command("timeout 30 xdotool search --sync --onlyvisible --name '^" + title + "' windowfocus --sync");
+  x.ClickAt(ShownWindow(x, title), cx, cy);
+}
+
+// The window the window manager has given the keyboard to.
+unsigned long ActiveWindow(const XSession& x) {
+  const std::string out = x.Command("xprop -root _NET_ACTIVE_WINDOW");
+  const size_t at = out.find('#');
+  return at == std::string::npos ? 0 : std::stoul(out.substr(at + 1), nullptr, 16);
 }
 
 TEST(ReplayWindowOnADesktop, FirstAndLaterShowsPutTheWindowAndItsSetupDialogAtTheSamePlaces) {
@@ -105,22 +113,19 @@ TEST(ReplayWindowOnADesktop, FirstAndLaterShowsPutTheWindowAndItsSetupDialogAtTh
     replay[show] = SettledFrame(x, "Archive replay");
     ASSERT_NE(replay[show], Frame{});
     const Frame main = SettledFrame(x, "Zarvane Vesk$");
-    // The set-up button at the first row's right end; clicked again should the click not have arrived.
-    for (int tries = 0; tries < 5 && ShownWindow(x, "Replay setup$") == 0; ++tries) {
-      Click(x, "Archive replay", 178 + 8, 1 + 8);
-      WaitShown(x, "Replay setup$", 5000);
-    }
+    // The set-up button at the first row's right end.
+    Click(x, "Archive replay", 178 + 8, 1 + 8);
     setup[show] = SettledFrame(x, "Replay setup$");
     ASSERT_NE(setup[show], Frame{});
     EXPECT_EQ(setup[show].x, replay[show].x);
     EXPECT_EQ(setup[show].y, replay[show].y + replay[show].height + 5);
-    // Escape closes the replay window and its dialog; asked again should the dialog have kept the key.
-    for (int tries = 0; tries < 5 && ShownWindow(x, "Archive replay") != 0; ++tries) {
-      Keys(x, "Archive replay", "Escape");
-      WaitHidden(x, "Archive replay", 3000);
-    }
+    // Escape closes the replay window and its dialog, and the keyboard goes back to the main window,
+    // whose keys (Ctrl+R again) work at once.
+    Keys(x, "Archive replay", "Escape");
     ASSERT_TRUE(WaitHidden(x, "Archive replay"));
     ASSERT_TRUE(WaitHidden(x, "Replay setup$"));
+    for (int waited = 0; waited < 20000 && ActiveWindow(x) != ShownWindow(x, "Zarvane Vesk$"); waited += 50) usleep(50000);
+    EXPECT_EQ(ActiveWindow(x), ShownWindow(x, "Zarvane Vesk$"));
     for (Frame* f : {&replay[show], &setup[show]}) {
       f->x -= main.x;
       f->y -= main.y;

@@ -112,15 +112,17 @@ class ProgramOnScreen {
 
   // Keys to a window, focused first.
   void Key(unsigned long w, const std::string& keys) const {
-    x_.Command("xdotool windowactivate --sync " + std::to_string(w) + " key --clearmodifiers " + keys);
+    x_.Command("xdotool windowactivate --sync " + std::to_string(w));
+    x_.TypeKeys(keys);
     usleep(300000);
   }
   void Type(unsigned long w, const std::string& text) const {
-    x_.Command("xdotool windowactivate --sync " + std::to_string(w) + " type --delay 10 '" + text + "'");
+    x_.Command("xdotool windowactivate --sync " + std::to_string(w));
+    x_.TypeText(text);
   }
   void Click(unsigned long w, int x, int y, int button = 1) const {
-    x_.Command("xdotool windowactivate --sync " + std::to_string(w) + " mousemove --window " + std::to_string(w) +
-               " " + std::to_string(x) + " " + std::to_string(y) + " click " + std::to_string(button));
+    x_.Command("xdotool windowactivate --sync " + std::to_string(w));
+    x_.ClickAt(w, x, y, button);
     usleep(300000);
   }
   // Types a path into an open file dialog and confirms it.

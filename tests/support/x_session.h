@@ -137,6 +137,19 @@ class XSession {
     return out;
   }
 
+  // Keys typed on the keyboard, as a user types them, to the window that has the focus. A command of
+  // their own: xdotool sends a key addressed to a window through the test extension only while that window
+  // has the focus, and as a synthetic event to it otherwise. A press that opens or closes a window moves
+  // the focus, and its release then never reaches the server: the key stays held, repeats into the next
+  // window, and its next press is swallowed.
+  void TypeKeys(const std::string& keys) const { Command("xdotool key --clearmodifiers " + keys); }
+  void TypeText(const std::string& text) const { Command("xdotool type --delay 10 '" + text + "'"); }
+  // A click at a point of the window, made the same way: the pointer goes there, then the button.
+  void ClickAt(unsigned long window, int x, int y, int button = 1) const {
+    Command("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
+    Command("xdotool click " + std::to_string(button));
+  }
+
   // The managed windows from bottom to top, as the window manager stacks them.
   std::vector<unsigned long> StackingOrder() const {
     return WindowList(Command("xprop -root _NET_CLIENT_LIST_STACKING"));
