@@ -230,7 +230,8 @@ void ZarvaneState::InitSubsystems() {
   DoWindowStep(WindowStep::ShowWindow);
   // 20.
   LayoutMainWindow(mapLoaded, false);
-  if (CFG.STATIC_SCREENMODE != -1) DoWindowStep(WindowStep::CentreWindow);
+  // The auto setting also takes a fixed window on a wide work area: centred like a chosen one.
+  if (EffectiveScreenMode != -1) DoWindowStep(WindowStep::CentreWindow);
   // 21.
   InitMapGeometry();
   // 22.

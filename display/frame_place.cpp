@@ -63,11 +63,7 @@ class FramePlacer : public QObject {
     if (exposed) settling_ = false;
   }
 
-  // The client area goes where the frame puts it; the window manager builds the frame around it.
-  void MoveClient(const QMargins& frame) {
-    const QPoint client = where_(frame) + QPoint(frame.left(), frame.top());
-    if (window_->geometry().topLeft() != client) window_->setGeometry(QRect(client, window_->size()));
-  }
+  void MoveClient(const QMargins& frame) { MoveFrameTo(window_, where_(frame), frame); }
 
   QWidget* window_;
   FramePosition where_;
@@ -91,6 +87,12 @@ QMargins KnownFrame(const QWidget* window) {
   const QMargins kept(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                       frame.bottom() - client.bottom());
   return Plausible(kept) ? kept : QMargins();
+}
+
+void MoveFrameTo(QWidget* window, QPoint topLeft, const QMargins& frame) {
+  // The client area goes where the frame puts it; the window manager builds the frame around it.
+  const QPoint client = topLeft + QPoint(frame.left(), frame.top());
+  if (window->geometry().topLeft() != client) window->setGeometry(QRect(client, window->size()));
 }
 
 QMargins ExpectedFrame(const QWidget* window, std::initializer_list<const QWidget*> likeWindows) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <functional>
@@ -139,6 +140,7 @@ class TForm1 : public QMainWindow, public ZarvaneState, public DialogOwnerHost {
   void PlaceGraphs(int triesLeft);
   WindowFrameWatch* frameWatch_ = nullptr;
   QSize autoArea_;  // the work area the auto window was chosen for
+  std::optional<QPoint> centredAt_;  // where the last centring put the fixed window's client
   void DrawOnMapImages(const QImage& picture, bool stretch);
   // The background after the custom map: vector map, medium or full base map.
   bool InterceptBackground();

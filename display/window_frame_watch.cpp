@@ -14,6 +14,7 @@
 WindowFrameWatch::WindowFrameWatch(QWidget& window, std::function<void(bool)> changed)
     : QObject(&window), window_(window), changed_(std::move(changed)) {
   window.installEventFilter(this);
+  WatchHandle();
   // A panel that comes, goes or changes its size changes the work area, not the window.
   if (QScreen* screen = QGuiApplication::primaryScreen())
     connect(screen, &QScreen::availableGeometryChanged, this, [this] { Queue(); });
@@ -43,11 +44,19 @@ void WindowFrameWatch::Placed(const QMargins& frame, const QRect& workArea) {
   workArea_ = workArea;
 }
 
+void WindowFrameWatch::WatchHandle() {
+  if (QWindow* handle = window_.windowHandle()) handle->installEventFilter(this);
+}
+
 bool WindowFrameWatch::eventFilter(QObject* watched, QEvent* event) {
-  // Framing moves the client inside the frame; a new frame size or a resize by the window manager comes
-  // with a move or a resize as well.
+  // A new frame size or a resize by the window manager comes with a move or a resize. A window manager
+  // that starts later frames the shown window where it stands: the client neither moves nor resizes, but
+  // is unmapped and mapped again into the frame, and so exposed.
   if (watched == &window_) {
     switch (event->type()) {
+      case QEvent::WinIdChange:
+        WatchHandle();
+        break;
       case QEvent::Move:
       case QEvent::Resize:
       case QEvent::Show:
@@ -57,6 +66,8 @@ bool WindowFrameWatch::eventFilter(QObject* watched, QEvent* event) {
       default:
         break;
     }
+  } else if (event->type() == QEvent::Expose && watched == window_.windowHandle()) {
+    Queue();
   }
   return QObject::eventFilter(watched, event);
 }

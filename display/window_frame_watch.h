@@ -9,9 +9,10 @@ class QWidget;
 
 // What the window manager adds around a top-level window (caption and borders) is known only once it
 // has framed the shown window, a moment after the window asked to be shown; without a window manager
-// there is none. The watch calls back, once and queued, when the frame or the work area differ from
-// those the window was last placed for: with `unplaced` true when the window was placed before it had a
-// frame or for another work area, false when only a frame it already had changed. A window maximised, minimised or full screen is the window
+// there is none, and one that starts later frames the window where it stands. The watch calls back, once
+// and queued, when the frame or the work area differ from those the window was last placed for: with
+// `unplaced` true when the window was placed before it had a frame or for another work area, false when
+// only a frame it already had changed. A window maximised, minimised or full screen is the window
 // manager's to place, and is left alone until it is normal again.
 class WindowFrameWatch : public QObject {
  public:
@@ -30,6 +31,7 @@ class WindowFrameWatch : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void WatchHandle();
   void Queue();
   void Check();
 

@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QRect>
 #include <QTimer>
+#include <QPoint>
 #include <algorithm>
 
 #include "core/storm_cell.h"
@@ -33,7 +34,7 @@ void TForm1::PlaceMainWindow() {
   // The window with its caption and borders fills the work area the mode was chosen for.
   resize(std::max(autoArea_.width() - frame.left() - frame.right(), 1),
          std::max(autoArea_.height() - frame.top() - frame.bottom(), 1));
-  move(work.topLeft());
+  MoveFrameTo(this, work.topLeft(), frame);
 }
 
 void TForm1::CentreOnWorkArea() {
@@ -42,14 +43,17 @@ void TForm1::CentreOnWorkArea() {
   const QMargins frame = KnownFrame(this);
   const int32_t w = width() + frame.left() + frame.right();
   const int32_t h = height() + frame.top() + frame.bottom();
-  move(work.left() + work.width() / 2 - w / 2, work.top() + work.height() / 2 - h / 2);
+  MoveFrameTo(this, QPoint(work.left() + work.width() / 2 - w / 2, work.top() + work.height() / 2 - h / 2), frame);
+  centredAt_ = geometry().topLeft();
 }
 
 void TForm1::FollowWindowFrame(bool unplaced) {
-  // A fixed window is centred again only when it was centred without its frame or on another work area:
-  // a window the user moved, or one restored from the tray, keeps its place.
+  // A fixed window is centred again when it was centred without its frame or on another work area, or
+  // when its frame changed while it stood where it was centred (a window manager draws a fixed-size
+  // window's borders thinner): a window the user moved keeps its place, and so does one restored from
+  // the tray.
   if (EffectiveScreenMode != -1) {
-    if (unplaced) CentreOnWorkArea();
+    if (unplaced || (centredAt_ && geometry().topLeft() == *centredAt_)) CentreOnWorkArea();
     return;
   }
   autoArea_ = WindowFrameWatch::WorkArea().size();

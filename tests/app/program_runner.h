@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +20,17 @@
 #include "tests/support/test_env.h"
 
 namespace zvtest::program {
+
+// Polls until done() holds or boundMs of wall-clock time have passed; true when it holds. The bound is the
+// clock's, not a count of polls: on a loaded machine each poll (a command, a screen grab) takes long itself.
+inline bool WaitUntil(const std::function<bool()>& done, int boundMs, int pollMs = 20) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    usleep(static_cast<useconds_t>(pollMs) * 1000);
+  }
+}
 
 inline const char* const kBinary = ZV_TEST_BIN_DIR "/ZarvaneVesk";
 inline constexpr int kStartBoundMs = 60000;  // a sanitizer build under load starts slowly
@@ -65,6 +78,9 @@ inline pid_t Spawn(const std::map<std::string, std::string>& env, const std::vec
     if (!env.count(entry.substr(0, entry.find('=')))) envText.push_back(entry);
   }
   for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
+  // A test run by hand, outside ctest, gives the program the same leak suppressions as ctest does.
+  if (!env.count("LSAN_OPTIONS") && getenv("LSAN_OPTIONS") == nullptr)
+    envText.push_back("LSAN_OPTIONS=suppressions=" ZV_TEST_DATA_DIR "/../support/lsan.supp:print_suppressions=0");
   std::vector<char*> envp;
   for (auto& e : envText) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -100,17 +116,16 @@ inline pid_t Spawn(const std::map<std::string, std::string>& env, const std::vec
 inline void WaitUntilItCatchesSignals(pid_t pid, bool hangUpIgnored = false) {
   const uint64_t wanted = (uint64_t{1} << (SIGTERM - 1)) | (uint64_t{1} << (SIGINT - 1)) |
                           (hangUpIgnored ? 0 : uint64_t{1} << (SIGHUP - 1));
-  for (int waited = 0; waited <= kStartBoundMs; waited += 2) {
+  WaitUntil([&] {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     bool gone = !status;
     while (std::getline(status, line)) {
       if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos) gone = true;
-      if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & wanted) == wanted) return;
+      if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & wanted) == wanted) return true;
     }
-    if (gone) return;
-    usleep(2000);
-  }
+    return gone;
+  }, kStartBoundMs, 2);
 }
 
 inline pid_t Start(const UserDirs& dirs, const std::vector<std::string>& args, const SpawnOptions& options) {
@@ -130,22 +145,21 @@ inline pid_t Start(const UserDirs& dirs, const std::vector<std::string>& args, c
 
 // Polls for the child's end; -1 when it still runs after boundMs.
 inline int WaitExit(pid_t pid, int boundMs, bool serveEvents = false) {
-  for (int waited = 0; waited <= boundMs; waited += 10) {
+  int result = -1;
+  WaitUntil([&] {
     int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return true;
+    }
     if (serveEvents) QCoreApplication::processEvents();
-    usleep(10000);
-  }
-  return -1;
+    return false;
+  }, boundMs, 10);
+  return result;
 }
 
 inline bool WaitForLogLine(const UserDirs& dirs, const std::string& text, int boundMs) {
-  for (int waited = 0; waited <= boundMs; waited += 20) {
-    if (dirs.Log().find(text) != std::string::npos) return true;
-    usleep(20000);
-  }
-  return false;
+  return WaitUntil([&] { return dirs.Log().find(text) != std::string::npos; }, boundMs);
 }
 
 }  // namespace zvtest::program

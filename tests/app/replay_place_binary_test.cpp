@@ -38,37 +38,24 @@ unsigned long ShownWindow(const XSession& x, const std::string& title) {
 Frame SettledFrame(const XSession& x, const std::string& title) {
   Frame last;
   int still = 0;
-  for (int waited = 0; waited < 20000; waited += 50) {
-    usleep(50000);
+  const bool settled = WaitUntil([&] {
     const unsigned long id = ShownWindow(x, title);
     const zvtest::XWindowGeometry g = id ? x.Geometry(id) : zvtest::XWindowGeometry{};
     const std::vector<int> e = id ? x.FrameExtents(id) : std::vector<int>{};  // left, right, top, bottom
     if (!g.valid || e.size() != 4) {
       still = 0;
-      continue;
+      return false;
     }
     const Frame now{g.x - e[0], g.y - e[2], g.width + e[0] + e[1], g.height + e[2] + e[3]};
     still = now == last ? still + 1 : 0;
     last = now;
-    if (still == 6) return now;
-  }
-  return {};
-}
-
-bool WaitShown(const XSession& x, const std::string& title, int boundMs) {
-  for (int waited = 0; waited < boundMs; waited += 50) {
-    if (ShownWindow(x, title) != 0) return true;
-    usleep(50000);
-  }
-  return false;
+    return still == 6;
+  }, 30000, 50);
+  return settled ? last : Frame{};
 }
 
 bool WaitHidden(const XSession& x, const std::string& title, int boundMs = 20000) {
-  for (int waited = 0; waited < boundMs; waited += 50) {
-    if (ShownWindow(x, title) == 0) return true;
-    usleep(50000);
-  }
-  return false;
+  return WaitUntil([&] { return ShownWindow(x, title) == 0; }, boundMs, 50);
 }
 
 // Gives the titled window the keyboard focus and sends it keys, or clicks at a point of it.
@@ -124,8 +111,8 @@ TEST(ReplayWindowOnADesktop, FirstAndLaterShowsPutTheWindowAndItsSetupDialogAtTh
     Keys(x, "Archive replay", "Escape");
     ASSERT_TRUE(WaitHidden(x, "Archive replay"));
     ASSERT_TRUE(WaitHidden(x, "Replay setup$"));
-    for (int waited = 0; waited < 20000 && ActiveWindow(x) != ShownWindow(x, "Zarvane Vesk$"); waited += 50) usleep(50000);
-    EXPECT_EQ(ActiveWindow(x), ShownWindow(x, "Zarvane Vesk$"));
+    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow(x) == ShownWindow(x, "Zarvane Vesk$"); }, 20000, 50))
+        << "the keyboard is not the main window's";
     for (Frame* f : {&replay[show], &setup[show]}) {
       f->x -= main.x;
       f->y -= main.y;

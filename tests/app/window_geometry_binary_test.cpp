@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,7 +22,7 @@ using zvtest::ScreenMargins;
 using zvtest::XSession;
 using zvtest::XWindowGeometry;
 
-constexpr int kSettleMs = 30000;  // a sanitizer build under load frames and lays out slowly
+constexpr int kSettleMs = 60000;  // a sanitizer build on a loaded machine of two cores frames and lays out slowly
 constexpr QRgb kSilver = 0xC0C0C0;
 
 QRgb Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
@@ -44,8 +45,7 @@ class ProgramOnScreen {
     pid_ = Spawn(env, {"-debug"});
     if (pid_ > 0) WaitUntilItCatchesSignals(pid_);
     ok_ = ok_ && pid_ > 0 && WaitForLogLine(dirs_, "All subsystems ready to go", kStartBoundMs);
-    for (int waited = 0; ok_ && MainWindow() == 0 && waited < kSettleMs; waited += 100) usleep(100000);
-    ok_ = ok_ && MainWindow() != 0;
+    ok_ = ok_ && WaitUntil([&] { return MainWindow() != 0; }, kSettleMs, 100);
   }
   ~ProgramOnScreen() {
     if (pid_ <= 0) return;
@@ -97,11 +97,16 @@ class ProgramOnScreen {
     if (work.size() != 4) work = {0, 0, screenWidth_, screenHeight_};
     const int left = client.x - l, top = client.y - t;
     const int right = client.x + client.width + r, bottom = client.y + client.height + b;
+    const std::string where = "window with its frame from (" + std::to_string(left) + ", " + std::to_string(top) +
+                              ") to (" + std::to_string(right) + ", " + std::to_string(bottom) + ")";
+    const std::string area = "the work area " + std::to_string(work[2]) + " x " + std::to_string(work[3]) + " at (" +
+                             std::to_string(work[0]) + ", " + std::to_string(work[1]) + ")";
     if (left < work[0] || top < work[1] || right > work[0] + work[2] || bottom > work[1] + work[3])
-      faults.push_back("window with its frame from (" + std::to_string(left) + ", " + std::to_string(top) + ") to (" +
-                       std::to_string(right) + ", " + std::to_string(bottom) + ") outside the work area " +
-                       std::to_string(work[2]) + " x " + std::to_string(work[3]) + " at (" + std::to_string(work[0]) +
-                       ", " + std::to_string(work[1]) + ")");
+      faults.push_back(where + " outside " + area);
+    // A fixed window stands in the middle of the work area (to the pixel that halving rounds off).
+    if (centred_ && (std::abs((left - work[0]) - (work[0] + work[2] - right)) > 1 ||
+                     std::abs((top - work[1]) - (work[1] + work[3] - bottom)) > 1))
+      faults.push_back(where + " not centred on " + area);
     // What the screen shows of the client.
     const std::filesystem::path png = dirs_.root / "screen.png";
     std::filesystem::remove(png);
@@ -153,11 +158,7 @@ class ProgramOnScreen {
   // Waits until the window shows no fault, at most kSettleMs; the faults it still shows then.
   std::vector<std::string> SettledFaults() const {
     std::vector<std::string> faults;
-    for (int waited = 0; waited <= kSettleMs; waited += 500) {
-      faults = Faults();
-      if (faults.empty()) break;
-      usleep(500000);
-    }
+    WaitUntil([&] { return (faults = Faults()).empty(); }, kSettleMs, 500);
     return faults;
   }
 
@@ -165,6 +166,8 @@ class ProgramOnScreen {
     screenWidth_ = width;
     screenHeight_ = height;
   }
+  // The window has a fixed size, centred on the work area.
+  void ExpectCentred() { centred_ = true; }
 
  private:
   static std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -177,6 +180,7 @@ class ProgramOnScreen {
   pid_t pid_ = -1;
   bool ok_ = false;
   int screenWidth_ = 0, screenHeight_ = 0;
+  bool centred_ = false;
 };
 
 std::string Listed(const std::vector<std::string>& faults) {
@@ -189,7 +193,15 @@ struct DeskCase {
   int width, height;
   int panel;  // px a panel takes off the foot of the work area
   int32_t screenMode;
+  bool centred;  // a fixed window: the chosen mode, or the auto setting's on a wide work area
 };
+
+std::string CaseName(const DeskCase& c) {
+  return std::to_string(c.width) + "x" + std::to_string(c.height) + "Panel" + std::to_string(c.panel) +
+         (c.screenMode < 0 ? "Auto" : "Mode" + std::to_string(c.screenMode));
+}
+
+void PrintTo(const DeskCase& c, std::ostream* out) { *out << CaseName(c); }
 
 class WindowOnTheDesktop : public testing::TestWithParam<DeskCase> {};
 
@@ -202,40 +214,74 @@ TEST_P(WindowOnTheDesktop, FramedWindowFitsTheWorkAreaAndShowsMapAndSideColumnWh
   ProgramOnScreen program(x, c.screenMode);
   ASSERT_TRUE(program.Ok());
   program.SetScreen(c.width, c.height);
+  if (c.centred) program.ExpectCentred();
   const std::vector<std::string> faults = program.SettledFaults();
   EXPECT_TRUE(faults.empty()) << Listed(faults);
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenboxScreens, WindowOnTheDesktop,
-                         testing::Values(DeskCase{1024, 768, 0, -1}, DeskCase{1280, 800, 30, -1},
-                                         DeskCase{1280, 800, 30, 1}),
-                         [](const testing::TestParamInfo<DeskCase>& info) {
-                           const DeskCase& c = info.param;
-                           return std::to_string(c.width) + "x" + std::to_string(c.height) + "Panel" +
-                                  std::to_string(c.panel) + (c.screenMode < 0 ? "Auto" : "Mode" + std::to_string(c.screenMode));
-                         });
+                         testing::Values(DeskCase{1024, 768, 0, -1, false}, DeskCase{1280, 800, 30, -1, false},
+                                         DeskCase{1280, 800, 30, 1, true}, DeskCase{1920, 1080, 0, -1, true}),
+                         [](const testing::TestParamInfo<DeskCase>& info) { return CaseName(info.param); });
 
-TEST(WindowOnTheDesktop, WithoutAWindowManagerAndAfterOneStartsWithAPanel) {
-  XSession x(1024, 768, false);
+// A window manager that comes later frames the shown window where it stands; with a panel it also
+// announces a smaller work area. Either way the framed window ends inside the work area, and a fixed
+// one in its middle.
+class WindowManagerLater : public testing::TestWithParam<DeskCase> {};
+
+TEST_P(WindowManagerLater, FramesTheWindowInsideTheWorkArea) {
+  const DeskCase c = GetParam();
+  XSession x(c.width, c.height, false);
   ASSERT_TRUE(x.Ok());
-  ProgramOnScreen program(x, -1);
+  ProgramOnScreen program(x, c.screenMode);
   ASSERT_TRUE(program.Ok());
-  program.SetScreen(1024, 768);
+  program.SetScreen(c.width, c.height);
+  if (c.centred) program.ExpectCentred();
   std::vector<std::string> faults = program.SettledFaults();
   EXPECT_TRUE(faults.empty()) << "without a window manager:" << Listed(faults);
 
-  // A window manager that comes later frames the window and announces a work area less its panel.
   ScreenMargins later;
-  later.bottom = 40;
+  later.bottom = c.panel;
   const pid_t wm = x.StartWindowManager(later);
   ASSERT_GT(wm, 0);
   const std::vector<int> work = x.WorkArea();
   ASSERT_EQ(work.size(), 4u);
-  EXPECT_EQ(work[3], 768 - 40);
+  EXPECT_EQ(work[3], c.height - c.panel);
+  // Framed: the window has its frame's extents.
+  WaitUntil([&] { return x.FrameExtents(program.MainWindow()).size() == 4; }, kSettleMs, 100);
   faults = program.SettledFaults();
   EXPECT_TRUE(faults.empty()) << "after the window manager started:" << Listed(faults);
   kill(wm, SIGTERM);
   waitpid(wm, nullptr, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(NoWindowManagerFirst, WindowManagerLater,
+                         testing::Values(DeskCase{1024, 768, 0, -1, false}, DeskCase{1024, 768, 40, -1, false},
+                                         DeskCase{1280, 800, 0, 1, true}),
+                         [](const testing::TestParamInfo<DeskCase>& info) { return CaseName(info.param); });
+
+// A panel that comes while the program runs changes the work area and leaves the frame as it was: the
+// fixed window is centred on the new work area, also after the user moved it.
+TEST(WindowOnTheDesktop, FixedWindowIsCentredAgainOnAWorkAreaThatChanges) {
+  XSession x(1280, 800, true);
+  ASSERT_TRUE(x.Ok());
+  ProgramOnScreen program(x, 1);
+  ASSERT_TRUE(program.Ok());
+  program.SetScreen(1280, 800);
+  program.ExpectCentred();
+  std::vector<std::string> faults = program.SettledFaults();
+  ASSERT_TRUE(faults.empty()) << "before the panel came:" << Listed(faults);
+  const std::vector<int> frame = x.FrameExtents(program.MainWindow());
+  const unsigned long window = program.MainWindow();
+  x.Command("xdotool windowmove " + std::to_string(window) + " 40 30");
+  ASSERT_TRUE(WaitUntil([&] { return x.Geometry(window).x <= 100; }, kSettleMs, 100)) << "the window did not move";
+
+  ScreenMargins panel;
+  panel.top = 30;
+  ASSERT_TRUE(x.ChangeMargins(panel));
+  faults = program.SettledFaults();
+  EXPECT_TRUE(faults.empty()) << "after the panel came:" << Listed(faults);
+  EXPECT_EQ(x.FrameExtents(program.MainWindow()), frame);
 }
 
 }  // namespace

@@ -61,14 +61,7 @@ class XSession {
   // openbox on this screen with margins that stand for a desktop panel; returns its pid once it has
   // announced its work area (at most 20 s), or -1.
   pid_t StartWindowManager(const ScreenMargins& margins) const {
-    const auto rc = std::filesystem::absolute(dir_ / ("rc" + std::to_string(++configs_) + ".xml"));
-    std::ofstream(rc) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
-                      << "<margins><top>" << margins.top << "</top><bottom>" << margins.bottom
-                      << "</bottom><left>" << margins.left << "</left><right>" << margins.right
-                      << "</right></margins>\n"
-                      << "<focus><focusNew>yes</focusNew></focus>\n"
-                      << "</openbox_config>\n";
+    const auto rc = WriteWindowManagerConfig(margins);
     const pid_t pid = StartOnDisplay({"openbox", "--config-file", rc.string()});
     for (int waited = 0; pid > 0 && waited < 20000; waited += 50) {
       // The work area comes last of what the window manager announces at its start.
@@ -78,6 +71,20 @@ class XSession {
       usleep(50000);
     }
     return pid;
+  }
+
+  // The running window manager takes new margins (a panel that came or went): the work area changes and
+  // the frames stay. True once the new work area is announced (at most 20 s).
+  bool ChangeMargins(const ScreenMargins& margins) const {
+    const std::vector<int> before = WorkArea();
+    WriteWindowManagerConfig(margins);
+    Command("openbox --reconfigure");
+    for (int waited = 0; waited < 20000; waited += 50) {
+      const std::vector<int> now = WorkArea();
+      if (now.size() == 4 && now != before) return true;
+      usleep(50000);
+    }
+    return false;
   }
 
   // A program on this screen, its output silenced (a window manager, a tray host); its pid, or -1.
@@ -222,6 +229,19 @@ class XSession {
   }
 
  private:
+  // openbox reads its configuration from this file at its start and when told to reconfigure.
+  std::filesystem::path WriteWindowManagerConfig(const ScreenMargins& margins) const {
+    const auto rc = std::filesystem::absolute(dir_ / "openbox.xml");
+    std::ofstream(rc) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                      << "<margins><top>" << margins.top << "</top><bottom>" << margins.bottom
+                      << "</bottom><left>" << margins.left << "</left><right>" << margins.right
+                      << "</right></margins>\n"
+                      << "<focus><focusNew>yes</focusNew></focus>\n"
+                      << "</openbox_config>\n";
+    return rc;
+  }
+
   static std::vector<unsigned long> WindowList(const std::string& out) {
     std::vector<unsigned long> ids;
     size_t at = out.find('#');
@@ -238,7 +258,6 @@ class XSession {
   std::string display_;
   pid_t xvfb_ = -1;
   pid_t wm_ = -1;
-  mutable int configs_ = 0;  // window manager configurations written
   bool ok_ = false;
 };
 
