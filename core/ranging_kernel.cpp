@@ -36,9 +36,10 @@ KernelFileResult ReadKernelFile(const std::filesystem::path& file, RangingKernel
   if (bytes.size() >= sizeof image && image.KernelStamp != kKernelStamp) return KernelFileResult::BadStamp;
   if (!whole) return KernelFileResult::BadSize;
   if (image.KernelStamp != kKernelStamp) return KernelFileResult::BadStamp;
+  // A value beyond the editor's range (or no number at all) would throw strikes hundreds of km or more.
   for (const auto& sector : image.kernel)
     for (double v : sector)
-      if (!std::isfinite(v)) return KernelFileResult::BadValue;
+      if (!(v >= kKernelMin && v <= kKernelMax)) return KernelFileResult::BadValue;
   image.KernelComment[sizeof image.KernelComment - 1] = '\0';
   out = image;
   return KernelFileResult::Ok;

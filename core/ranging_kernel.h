@@ -26,6 +26,9 @@ static_assert(offsetof(RangingKernelFile, KernelStamp) == 708);
 constexpr uint32_t kKernelStamp = 390164;
 constexpr int kKernelSectors = 8;
 constexpr int kKernelBands = 7;
+// Every kernel value lies in this range: the editor's up-downs hold it, and a file beyond it is refused.
+constexpr int kKernelMin = -100;
+constexpr int kKernelMax = 100;
 
 // Sector of a (rotated) bearing: 0 for 0 < b <= 45 ... 7 above 315; a bearing of 0 counts as just
 // below 360, so 0 and 360 are both sector 7.
@@ -37,8 +40,8 @@ double KernelCorrectedRange(double range, double kernelValue, double boost, doub
 
 enum class KernelFileResult { Ok, NotFound, BadStamp, BadSize, BadValue, WriteFailed };
 
-// Reads a kernel file. Ok only for exactly 712 bytes with the right stamp and finite values;
-// otherwise `out` is left untouched. The comment's last byte is forced to NUL.
+// Reads a kernel file. Ok only for exactly 712 bytes with the right stamp and every value within
+// kKernelMin..kKernelMax; otherwise `out` is left untouched. The comment's last byte is forced to NUL.
 KernelFileResult ReadKernelFile(const std::filesystem::path& file, RangingKernelFile& out);
 // Stamps and writes the record through a temporary file; the old file survives a failed write.
 KernelFileResult WriteKernelFile(const std::filesystem::path& file, RangingKernelFile& image);

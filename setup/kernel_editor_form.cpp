@@ -21,6 +21,7 @@
 #include "core/distance_units.h"
 #include "core/rounding.h"
 #include "core/zarvane_state.h"
+#include "platform/home_dir.h"
 #include "setup/form_helpers.h"
 
 namespace {
@@ -69,7 +70,7 @@ TfrmRCM::TfrmRCM(ZarvaneState& state, QWidget* parent) : QDialog(parent), state_
       ecm_[b][s]->setFixedWidth(36);
       ucm_[b][s] = new QSpinBox;
       ucm_[b][s]->setObjectName(QString("ucm%1%2").arg(b).arg(s));
-      ucm_[b][s]->setRange(-100, 100);
+      ucm_[b][s]->setRange(kKernelMin, kKernelMax);
       ucm_[b][s]->setWrapping(false);
       grid->addWidget(BoxWithArrows(ecm_[b][s], ucm_[b][s]), b + 2, s + 1);
       connect(ucm_[b][s], &QSpinBox::valueChanged, this, [this, b, s](int v) {
@@ -97,15 +98,21 @@ TfrmRCM::TfrmRCM(ZarvaneState& state, QWidget* parent) : QDialog(parent), state_
   layout->addWidget(cbSegBoost);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  openDialog = [this](const std::string& title, const std::string& folder) {
-    return FileDialogOver(state_, this, FileDialogKind::Open, title, folder, kKernelFilter);
+  openDialog = [this](const std::string& title, const std::string& start) {
+    return FileDialogOver(state_, this, FileDialogKind::Open, title, start, kKernelFilter);
   };
-  saveDialog = [this](const std::string& title, const std::string& folder) {
-    return FileDialogOver(state_, this, FileDialogKind::Save, title, folder, kKernelFilter);
+  saveDialog = [this](const std::string& title, const std::string& start) {
+    return FileDialogOver(state_, this, FileDialogKind::Save, title, start, kKernelFilter);
   };
 }
 
-std::string TfrmRCM::KernelFolder() const { return (state_.HomeFile("rkernel")).string(); }
+std::string TfrmRCM::KernelDialogStart() const {
+  // The kernels' own folder, made when missing; the home folder when it cannot be.
+  std::filesystem::path folder;
+  if (!state_.HOME_DIR.empty()) folder = EnsureSubFolder(state_.HOME_DIR, "rkernel");
+  if (folder.empty()) folder = state_.HOME_DIR;
+  return (folder / "*.krn").string();
+}
 
 std::string WithKernelSuffix(const std::string& path) {
   // Only the file name decides: the folders above may have dots of their own (~/.local/share).
@@ -249,17 +256,24 @@ bool TfrmRCM::TakeKernelPath(const std::string& chosen) {
 
 void TfrmRCM::Loadkernel1Click() {
   DialogOwnerScope own(state_, this);
-  std::string chosen = openDialog("Load ranging kernel", KernelFolder());
+  std::string chosen = openDialog("Load ranging kernel", KernelDialogStart());
+  const std::string previous = FieldText(state_.CFG.KernelFileName);
   // Cancelled with no kernel file to reload: the cells keep what the user made of them.
-  if (chosen.empty() && FieldText(state_.CFG.KernelFileName).empty()) return;
+  if (chosen.empty() && previous.empty()) return;
   if (!TakeKernelPath(chosen)) return;
-  if (LoadKernelFile()) ApplyKernelToForm();
+  if (LoadKernelFile()) {
+    ApplyKernelToForm();
+  } else {
+    // A refused file is not the kernel in use: naming it would refuse it again at every opening.
+    SetFieldText(state_.CFG.KernelFileName, previous);
+  }
 }
 
 void TfrmRCM::Savekernelas1Click() {
   DialogOwnerScope own(state_, this);
-  std::string chosen = WithKernelSuffix(saveDialog("Save ranging kernel", KernelFolder()));
-  if (!TakeKernelPath(chosen)) return;
+  std::string chosen = WithKernelSuffix(saveDialog("Save ranging kernel", KernelDialogStart()));
+  // Cancelled: nothing is written, least of all over the file the kernel came from.
+  if (chosen.empty() || !TakeKernelPath(chosen)) return;
   if (SaveKernelFile()) KernelModified = false;
 }
 

@@ -28,9 +28,10 @@ class TfrmRCM : public QDialog {
   int32_t KernelStepDirection = 0;  // 0 none, 1 up (or unchanged), 2 down
   bool KernelEditorOpen = false;
 
-  // File dialogs; tests replace them. They return the chosen path, or an empty text when cancelled.
-  std::function<std::string(const std::string& title, const std::string& folder)> openDialog;
-  std::function<std::string(const std::string& title, const std::string& folder)> saveDialog;
+  // File dialogs; tests replace them. start is a folder and a file name; they return the chosen path,
+  // or an empty text when cancelled.
+  std::function<std::string(const std::string& title, const std::string& start)> openDialog;
+  std::function<std::string(const std::string& title, const std::string& start)> saveDialog;
 
   bool LoadKernelFile();
   bool SaveKernelFile();
@@ -75,7 +76,8 @@ class TfrmRCM : public QDialog {
   void SetUpDown(int band, int sector, int value);
   void PropagateSectorLink(int sector, int band, int step);
   void PropagateBandLink(int sector, int band, int step);
-  std::string KernelFolder() const;
+  // The file dialogs' start: "*.krn" in the home folder's "rkernel" folder.
+  std::string KernelDialogStart() const;
 
   ZarvaneState& state_;
   QSpinBox* ucm_[kKernelBands][kKernelSectors] = {};

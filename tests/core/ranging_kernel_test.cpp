@@ -51,6 +51,8 @@ RangingKernelFile SampleKernel() {
   RangingKernelFile k{};
   for (int s = 0; s < 8; ++s)
     for (int b = 0; b < 7; ++b) k.kernel[s][b] = s * 10 - b;
+  k.kernel[0][0] = -100;  // the editor's limits are values like any other
+  k.kernel[7][6] = 100;
   k.KernelRevMajor = 3;
   k.KernelRevMinor = 7;
   std::strcpy(k.KernelComment, "coast correction");
@@ -77,9 +79,11 @@ TEST(RangingKernelFile, RefusedFilesLeaveTheRecordUntouched) {
 
   std::string badStamp = bytes;
   badStamp[708] = 1;
-  std::string nan = bytes;
-  double n = std::nan("");
-  std::memcpy(nan.data() + 8 * 5, &n, 8);
+  auto withValue = [&bytes](size_t cell, double v) {
+    std::string b = bytes;
+    std::memcpy(b.data() + 8 * cell, &v, 8);
+    return b;
+  };
   struct {
     const char* name;
     std::string content;
@@ -88,7 +92,10 @@ TEST(RangingKernelFile, RefusedFilesLeaveTheRecordUntouched) {
       {"short", bytes.substr(0, 700), KernelFileResult::BadSize},
       {"long", bytes + "x", KernelFileResult::BadSize},
       {"stamp", badStamp, KernelFileResult::BadStamp},
-      {"nan", nan, KernelFileResult::BadValue},
+      {"nan", withValue(5, std::nan("")), KernelFileResult::BadValue},
+      {"above 100", withValue(0, 100.5), KernelFileResult::BadValue},
+      {"below -100", withValue(55, -100.01), KernelFileResult::BadValue},
+      {"huge", withValue(30, 1e271), KernelFileResult::BadValue},
   };
   for (const auto& c : cases) {
     zvtest::WriteFileBytes(dir / "x.krn", c.content);

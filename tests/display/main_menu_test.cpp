@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -564,6 +565,48 @@ TEST_F(MainMenu, SegmentedRangingOpensTheKernelEditorAndItsMarksShow) {
   EXPECT_GT(green, 50) << "the kernel marks";
   rcm->close();
   EXPECT_FALSE(rcm->KernelEditorOpen);
+}
+
+TEST_F(MainMenu, ARefusedKernelFileLeavesTheStrikesAndTheSavedKernelFile) {
+  // A strike from 53 degrees at 94 km (sector 1, band 0), its distance as located and corrected.
+  form.NoiseRangingAssist = 0.0;
+  auto locate = [this] {
+    form.Analysis.PeakToPeakA = 300;
+    form.Analysis.PeakToPeakB = 400;
+    form.Analysis.SignA = -1;
+    form.Analysis.SignB = 1;
+    form.Analysis.StrikeType = 0;
+    form.Analysis.Polarity = 1;
+    form.LocateStrike();
+    return form.StrikeRing[static_cast<size_t>(form.LastStrikeIndex())].DistanceCorrected;
+  };
+  const int32_t plain = locate();
+  RangingKernelFile site{};
+  site.kernel[1][0] = 10;  // 20 km farther
+  const std::filesystem::path good = home / "site.krn";
+  ASSERT_EQ(WriteKernelFile(good, site), KernelFileResult::Ok);
+  SetFieldText(form.CFG.KernelFileName, good.string());
+  Click({"Settings1", "RCM1"});
+  ASSERT_TRUE(rcm->isVisible());
+  ASSERT_EQ(locate(), plain + 20);
+
+  std::string noise(sizeof(RangingKernelFile), '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 151 % 251);  // doubles up to about 1e269
+  RangingKernelFile stamped{};
+  std::memcpy(&stamped, noise.data(), sizeof stamped);
+  ASSERT_EQ(WriteKernelFile(home / "noise.krn", stamped), KernelFileResult::Ok);
+  rcm->openDialog = [this](const std::string&, const std::string&) { return (home / "noise.krn").string(); };
+  rcm->Loadkernel1Click();
+  ASSERT_FALSE(form.boxes.empty());
+  EXPECT_EQ(form.boxes.back(), "Kernel CRC not valid");
+  EXPECT_EQ(locate(), plain + 20) << "the kernel in use is the one loaded before";
+  rcm->close();
+
+  form.FormDestroy();  // saves the configuration as the program does at exit
+  ConfigRecord saved{};
+  ASSERT_TRUE(LoadConfigFile(saved, home / kConfigFileName, [](const std::string&) {}));
+  EXPECT_EQ(FieldText(saved.KernelFileName), good.string());
+  EXPECT_EQ(saved.RangingKernel[1][0], 10.0);
 }
 
 TEST_F(MainMenu, MinimiseHidesIntoTheTrayOnlyWhenATrayShowsTheIcon) {

@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <vector>
 
 #include "core/zarvane_state.h"
@@ -38,6 +45,8 @@ struct EditorFixture {
   BoxState state{clock, registry};
   TfrmRCM editor{state};
   std::string nextPath;
+  decltype(editor.openDialog) realOpenDialog = editor.openDialog;
+  decltype(editor.saveDialog) realSaveDialog = editor.saveDialog;
 
   EditorFixture() {
     state.HOME_DIR = home.string();
@@ -46,6 +55,50 @@ struct EditorFixture {
     editor.FormShow();
   }
 };
+
+// Picks an item of the shown editor's "Operation" menu with the mouse.
+void ChooseFromMenu(TfrmRCM& editor, const QString& item) {
+  auto* bar = editor.findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  QMenu* menu = bar->actions().front()->menu();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  for (QAction* a : menu->actions()) {
+    if (a->text() != item) continue;
+    const QPoint at = menu->actionGeometry(a).center();
+    QTest::mouseMove(menu, at);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    return;
+  }
+  FAIL() << item.toStdString();
+}
+
+// What a file dialog showed when it opened.
+struct SeenDialog {
+  bool opened = false;
+  QString title, folder, fileName;
+};
+
+// Runs action, which opens the real file dialog; notes what the dialog shows and closes it with Escape.
+SeenDialog EscapeFileDialog(const std::function<void()>& action) {
+  SeenDialog seen;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    poll.stop();
+    seen.opened = true;
+    seen.title = dialog->windowTitle();
+    seen.folder = dialog->directory().absolutePath();
+    if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) seen.fileName = name->text();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_Escape);
+  });
+  poll.start();
+  action();
+  return seen;
+}
 
 TEST(KernelEditor, UpDownWritesTheKernelAndMarksItModified) {
   EditorFixture f;
@@ -108,12 +161,21 @@ TEST(KernelEditor, SaveAndLoadThroughTheMenu) {
   EXPECT_EQ(f.state.boxes.back(), "Kernel CRC not valid");
 }
 
-TEST(KernelEditor, CancelledSaveWithNoFileWritesNothingAndSucceeds) {
+TEST(KernelEditor, CancelledSaveWithNoFileWritesNothing) {
   EditorFixture f;
+  auto krnFiles = [&f] {
+    int n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(f.home)) n += e.path().extension() == ".krn";
+    return n;
+  };
   f.editor.UpDown(0, 0)->setValue(1);
   f.nextPath.clear();
   f.editor.Savekernelas1Click();
-  EXPECT_FALSE(f.editor.KernelModified);
+  EXPECT_TRUE(f.editor.KernelModified) << "the changes are still not saved";
+  EXPECT_TRUE(f.state.boxes.empty());
+  // Saving with no kernel file named writes nothing and succeeds.
+  EXPECT_TRUE(f.editor.SaveKernelFile());
+  EXPECT_EQ(krnFiles(), 0);
   EXPECT_TRUE(f.state.boxes.empty());
 }
 
@@ -222,6 +284,131 @@ TEST(KernelEditor, APathTooLongForTheFieldIsRefused) {
   EXPECT_TRUE(f.editor.KernelModified) << "nothing was saved";
   f.editor.Loadkernel1Click();
   EXPECT_EQ(f.state.CFG.RangingKernel[0][0], 3.0) << "nor loaded";
+}
+
+// The bytes of a kernel file with the given record, as the editor writes it.
+std::string KernelBytes(RangingKernelFile image) {
+  image.KernelStamp = kKernelStamp;
+  std::string bytes(sizeof image, '\0');
+  std::memcpy(bytes.data(), &image, sizeof image);
+  return bytes;
+}
+
+TEST(KernelEditor, ARefusedFileLeavesTheKernelAndTheFileNameInUse) {
+  EditorFixture f;
+  f.editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+  // The kernel in use comes from site.krn: +10 (20 km farther) in sector 1, band 0.
+  RangingKernelFile site{};
+  site.kernel[1][0] = 10;
+  const std::filesystem::path good = f.home / "site.krn";
+  zvtest::WriteFileBytes(good, KernelBytes(site));
+  f.nextPath = good.string();
+  ChooseFromMenu(f.editor, "Load kernel");
+  ASSERT_EQ(f.state.CFG.RangingKernel[1][0], 10.0);
+  const double unit = f.state.RangeUnit;
+  ASSERT_NEAR(f.state.RangingKernelLookup(false, 100 * unit, 60.0) / unit, 120.0, 1e-9);
+
+  // 712 random bytes with the right stamp: doubles anywhere up to about 1e300.
+  std::mt19937 random(712);
+  RangingKernelFile noise{};
+  auto* raw = reinterpret_cast<unsigned char*>(&noise);
+  for (size_t i = 0; i < sizeof noise; ++i) raw[i] = static_cast<unsigned char>(random());
+  RangingKernelFile above = site;
+  above.kernel[3][3] = 100.5;
+  std::string badStamp = KernelBytes(site);
+  badStamp[708] = 0x55;
+  struct {
+    const char* name;
+    std::string bytes;
+    const char* box;
+  } cases[] = {
+      {"random", KernelBytes(noise), "Kernel CRC not valid"},
+      {"one value above 100", KernelBytes(above), "Kernel CRC not valid"},
+      {"wrong stamp", badStamp, "Kernel CRC not valid"},
+      {"gone", "", "Kernel not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path refused = f.home / "refused.krn";
+    std::filesystem::remove(refused);
+    if (!c.bytes.empty()) zvtest::WriteFileBytes(refused, c.bytes);
+    f.state.boxes.clear();
+    f.nextPath = refused.string();
+    ChooseFromMenu(f.editor, "Load kernel");
+    EXPECT_EQ(f.state.boxes, std::vector<std::string>{c.box});
+    EXPECT_EQ(std::memcmp(f.state.CFG.RangingKernel, site.kernel, sizeof site.kernel), 0);
+    EXPECT_EQ(f.editor.UpDown(3, 3)->value(), 0);
+    EXPECT_EQ(f.editor.UpDown(0, 1)->value(), 10);
+    EXPECT_NEAR(f.state.RangingKernelLookup(false, 100 * unit, 60.0) / unit, 120.0, 1e-9);
+    EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), good.string());
+  }
+  // The file in use loads again without a word: after a cancelled Load dialog, at the next opening.
+  f.state.boxes.clear();
+  f.nextPath.clear();
+  ChooseFromMenu(f.editor, "Load kernel");
+  f.editor.hide();
+  f.editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+  EXPECT_TRUE(f.state.boxes.empty());
+  EXPECT_EQ(f.state.CFG.RangingKernel[1][0], 10.0);
+}
+
+TEST(KernelEditor, EscapeInTheSaveDialogSavesNothing) {
+  EditorFixture f;
+  f.editor.saveDialog = f.realSaveDialog;
+  RangingKernelFile site{};
+  site.kernel[2][4] = 7;
+  const std::filesystem::path file = f.home / "site.krn";
+  zvtest::WriteFileBytes(file, KernelBytes(site));
+  const std::string before = zvtest::ReadFileBytes(file);
+  SetFieldText(f.state.CFG.KernelFileName, file.string());
+  f.editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+  ASSERT_EQ(f.editor.UpDown(4, 2)->value(), 7) << "loaded at the opening";
+  QSpinBox* box = f.editor.UpDown(4, 2);
+  box->setFocus();
+  QTest::keyClick(box, Qt::Key_Up);
+  ASSERT_EQ(f.state.CFG.RangingKernel[2][4], 8.0);
+
+  SeenDialog seen = EscapeFileDialog([&] { ChooseFromMenu(f.editor, "Save kernel as..."); });
+  ASSERT_TRUE(seen.opened);
+  EXPECT_TRUE(zvtest::ReadFileBytes(file) == before) << "the loaded file was rewritten";
+  EXPECT_TRUE(f.editor.KernelModified);
+  EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), file.string());
+  EXPECT_TRUE(f.state.boxes.empty());
+
+  // Nor when the save offered on closing is cancelled.
+  f.state.answer = ZarvaneState::kIdYes;
+  seen = EscapeFileDialog([&] { QTest::keyClick(&f.editor, Qt::Key_Escape); });
+  ASSERT_TRUE(seen.opened);
+  EXPECT_FALSE(f.editor.isVisible());
+  EXPECT_TRUE(zvtest::ReadFileBytes(file) == before) << "the loaded file was rewritten";
+}
+
+TEST(KernelEditor, FileDialogsStartOnKernelFilesInTheKernelFolder) {
+  EditorFixture f;
+  f.editor.openDialog = f.realOpenDialog;
+  f.editor.saveDialog = f.realSaveDialog;
+  std::filesystem::remove_all(f.home / "rkernel");
+  f.editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+  struct {
+    const char* item;
+    const char* title;
+  } cases[] = {{"Load kernel", "Load ranging kernel"}, {"Save kernel as...", "Save ranging kernel"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    SeenDialog seen = EscapeFileDialog([&] { ChooseFromMenu(f.editor, c.item); });
+    ASSERT_TRUE(seen.opened);
+    EXPECT_EQ(seen.title, c.title);
+    ASSERT_TRUE(std::filesystem::is_directory(f.home / "rkernel")) << "made when missing";
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::equivalent(seen.folder.toStdString(), f.home / "rkernel", ec))
+        << seen.folder.toStdString();
+    EXPECT_EQ(seen.fileName, "*.krn");
+  }
+  EXPECT_TRUE(f.state.boxes.empty());
 }
 
 TEST(KernelInfo, ApplyWritesRevisionAndComment) {
