@@ -220,7 +220,8 @@ std::vector<std::pair<std::string, std::string>> LayoutSeeds() {
                {"v3_rgba_topdown", "32-bit bit-fields RGBA", 56},
                {"v3_8bit", "8-bit", 56},
                {"v2_rle4", "4-bit run-length", 52},
-               {"v3_24bit", "24-bit top-down", 56}};
+               {"v3_24bit", "24-bit top-down", 56},
+               {"v3_1010102", "32-bit bit-fields 10-10-10", 56}};
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& s : seeds) {
     const std::string forty = zvtest::EncodeBmpLayout(zvtest::BmpLayoutNamed(s.layout), 11, 6, nullptr);
