@@ -96,8 +96,11 @@ bool LoadWavFile(SoundSlots& slots, int slot, const std::string& path, uint32_t&
     log(kSlotLabels[slot] + path);
     log(Format("LoadWavToMem memory address=0x%llX", reinterpret_cast<uintptr_t>(buffer->data())));
   }
-  log(Format("LoadWavToMem complete, wSz=%llu", size));
   lengthMs = EstimatedSoundLengthMs(size);
-  log("Sound length " + std::to_string(static_cast<int32_t>(lengthMs)) + " ms");
+  // The size and length lines report a sound that loaded; a refused file has had its line above.
+  if (good) {
+    log(Format("LoadWavToMem complete, wSz=%llu", size));
+    log("Sound length " + std::to_string(static_cast<int32_t>(lengthMs)) + " ms");
+  }
   return good;
 }

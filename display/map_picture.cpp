@@ -137,9 +137,10 @@ bool DecodeJpegMap(const uint8_t* data, size_t size, QImage& out, std::string& e
 }
 
 bool DecodeBitmapMap(const uint8_t* data, size_t size, QImage& out, std::string& error) {
-  // The image reader knows neither the 52- nor the 56-byte header that some programs write.
+  // The image reader knows neither the 52- nor the 56-byte header that some programs write, and shows
+  // colour masks wider than eight bits black.
   std::string plain;
-  if (BmpWithInfoHeader40(data, size, plain)) {
+  if (BmpForImageReader(data, size, plain)) {
     data = reinterpret_cast<const uint8_t*>(plain.data());
     size = plain.size();
   }

@@ -220,7 +220,8 @@ std::vector<std::pair<std::string, std::string>> LayoutSeeds() {
                {"v3_rgba_topdown", "32-bit bit-fields RGBA", 56},
                {"v3_8bit", "8-bit", 56},
                {"v2_rle4", "4-bit run-length", 52},
-               {"v3_24bit", "24-bit top-down", 56}};
+               {"v3_24bit", "24-bit top-down", 56},
+               {"v3_1010102", "32-bit bit-fields 10-10-10", 56}};
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& s : seeds) {
     const std::string forty = zvtest::EncodeBmpLayout(zvtest::BmpLayoutNamed(s.layout), 11, 6, nullptr);
@@ -270,6 +271,18 @@ std::string Streamed(std::string wav, uint32_t riffSize, uint32_t dataSize) {
   return wav;
 }
 
+// An RF64 file as a converter writing to a pipe leaves it: the ds64 sizes never filled in, the data
+// chunk's size all ones.
+std::string UnfilledRf64(std::string rf64) {
+  const size_t ds64 = rf64.find("ds64");
+  const size_t data = rf64.find("data");
+  if (ds64 == std::string::npos || data == std::string::npos || data + 8 > rf64.size() || ds64 + 32 > data)
+    return rf64;
+  rf64.replace(ds64 + 8, 24, std::string(24, '\0'));  // RIFF size, data size, sample count
+  rf64.replace(data + 4, 4, std::string(4, '\xFF'));
+  return rf64;
+}
+
 void WavSeeds(const fs::path& out) {
   const std::string mono = WrittenWav(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1);
   Put(out, "mono", mono);
@@ -278,7 +291,11 @@ void WavSeeds(const fs::path& out) {
   Put(out, "rifx", WrittenWav(SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG, 1));
   Put(out, "streamed", Streamed(mono, 0xFFFFFFFFu, 0xFFFFFFFFu));
   Put(out, "streamed_speech", Streamed(mono + "x", 0x7FFFF024u, 0x7FFFF000u));
-  Put(out, "rf64", WrittenWav(SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2));
+  const std::string rf64 = WrittenWav(SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2);
+  Put(out, "rf64", rf64);
+  // A writer to a pipe that leaves 0 for the size of the last chunk, or a ds64 never filled in.
+  Put(out, "streamed_zero", Streamed(mono, static_cast<uint32_t>(mono.size() - 8), 0));
+  Put(out, "rf64_piped", UnfilledRf64(rf64));
 }
 
 void VectorMapSeed(const fs::path& out) {

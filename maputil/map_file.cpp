@@ -32,13 +32,7 @@ bool LoadBitmapFile(const QString& path, QImage& image, QString& error) {
     error = QStringLiteral("\"%1\" is not a bitmap (BMP) file.").arg(path);
     return false;
   }
-  // The image reader knows neither the 52- nor the 56-byte header that some programs write.
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  std::string plain;
-  if (BmpWithInfoHeader40(data, bytes.size(), plain)) {
-    bytes.swap(plain);
-    data = reinterpret_cast<const uint8_t*>(bytes.data());
-  }
   BmpStated stated;
   if (ReadBmpStated(data, bytes.size(), stated) && TooLarge(stated.width, stated.height)) {
     error = QStringLiteral("\"%1\" is too large (%2 x %3 pixels); the limit is %4 x %4 and %5 pixels.")
@@ -48,6 +42,13 @@ bool LoadBitmapFile(const QString& path, QImage& image, QString& error) {
                 .arg(kMaxSide)
                 .arg(kMaxPixels);
     return false;
+  }
+  // The image reader knows neither the 52- nor the 56-byte header that some programs write, and shows
+  // colour masks wider than eight bits black.
+  std::string plain;
+  if (BmpForImageReader(data, bytes.size(), plain)) {
+    bytes.swap(plain);
+    data = reinterpret_cast<const uint8_t*>(bytes.data());
   }
   const QByteArray all = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QBuffer file;

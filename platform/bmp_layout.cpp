@@ -13,6 +13,30 @@ void PutLe(uint8_t* d, uint32_t v, int bytes) {
 }
 
 constexpr size_t kFileHeader = sizeof(BmpFileHeader);
+// Every information header of 40 bytes or more has the red, green and blue masks of bit-fields here: the
+// 40-byte one right after itself, the longer ones within.
+constexpr size_t kMasksAt = kFileHeader + kBmpInfoHeaderSize;
+constexpr size_t kPlainHeaders = kFileHeader + kBmpInfoHeaderSize;  // of a bitmap without masks or palette
+
+// One colour mask: its bits shifted down to bit 0 give a value from 0 to `top`.
+struct ChannelMask {
+  uint32_t mask;
+  int shift;
+  uint32_t top;
+};
+
+ChannelMask MaskOf(uint32_t mask) {
+  int shift = 0;
+  while (shift < 31 && (mask >> shift & 1) == 0) ++shift;
+  return {mask, shift, mask >> shift};
+}
+
+// round(v * 255 / top), in integers.
+uint8_t ScaledTo8Bits(uint32_t pixel, const ChannelMask& m) {
+  if (m.top == 0) return 0;
+  const uint64_t v = (pixel & m.mask) >> m.shift;
+  return static_cast<uint8_t>((v * 510 + m.top) / (uint64_t{2} * m.top));
+}
 
 }  // namespace
 
@@ -130,4 +154,56 @@ bool BmpWithInfoHeader40(const uint8_t* data, size_t size, std::string& out) {
              kept - kBmpInfoHeaderSize);
   out.append(reinterpret_cast<const char*>(data) + headerEnd, size - headerEnd);
   return true;
+}
+
+bool BmpWithByteChannels(const uint8_t* data, size_t size, std::string& out) {
+  BmpFileHeader file{};
+  BmpInfoHeader info{};
+  if (!LoadBmpFileHeader(data, size, file) || file.type[0] != 'B' || file.type[1] != 'M') return false;
+  if (!LoadBmpInfoHeader(data + kFileHeader, size - kFileHeader, info)) return false;
+  if (info.size < kBmpInfoHeaderSize || info.compression != kBmpBitFields ||
+      (info.bitCount != 16 && info.bitCount != 32) || size < kMasksAt + 12)
+    return false;
+  const ChannelMask red = MaskOf(Le(data + kMasksAt, 4));
+  const ChannelMask green = MaskOf(Le(data + kMasksAt + 4, 4));
+  const ChannelMask blue = MaskOf(Le(data + kMasksAt + 8, 4));
+  // Masks of up to eight bits the reader scales itself.
+  if (red.top <= 0xFF && green.top <= 0xFF && blue.top <= 0xFF) return false;
+  if (info.width <= 0 || info.height == 0 || !BmpRowsComplete(data, size)) return false;
+  const uint64_t width = static_cast<uint64_t>(info.width);
+  const uint64_t height = static_cast<uint64_t>(info.height < 0 ? -int64_t{info.height} : int64_t{info.height});
+  const uint64_t pixelBytes = info.bitCount / 8u;
+  const uint64_t rowBytes = (width * info.bitCount + 31) / 32 * 4;
+  // At most twice the file's pixel data, as every row of it is in the file.
+  const uint64_t outPixels = width * 4 * height;
+  if (kPlainHeaders + outPixels > UINT32_MAX) return false;
+  std::string plain(kPlainHeaders + outPixels, '\0');
+  auto* bytes = reinterpret_cast<uint8_t*>(plain.data());
+  BmpFileHeader plainFile = file;
+  plainFile.fileSize = static_cast<uint32_t>(plain.size());
+  plainFile.offBits = static_cast<uint32_t>(kPlainHeaders);
+  SaveBmpFileHeader(plainFile, bytes);
+  BmpInfoHeader plainInfo = info;
+  plainInfo.size = kBmpInfoHeaderSize;
+  plainInfo.bitCount = 32;
+  plainInfo.compression = 0;
+  plainInfo.sizeImage = static_cast<uint32_t>(outPixels);
+  plainInfo.clrUsed = plainInfo.clrImportant = 0;
+  SaveBmpInfoHeader(plainInfo, bytes + kFileHeader);
+  uint8_t* to = bytes + kPlainHeaders;
+  for (uint64_t y = 0; y < height; ++y) {
+    const uint8_t* from = data + file.offBits + y * rowBytes;
+    for (uint64_t x = 0; x < width; ++x, from += pixelBytes, to += 4) {
+      const uint32_t pixel = Le(from, static_cast<int>(pixelBytes));
+      to[0] = ScaledTo8Bits(pixel, blue);
+      to[1] = ScaledTo8Bits(pixel, green);
+      to[2] = ScaledTo8Bits(pixel, red);
+    }
+  }
+  out.swap(plain);
+  return true;
+}
+
+bool BmpForImageReader(const uint8_t* data, size_t size, std::string& out) {
+  return BmpWithByteChannels(data, size, out) || BmpWithInfoHeader40(data, size, out);
 }

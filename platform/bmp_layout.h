@@ -87,3 +87,14 @@ bool BmpRowsComplete(const uint8_t* data, size_t size);
 // and maps are opaque), and the palette and pixels keep their bytes. False, and `out` untouched, for any
 // other file.
 bool BmpWithInfoHeader40(const uint8_t* data, size_t size, std::string& out);
+
+// A bit-field bitmap (16 or 32 bits, any information header) with a colour mask wider than eight bits, as
+// a plain 32-bit one with the 40-byte header: the image reader scales no such mask and shows the picture
+// black. Each channel's value v of n bits becomes round(v * 255 / (2^n - 1)); alpha goes, as maps are
+// opaque; the rows keep their order. False, and `out` untouched, for any other file and for one whose rows
+// are cut off (the row check refuses that).
+bool BmpWithByteChannels(const uint8_t* data, size_t size, std::string& out);
+
+// The bitmap in a layout the image reader shows as it is meant: BmpWithByteChannels, else
+// BmpWithInfoHeader40. False, and `out` untouched, when the file goes to the reader as it is.
+bool BmpForImageReader(const uint8_t* data, size_t size, std::string& out);

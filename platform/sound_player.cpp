@@ -8,14 +8,33 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/wav_layout.h"
+
 namespace {
 
-// The decoder reads straight from the image in memory.
+// The decoder reads straight from the image in memory. A size that a streaming writer left as a
+// placeholder is read as the size of the sound the file holds; the image itself stays as it is.
 struct MemoryFile {
   const uint8_t* data;
   sf_count_t size;
   sf_count_t pos = 0;
+  sf_count_t patchAt = 0;
+  int patchBytes = 0;
+  uint8_t patch[8] = {};
 };
+
+void PatchStreamedSize(MemoryFile& file) {
+  WavSoundSpan sound;
+  if (ReadWavLayout(file.data, static_cast<size_t>(file.size), sound) != WavImageVerdict::Good || !sound.streamed)
+    return;
+  if (sound.sizeFieldBytes < 8 && sound.bytes >> (8 * sound.sizeFieldBytes) != 0) return;
+  for (int i = 0; i < sound.sizeFieldBytes; ++i) {
+    const int shift = 8 * (sound.bigEndian ? sound.sizeFieldBytes - 1 - i : i);
+    file.patch[i] = static_cast<uint8_t>(sound.bytes >> shift);
+  }
+  file.patchAt = static_cast<sf_count_t>(sound.sizeFieldAt);
+  file.patchBytes = sound.sizeFieldBytes;
+}
 
 sf_count_t VioLength(void* user) { return static_cast<MemoryFile*>(user)->size; }
 
@@ -32,6 +51,10 @@ sf_count_t VioRead(void* ptr, sf_count_t count, void* user) {
   auto* f = static_cast<MemoryFile*>(user);
   sf_count_t n = std::clamp<sf_count_t>(f->size - f->pos, 0, count < 0 ? 0 : count);
   if (n > 0) std::memcpy(ptr, f->data + f->pos, static_cast<size_t>(n));
+  for (int i = 0; i < f->patchBytes; ++i) {
+    const sf_count_t at = f->patchAt + i - f->pos;
+    if (at >= 0 && at < n) static_cast<uint8_t*>(ptr)[at] = f->patch[i];
+  }
   f->pos += n;
   return n;
 }
@@ -52,6 +75,7 @@ class WavReader {
  public:
   WavReader(const uint8_t* data, size_t size) : file_{data, static_cast<sf_count_t>(size)} {
     std::memset(&info_, 0, sizeof info_);
+    PatchStreamedSize(file_);
     handle_ = sf_open_virtual(&kMemoryIo, SFM_READ, &info_, &file_);
   }
   ~WavReader() {

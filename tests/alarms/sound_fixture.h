@@ -54,24 +54,48 @@ inline std::string WithSizes(std::string wav, uint32_t riffSize, uint32_t dataSi
   return wav;
 }
 
+inline void AppendLe(std::string& s, uint64_t v, int n) {
+  for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// An RF64 file up to the 28 bytes of its "ds64" chunk: the RIFF size all ones, as RF64 files have it.
+inline std::string Rf64Head() {
+  std::string w = "RF64";
+  AppendLe(w, 0xFFFFFFFFu, 4);
+  w += "WAVEds64";
+  AppendLe(w, 28, 4);
+  return w;
+}
+
 // The same sound as an RF64 file: "RF64" and the data chunk's size all ones, the real sizes in the
 // "ds64" chunk before the format (the data size as given, when given).
 inline std::string MakeRf64Wav(uint32_t frames, uint16_t channels = 1, int64_t ds64DataSize = -1) {
   const std::string wav = MakeWav(frames, 8000, channels);
   const uint64_t data = ds64DataSize < 0 ? wav.size() - 44 : static_cast<uint64_t>(ds64DataSize);
-  auto le = [](std::string& s, uint64_t v, int n) {
-    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  std::string w = "RF64";
-  le(w, 0xFFFFFFFFu, 4);
-  w += "WAVEds64";
-  le(w, 28, 4);
-  le(w, wav.size() + 36 - 8, 8);  // RIFF size: the file less its first eight bytes
-  le(w, data, 8);
-  le(w, frames, 8);
-  le(w, 0, 4);  // no table of other large chunks
+  std::string w = Rf64Head();
+  AppendLe(w, wav.size() + 36 - 8, 8);  // RIFF size: the file less its first eight bytes
+  AppendLe(w, data, 8);
+  AppendLe(w, frames, 8);
+  AppendLe(w, 0, 4);  // no table of other large chunks
   w += WithSizes(wav, 0, 0xFFFFFFFFu).substr(12);
   return w;
+}
+
+// An RF64 file as a converter writing to a pipe leaves it: the "ds64" chunk reserved but never filled in
+// (all its sizes 0), the data chunk's size all ones, and an "INFO" list naming the writer before the sound.
+inline std::string MakePipedRf64Wav(uint32_t frames, uint32_t rate = 11025, uint16_t channels = 1) {
+  const std::string wav = MakeWav(frames, rate, channels);
+  std::string w = Rf64Head();
+  w.append(28, '\0');
+  w += wav.substr(12, 24);  // the format chunk
+  w += "LIST";
+  AppendLe(w, 26, 4);
+  w += "INFOISFT";
+  AppendLe(w, 14, 4);
+  w.append("Converter 1.0", 14);  // with its terminating zero
+  w += "data";
+  AppendLe(w, 0xFFFFFFFFu, 4);
+  return w + wav.substr(44);
 }
 
 inline uint64_t ByteSum(const std::string& bytes) {
@@ -152,6 +176,11 @@ struct SoundHarness : StateFixture {
   int Count(const std::string& text) {
     int n = 0;
     for (const auto& l : LogLines()) n += l == text;
+    return n;
+  }
+  int CountPrefix(const std::string& prefix) {
+    int n = 0;
+    for (const auto& l : LogLines()) n += l.rfind(prefix, 0) == 0;
     return n;
   }
 };

@@ -52,8 +52,8 @@ TEST(WavImageCheck, VerdictsOverBytes) {
 }
 
 // Writers to a pipe leave placeholders for the sizes; RF64 files keep theirs in "ds64". A placeholder
-// beyond the 16 MB limit means "to the end of the file"; a size within it that runs past the end is a
-// cut-off file, whatever the header's kind.
+// beyond the 16 MB limit, or 0 in the file's last chunk, means "to the end of the file"; a size within the
+// limit that runs past the end is a cut-off file, whatever the header's kind.
 TEST(WavImageCheck, StreamedAndRf64Sizes) {
   using zvtest::WithSizes;
   const std::string mono = zvtest::MakeWav(1000);
@@ -66,6 +66,7 @@ TEST(WavImageCheck, StreamedAndRf64Sizes) {
   rf64ShortDs64[16] = 20;
   std::string rf64Plain = zvtest::MakeWav(1000);  // RF64 whose data chunk states its size itself
   rf64Plain.replace(0, 4, "RF64");
+  const std::string infoList("LIST\x0C\0\0\0INFOINAM\0\0\0\0", 20);  // a chunk list naming nothing
   struct Case {
     const char* name;
     std::string bytes;
@@ -94,6 +95,17 @@ TEST(WavImageCheck, StreamedAndRf64Sizes) {
       {"RF64, ds64 too short", rf64ShortDs64, WavImageVerdict::NotRiffWave},
       {"RF64 cut in ds64", rf64.substr(0, 30), WavImageVerdict::Truncated},
       {"RF64, data size stated", rf64Plain, WavImageVerdict::Good},
+      // A writer to a pipe that leaves 0 for the size of the last chunk, or a ds64 never filled in.
+      {"data size 0", WithSizes(mono, static_cast<uint32_t>(mono.size() - 8), 0), WavImageVerdict::Good},
+      {"data size 0, a part frame at the end", WithSizes(stereo + "abc", 0xFFFFFFFFu, 0), WavImageVerdict::Good},
+      {"data size 0, less than a frame", WithSizes(stereo.substr(0, 47), 0xFFFFFFFFu, 0), WavImageVerdict::NoData},
+      {"data size 0, nothing after", WithSizes(mono.substr(0, 44), 36, 0), WavImageVerdict::NoData},
+      {"data size 0, then a chunk", WithSizes(mono.substr(0, 44), 0xFFFFFFFFu, 0) + infoList, WavImageVerdict::NoData},
+      {"big-endian data size 0", zvtest::MakeWav(1000, 8000, 1, 16, true).replace(40, 4, std::string(4, '\0')),
+       WavImageVerdict::Good},
+      {"RF64 from a pipe", zvtest::MakePipedRf64Wav(1000), WavImageVerdict::Good},
+      {"RF64 from a pipe, no sound", zvtest::MakePipedRf64Wav(0), WavImageVerdict::NoData},
+      {"RF64 from a pipe, then a chunk", zvtest::MakePipedRf64Wav(0) + infoList, WavImageVerdict::NoData},
   };
   for (const Case& c : cases)
     EXPECT_EQ(CheckWavImage(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.verdict)
@@ -158,6 +170,9 @@ TEST(SoundSlots, StreamedAndRf64FilesFillTheSlotAndPlayEveryFrame) {
       {"speech.wav", zvtest::WithSizes(zvtest::MakeWav(2500, 8000, 2) + "xyz", 0x7FFFF024u, 0x7FFFF000u),
        2500},
       {"rf64.wav", zvtest::MakeRf64Wav(2000, 2), 2000},
+      {"zero.wav", zvtest::WithSizes(zvtest::MakeWav(4410, 11025), 8856, 0), 4410},
+      {"zero_stereo.wav", zvtest::WithSizes(zvtest::MakeWav(1500, 8000, 2) + "a", 6036, 0), 1500},
+      {"piped_rf64.wav", zvtest::MakePipedRf64Wav(4410), 4410},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,9 +215,14 @@ TEST(SoundSlots, FailedLoadsLeaveThePreviousSound) {
   for (const Case& c : cases) {
     uint32_t ms = 0;
     int seen = h.Count(c.line);
+    const int completed = h.CountPrefix("LoadWavToMem complete, wSz=");
+    const int lengths = h.CountPrefix("Sound length ");
     EXPECT_FALSE(h.state->LoadWavToMem(4, c.path, ms)) << c.path;
     EXPECT_EQ(h.state->Sound().WavSound[4], before) << c.path;
     EXPECT_EQ(h.Count(c.line), seen + 1) << c.line;
+    // The size and length lines follow a load that worked only.
+    EXPECT_EQ(h.CountPrefix("LoadWavToMem complete, wSz="), completed) << c.path;
+    EXPECT_EQ(h.CountPrefix("Sound length "), lengths) << c.path;
   }
 }
 

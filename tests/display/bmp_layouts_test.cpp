@@ -49,12 +49,46 @@ TEST(MapPicture, InfoHeadersOf52And56BytesDecodeLikeThe40ByteFile) {
   }
 }
 
+// Colour masks wider than eight bits (ten bits a colour and two of alpha, as some programs write them) in
+// the longest information headers, which the image reader reads itself (the layout table above has the
+// others): each channel scaled to eight bits, not black.
+TEST(MapPicture, WideColourMasksDecodeWithTheirColours) {
+  for (const char* name : {"32-bit bit-fields 10-10-10", "32-bit bit-fields 12-12-8 top-down"}) {
+    const zvtest::BmpLayout& layout = zvtest::BmpLayoutNamed(name);
+    SCOPED_TRACE(layout.name);
+    QImage expected;
+    const std::string forty = zvtest::EncodeBmpLayout(layout, 13, 7, &expected);
+    for (uint32_t headerSize : {108u, 124u}) {
+      SCOPED_TRACE(headerSize);
+      QImage out;
+      std::string error;
+      ASSERT_TRUE(Decode(zvtest::WithInfoHeaderSize(forty, headerSize), out, error)) << error;
+      ExpectPicture(out, expected, 0);
+    }
+  }
+  // The 56-byte file as ImageMagick shows it: each channel the same or one step away (it rounds down).
+  QImage out;
+  std::string error;
+  ASSERT_TRUE(Decode(zvtest::WithInfoHeaderSize(
+                         zvtest::EncodeBmpLayout(zvtest::BmpLayoutNamed("32-bit bit-fields 10-10-10"), 13, 7, nullptr),
+                         56),
+                     out, error));
+  const struct {
+    int x, y;
+    uint32_t rgb;
+  } shown[] = {{0, 0, 0x000000}, {12, 0, 0x5CD44C}, {3, 2, 0x1F4872}, {5, 3, 0x3376B9},
+               {9, 4, 0x56C638}, {7, 6, 0x4FB720}, {12, 6, 0x7610AA}};
+  for (const auto& p : shown)
+    EXPECT_TRUE(zvtest::Near(out.pixel(p.x, p.y) & 0xFFFFFF, p.rgb, 1))
+        << p.x << "," << p.y << ": " << std::hex << out.pixel(p.x, p.y);
+}
+
 // A custom map as the program loads it from its slot, drawn 1:1: the window's pixels are the picture's.
 TEST_F(MapFormTest, CustomMapsWith52And56ByteHeadersAreDrawnOneToOne) {
   const struct {
     const char* layout;
     uint32_t headerSize;
-  } cases[] = {{"8-bit", 52}, {"32-bit bit-fields RGBA", 56}};
+  } cases[] = {{"8-bit", 52}, {"32-bit bit-fields RGBA", 56}, {"32-bit bit-fields 10-10-10", 56}};
   SetRange(100);
   const size_t step = static_cast<size_t>(form.RangeStepIndex);
   for (const auto& c : cases) {

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QString>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "maputil/map_file.h"
@@ -109,6 +110,41 @@ TEST(MapFile, InfoHeadersOf52And56BytesLoadLikeThe40ByteFile) {
           << error.toStdString();
       EXPECT_EQ(loaded, plain);
       if (layout.compression == 1 || layout.compression == 2) continue;
+      const QByteArray cut = QByteArray::fromStdString(file.substr(0, file.size() - 4));
+      EXPECT_FALSE(zrvmap::LoadBitmapFile(WriteBytes(dir, "cut.bmp", cut), loaded, error));
+      EXPECT_TRUE(error.contains("truncated")) << error.toStdString();
+    }
+  }
+}
+
+// Colour masks wider than eight bits, in every information header that carries masks: each channel scaled
+// to eight bits, round(v * 255 / (2^n - 1)), as other viewers show them; narrower masks as before.
+TEST(MapFile, BitFieldsOfEveryWidthLoadWithTheirColours) {
+  const auto dir = zvtest::MakeTempDir("mapwidemasks");
+  for (const char* name : {"32-bit bit-fields 10-10-10", "32-bit bit-fields 12-12-8 top-down",
+                           "16-bit bit-fields 10-3-3 top-down", "16-bit bit-fields 565", "32-bit bit-fields BGRA"}) {
+    const zvtest::BmpLayout& layout = zvtest::BmpLayoutNamed(name);
+    SCOPED_TRACE(layout.name);
+    QImage expected;
+    const std::string forty = zvtest::EncodeBmpLayout(layout, 13, 7, &expected);
+    // The image reader widens the five and six bits of 5-6-5 by shifting them up.
+    const int tolerance = layout.masks[0] == 0xF800 ? 8 : 0;
+    for (uint32_t headerSize : {40u, 56u, 124u}) {
+      SCOPED_TRACE(headerSize);
+      const std::string file = headerSize == 40 ? forty : zvtest::WithInfoHeaderSize(forty, headerSize);
+      QImage loaded;
+      QString error;
+      ASSERT_TRUE(zrvmap::LoadBitmapFile(WriteBytes(dir, "masks.bmp", QByteArray::fromStdString(file)), loaded, error))
+          << error.toStdString();
+      ASSERT_EQ(loaded.size(), expected.size());
+      for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 13; ++x)
+          for (int shift : {0, 8, 16}) {
+            const int got = static_cast<int>(loaded.pixel(x, y) >> shift & 0xFF);
+            const int want = static_cast<int>(expected.pixel(x, y) >> shift & 0xFF);
+            ASSERT_LE(std::abs(got - want), tolerance) << x << "," << y << std::hex << ": " << loaded.pixel(x, y)
+                                                       << " for " << expected.pixel(x, y);
+          }
       const QByteArray cut = QByteArray::fromStdString(file.substr(0, file.size() - 4));
       EXPECT_FALSE(zrvmap::LoadBitmapFile(WriteBytes(dir, "cut.bmp", cut), loaded, error));
       EXPECT_TRUE(error.contains("truncated")) << error.toStdString();

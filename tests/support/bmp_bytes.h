@@ -78,6 +78,11 @@ inline const BmpLayout kBmpLayouts[] = {
     {"32-bit", 32, 0, false, {}},
     {"32-bit bit-fields RGBA", 32, 3, true, {0xFF000000, 0x00FF0000, 0x0000FF00}},
     {"32-bit bit-fields BGRA", 32, 3, false, {0x00FF0000, 0x0000FF00, 0x000000FF}},
+    // Masks wider than eight bits: ten bits a colour and two spare (alpha in the 56-byte header), twelve,
+    // or one wide mask beside narrow ones.
+    {"32-bit bit-fields 10-10-10", 32, 3, false, {0x3FF00000, 0x000FFC00, 0x000003FF}},
+    {"32-bit bit-fields 12-12-8 top-down", 32, 3, true, {0xFFF00000, 0x000FFF00, 0x000000FF}},
+    {"16-bit bit-fields 10-3-3 top-down", 16, 3, true, {0xFFC0, 0x0038, 0x0007}},
 };
 
 inline const BmpLayout& BmpLayoutNamed(const std::string& name) {
@@ -99,9 +104,10 @@ inline int Shift(uint32_t mask) {
   while (mask != 0 && (mask & 1) == 0) mask >>= 1, ++n;
   return n;
 }
-// A channel of `width` bits widened to eight; readers round the last bits their own ways.
-inline int Widen(uint32_t v, int width) {
-  return static_cast<int>(v * 255 / ((1u << width) - 1));
+// A channel value from 0 to `top` widened to eight bits: round(v * 255 / top). Readers of channels
+// narrower than eight bits round the last bits their own ways.
+inline int Widen(uint32_t v, uint32_t top) {
+  return static_cast<int>((uint64_t{v} * 510 + top) / (uint64_t{2} * top));
 }
 
 // Palette colours and indices with runs, so that run-length data has something to pack.
@@ -158,37 +164,30 @@ inline std::string EncodeBmpLayout(const BmpLayout& layout, int w, int h, QImage
         accBits += bits;
         if (accBits == 8) row.push_back(static_cast<char>(acc)), acc = 0, accBits = 0;
       } else {
-        const uint32_t rv = Channel(x, y, 0), gv = Channel(x, y, 1), bv = Channel(x, y, 2);
-        uint32_t value = 0;
-        if (bits == 16) {
-          const uint32_t m[3] = {bitFields ? layout.masks[0] : 0x7C00u, bitFields ? layout.masks[1] : 0x03E0u,
-                                 bitFields ? layout.masks[2] : 0x001Fu};
-          const uint32_t in[3] = {rv, gv, bv};
+        const uint32_t in[3] = {Channel(x, y, 0), Channel(x, y, 1), Channel(x, y, 2)};
+        if (bits == 24) {
+          const uint32_t r = in[0] & 0xFF, g = in[1] & 0xFF, b = in[2] & 0xFF;
+          colour = qRgb(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b));
+          const char bgr[3] = {static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
+          row.append(bgr, 3);
+        } else {
+          // Without bit-fields: 5-5-5 in 16 bits, 8-8-8 in 32.
+          const uint32_t plain16[3] = {0x7C00u, 0x03E0u, 0x001Fu}, plain32[3] = {0xFF0000u, 0xFF00u, 0xFFu};
+          const uint32_t* m = bitFields ? layout.masks : bits == 16 ? plain16 : plain32;
+          uint32_t value = 0;
           int out[3];
           for (int c = 0; c < 3; ++c) {
             const uint32_t top = m[c] >> Shift(m[c]);
-            int width = 0;
-            while (top >> width) ++width;
             const uint32_t v = in[c] & top;
             value |= v << Shift(m[c]);
-            out[c] = Widen(v, width);
+            out[c] = Widen(v, top);
           }
           colour = qRgb(out[0], out[1], out[2]);
-          Put(row, value, 2);
-        } else {
-          const uint32_t r = rv & 0xFF, g = gv & 0xFF, b = bv & 0xFF;
-          colour = qRgb(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b));
-          if (bits == 24) {
-            const char bgr[3] = {static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
-            row.append(bgr, 3);
+          if (bits == 16) {
+            Put(row, value, 2);
           } else {
-            // The byte no mask names is not alpha in the 40-byte layout: it must not show.
-            value = bitFields ? r << Shift(layout.masks[0]) | g << Shift(layout.masks[1]) |
-                                    b << Shift(layout.masks[2])
-                              : b | g << 8 | r << 16;
-            const uint32_t spare =
-                ~(bitFields ? layout.masks[0] | layout.masks[1] | layout.masks[2] : 0x00FFFFFFu);
-            value |= static_cast<uint32_t>(x * 29 + 3) * 0x01010101u & spare;
+            // The bits no mask names are not alpha in the 40-byte layout: they must not show.
+            value |= static_cast<uint32_t>(x * 29 + 3) * 0x01010101u & ~(m[0] | m[1] | m[2]);
             Put(row, value, 4);
           }
         }
@@ -224,7 +223,8 @@ inline std::string EncodeBmpLayout(const BmpLayout& layout, int w, int h, QImage
 }
 
 // The same file with the 52-byte information header (the 40-byte one and the red, green and blue masks)
-// or the 56-byte one (and the alpha mask), as other programs write them. Without bit-fields the masks are
+// or the 56-byte one (and the alpha mask), as other programs write them, or a longer one (108 or 124
+// bytes: colour space, gamma and profile fields follow, all 0 here). Without bit-fields the masks are
 // there but say nothing; a writer puts the usual ones. The alpha mask names the bits no colour mask names.
 inline std::string WithInfoHeaderSize(const std::string& forty, uint32_t headerSize) {
   using namespace bmpdetail;
@@ -236,7 +236,8 @@ inline std::string WithInfoHeaderSize(const std::string& forty, uint32_t headerS
   const uint32_t alphaMask = bits == 32 ? ~named : bits == 16 ? ~named & 0xFFFFu : 0;
   std::string masks;
   if (!bitFields) Put(masks, 0x00FF0000, 4), Put(masks, 0x0000FF00, 4), Put(masks, 0x000000FF, 4);
-  if (headerSize == 56) Put(masks, alphaMask, 4);
+  if (headerSize >= 56) Put(masks, alphaMask, 4);
+  if (headerSize > 56) masks.append(headerSize - 56, '\0');
   b.insert(bitFields ? 14 + 52 : 14 + 40, masks);
   Set(b, 2, BmpField(b, 2, 4) + static_cast<uint32_t>(masks.size()));
   Set(b, 10, BmpField(b, 10, 4) + static_cast<uint32_t>(masks.size()));
