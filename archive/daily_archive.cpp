@@ -636,14 +636,10 @@ std::filesystem::path ZarvaneState::StoreFolderPath() const {
 }
 
 bool ZarvaneState::StoreFolderIsHome() const {
-  const std::string folder = StoreFolderPath().string();
-  // Compared as real folders (links and ".." resolved), and in any letter case as the setting allows.
-  std::error_code ec1, ec2;
-  std::string a = std::filesystem::weakly_canonical(folder, ec1).string();
-  std::string b = std::filesystem::weakly_canonical(HOME_DIR, ec2).string();
-  while (a.size() > 1 && a.back() == '/') a.pop_back();
-  while (b.size() > 1 && b.back() == '/') b.pop_back();
-  return (!folder.empty() && SameDirectory(folder, HOME_DIR)) || (!ec1 && !ec2 && EqualNoCase(a, b));
+  const std::filesystem::path folder = StoreFolderPath();
+  // One folder when the file system says so (links, ".", a trailing slash); names that differ only in
+  // letter case are two folders here, and the same one only where the file system folds case itself.
+  return !folder.empty() && SameDirectory(folder, HOME_DIR);
 }
 
 bool ZarvaneState::StoreArchive(const std::string& fileName) {

@@ -7,6 +7,11 @@
 #include "core/setting_range.h"
 #include "platform/file_ops.h"
 
+void SetHistoryBands(ConfigRecord& c, uint32_t minutes) {
+  c.HistoryInterval = minutes;
+  for (uint32_t i = 0; i < 6; ++i) c.HistoryBandLimits[i] = (i + 1) * minutes * 60;
+}
+
 void SetConfigDefaults(ConfigRecord& c, const std::string& homeDir) {
   c.CloseColour = 0x0000FF;
   c.RingColour = 0xC0C0C0;
@@ -22,8 +27,7 @@ void SetConfigDefaults(ConfigRecord& c, const std::string& homeDir) {
   }
   const uint32_t history[7] = {0x00FFFF, 0x00CCFF, 0x00AAEE, 0x0099EE, 0x0077DD, 0x0055DD, 0x0033DD};
   for (int i = 0; i < 7; ++i) c.HistoryColours[i] = history[i];
-  c.HistoryInterval = 15;
-  for (int i = 0; i < 6; ++i) c.HistoryBandLimits[i] = static_cast<uint32_t>(i + 1) * c.HistoryInterval * 60;
+  SetHistoryBands(c, 15);
   c.HistoryColoursEnabled = 1;
   c.StrikeLegend = 0;
   c.TracShape = 0;
@@ -156,13 +160,27 @@ template <typename T, size_t N>
 void KeepEachInRange(T (&fields)[N], SettingRange r, double def) {
   for (T& field : fields) KeepFieldInRange(field, r, def);
 }
+
+// The interval in minutes and the bands the dialog works out of it. The legend and the age colours read
+// the bands: an interval held alone would leave them on the old one until the dialog is next shown.
+void KeepHistoryBandsInRange(ConfigRecord& c) {
+  constexpr uint32_t kShortest = 2, kLongest = 40, kDefault = 15;
+  const uint32_t stored = c.HistoryInterval;
+  KeepFieldInRange(c.HistoryInterval, {kShortest, kLongest}, kDefault);
+  if (c.HistoryInterval != stored) SetHistoryBands(c, c.HistoryInterval);
+  // Each band no shorter nor longer than the dialog's shortest and longest intervals make it.
+  for (uint32_t i = 0; i < 6; ++i) {
+    const double seconds = (i + 1) * 60.0;
+    KeepFieldInRange(c.HistoryBandLimits[i], {seconds * kShortest, seconds * kLongest}, seconds * kDefault);
+  }
+}
 }  // namespace
 
 void KeepConfigInRange(ConfigRecord& c) {
   // Integer fields cannot be NaN: their default is never taken.
   KeepEachInRange(c.SymbolShape, {1, 27}, 1);
   KeepEachInRange(c.SymbolSize, {1, 8}, 1);
-  KeepFieldInRange(c.HistoryInterval, {2, 40}, 15);  // minutes
+  KeepHistoryBandsInRange(c);
   KeepFieldInRange(c.TracLineWidth, {1, 5}, 1);
   KeepFieldInRange(c.RangingCorrection, {-0.05, 0.05}, 0.0);
   KeepFieldInRange(c.CouplingAngle, {0, 45}, 20.0);    // degrees

@@ -7,11 +7,14 @@
 
 using LogFunction = std::function<void(const std::string&)>;
 
+// HistoryInterval := minutes, and the age bands follow it: band i ends at (i + 1) x minutes x 60 s.
+void SetHistoryBands(ConfigRecord& cfg, uint32_t minutes);
+
 // Every default of the record; RangingKernel and the alignment gaps are left as they are.
 void SetConfigDefaults(ConfigRecord& cfg, const std::string& homeDir);
 
 // Holds every number that has a range inside it: a value beyond it takes the nearest bound, NaN the
-// default. What the dialog can store never changes.
+// default. What the dialog can store never changes. An interval held moves the age bands with it.
 void KeepConfigInRange(ConfigRecord& cfg);
 
 // Takes the file over only when it is exactly one record with the right stamp, its numbers held to their

@@ -16,7 +16,11 @@ void ConfigKey::RegReadString(const std::string& name, std::string& out) const {
 void ConfigKey::RegReadFloat(const std::string& name, double& out) const {
   std::vector<uint8_t> bytes;
   out = kMissingFloat;
-  if (!store_.ReadBinary(kHive, kKeyPath, name, bytes) || bytes.size() != 8) return;
+  if (!store_.ReadBinary(kHive, kKeyPath, name, bytes)) return;
+  if (bytes.size() != 8) {
+    store_.MarkUnusable(kHive, kKeyPath, name);
+    return;
+  }
   uint64_t bits = 0;
   for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(bytes[i]) << (8 * i);
   std::memcpy(&out, &bits, 8);

@@ -6,6 +6,7 @@ class RegistryStore;
 
 // The program's settings key "\Software\Mirevant\ZarvaneVesk\Config" with the typed access routines:
 // text as REG_SZ, integers and colours as REG_DWORD, bools as 0/1, floats as 8-byte REG_BINARY.
+// A value of another type or length reads as missing; the save that replaces it keeps a copy first.
 class ConfigKey {
  public:
   static constexpr const char* kKeyPath = "\\Software\\Mirevant\\ZarvaneVesk\\Config";

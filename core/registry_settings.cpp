@@ -1,5 +1,6 @@
 #include "core/registry_settings.h"
 
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -42,7 +43,7 @@ const std::vector<Row>& Rows() {
       {"NightRangingFactor", &S::NightRangingFactor, 1.5, SettingRange{1.1, 5.0}},
       {"NightRangingBounds", &S::NightRangingBounds, 600.0, SettingRange{0, 1200}},
       {"NightRangingEnabled", &S::NightRangingEnabled, 0},
-      // Four steps, not a range: the ranging and the dialog each read any other value their own way.
+      // Four steps, not a range: the ranging and the dialog each read any other finite value their own way.
       {"NoiseRangingAssist", &S::NoiseRangingAssist, 1.0},
       {"StrikeBeepRange", &S::StrikeBeepRange, 400, SettingRange{10, 1200}},
       {"StrikeBeepRangeEnabled", &S::StrikeBeepRangeEnabled, 0},
@@ -118,7 +119,11 @@ void LoadRow(S& s, const Row& row, const ConfigKey& key, double utcBias) {
           key.RegReadFloat(name, v);
           const double def = name == "UTCOffset" ? utcBias : row.def;
           if (v == ConfigKey::kMissingFloat) v = def;
-          if (row.range) KeepFieldInRange(v, *row.range, def);
+          if (row.range) {
+            KeepFieldInRange(v, *row.range, def);
+          } else if (!std::isfinite(v)) {
+            v = def;  // no bound to take: NaN and the infinities are as good as missing
+          }
           s.*member = v;
         } else if constexpr (std::is_same_v<T, int32_t>) {
           int32_t v;

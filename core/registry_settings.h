@@ -79,7 +79,8 @@ struct RegistrySettings {
   static const char* DefaultCopyString();
 
   // Reads every value; a missing one (or one of the wrong type) takes its default. A number with a
-  // range is held inside it: a value beyond it takes the nearest bound, NaN the default.
+  // range is held inside it: a value beyond it takes the nearest bound, NaN the default; a float without
+  // a range takes its default for NaN and the infinities.
   // utcBiasHours is the default of "UTCOffset": the local zone's standard-time offset.
   void LoadRegistrySettings(const ConfigKey& key, double utcBiasHours);
   // Writes every value back whole; false when the store could not be written.

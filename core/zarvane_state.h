@@ -726,7 +726,8 @@ class ZarvaneState : public RegistrySettings {
   bool HandleDayChange();
   // Moves a finished day file from HOME_DIR into CFG StoreFolder, never over an existing file.
   bool StoreArchive(const std::string& fileName);
-  // CFG StoreFolder names HOME_DIR itself (links, "..", a trailing '/' and letter case aside).
+  // CFG StoreFolder is HOME_DIR itself as the file system tells (through a link, "..", "." or a trailing
+  // '/'); names that differ only in letter case are two folders unless the file system folds case.
   bool StoreFolderIsHome() const;
   // Start-up, once today's file is open: the newest day file of an earlier date in HOME_DIR is the one
   // the last run was writing. A midnight that passed while no run was there left it as the run did:

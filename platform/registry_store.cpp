@@ -295,6 +295,7 @@ bool RegistryStore::Reload() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   pending_.clear();
   damagedInDoc_.clear();
+  unusable_.clear();
   loadedBytes_.clear();
   LoadResult r = LoadFile(doc_);
   loadFailed_ = r != LoadResult::Ok;
@@ -517,47 +518,72 @@ bool RegistryStore::KeyExists(const std::string& hive, const std::string& key) c
   return FindSection(SectionHeader(hive, key)) != nullptr;
 }
 
-std::optional<RegistryStore::Value> RegistryStore::Read(const std::string& hive, const std::string& key,
-                                                        const std::string& name) const {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+const RegistryStore::Line* RegistryStore::FindLine(const std::string& hive, const std::string& key,
+                                                  const std::string& name) const {
   auto sections = doc_.sectionsOf.find(Lower(SectionHeader(hive, key)));
-  if (sections == doc_.sectionsOf.end()) return std::nullopt;
+  if (sections == doc_.sectionsOf.end()) return nullptr;
   // The last line of a name counts, as when the file is imported: a key that stands twice in the file
   // is one key, and its later section wins. Saves write into that same line or section.
   for (auto index = sections->second.rbegin(); index != sections->second.rend(); ++index) {
     const Section& sec = doc_.sections[*index];
-    if (size_t line = sec.index.Find(sec.lines, name); line != NameIndex::kNone) return DecodeValue(sec.lines[line].raw);
+    if (size_t line = sec.index.Find(sec.lines, name); line != NameIndex::kNone) return &sec.lines[line];
   }
+  return nullptr;
+}
+
+std::optional<RegistryStore::Value> RegistryStore::Read(const std::string& hive, const std::string& key,
+                                                        const std::string& name) const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  const Line* line = FindLine(hive, key, name);
+  return line ? DecodeValue(line->raw) : std::nullopt;
+}
+
+void RegistryStore::MarkUnusable(const std::string& hive, const std::string& key, const std::string& name) const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (const Line* line = FindLine(hive, key, name))
+    unusable_.emplace(Lower(SectionHeader(hive, key)), Lower(line->name), line->raw);
+}
+
+namespace {
+// A value of the type wanted, or none; one of another type is marked unusable.
+std::optional<RegistryStore::Value> ReadTyped(const RegistryStore& store, const std::string& hive,
+                                              const std::string& key, const std::string& name,
+                                              RegistryStore::Type type) {
+  std::optional<RegistryStore::Value> v = store.Read(hive, key, name);
+  if (!v || v->type == type) return v;
+  store.MarkUnusable(hive, key, name);
   return std::nullopt;
 }
+}  // namespace
 
 bool RegistryStore::ReadString(const std::string& hive, const std::string& key, const std::string& name,
                                std::string& out) const {
-  auto v = Read(hive, key, name);
-  if (!v || v->type != Type::String) return false;
+  auto v = ReadTyped(*this, hive, key, name, Type::String);
+  if (!v) return false;
   out = v->text;
   return true;
 }
 
 bool RegistryStore::ReadDword(const std::string& hive, const std::string& key, const std::string& name,
                               uint32_t& out) const {
-  auto v = Read(hive, key, name);
-  if (!v || v->type != Type::Dword) return false;
+  auto v = ReadTyped(*this, hive, key, name, Type::Dword);
+  if (!v) return false;
   out = v->dword;
   return true;
 }
 
 bool RegistryStore::ReadBinary(const std::string& hive, const std::string& key, const std::string& name,
                                std::vector<uint8_t>& out) const {
-  auto v = Read(hive, key, name);
-  if (!v || v->type != Type::Binary) return false;
+  auto v = ReadTyped(*this, hive, key, name, Type::Binary);
+  if (!v) return false;
   out = v->bytes;
   return true;
 }
 
-std::vector<std::string> RegistryStore::Apply(Document& doc, const PendingWrite& w) {
+std::vector<std::string> RegistryStore::Apply(Document& doc, const PendingWrite& w, const UnusableLines& unusable) {
   std::vector<std::string> damaged;
   std::string want = Lower(w.header);
+  auto lost = [&](const Line& l) { return !DecodeValue(l.raw) || unusable.count({want, Lower(l.name), l.raw}) > 0; };
   auto sections = doc.sectionsOf.find(want);
   if (sections == doc.sectionsOf.end()) {
     if (!w.raw) return damaged;
@@ -574,7 +600,7 @@ std::vector<std::string> RegistryStore::Apply(Document& doc, const PendingWrite&
       if (sec.index.Find(sec.lines, name) == NameIndex::kNone) continue;
       std::erase_if(sec.lines, [&](const Line& l) {
         if (l.name.empty() || Lower(l.name) != name) return false;
-        if (!DecodeValue(l.raw)) damaged.push_back(l.name);
+        if (lost(l)) damaged.push_back(l.name);
         return true;
       });
       sec.index.Rebuild(sec.lines);
@@ -585,7 +611,7 @@ std::vector<std::string> RegistryStore::Apply(Document& doc, const PendingWrite&
     Line& found = s->lines[at];
     std::optional<Value> old = DecodeValue(found.raw);
     if (old && SameValue(*old, DecodeValue(*w.raw))) return damaged;  // the same value: the line stays byte for byte
-    if (!old) damaged.push_back(found.name);
+    if (lost(found)) damaged.push_back(found.name);
     bool crlf = !found.verbatim.empty() && found.verbatim.back() == '\r';
     found.raw = *w.raw;
     found.verbatim = crlf ? (found.name == "@" ? std::string("@") : Quote(found.name)) + "=" + found.raw + "\r" : "";
@@ -610,7 +636,7 @@ bool RegistryStore::Write(const std::string& hive, const std::string& key, const
                           const Value& v) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   PendingWrite w{SectionHeader(hive, key), name, EncodeValue(v)};
-  for (std::string& name : Apply(doc_, w)) damagedInDoc_.push_back(std::move(name));
+  for (std::string& name : Apply(doc_, w, unusable_)) damagedInDoc_.push_back(std::move(name));
   pending_.push_back(std::move(w));
   if (batchDepth_ > 0) return true;
   return SaveLocked();
@@ -643,7 +669,7 @@ bool RegistryStore::WriteBinary(const std::string& hive, const std::string& key,
 bool RegistryStore::Remove(const std::string& hive, const std::string& key, const std::string& name) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   PendingWrite w{SectionHeader(hive, key), name, std::nullopt};
-  for (std::string& name : Apply(doc_, w)) damagedInDoc_.push_back(std::move(name));
+  for (std::string& name : Apply(doc_, w, unusable_)) damagedInDoc_.push_back(std::move(name));
   pending_.push_back(std::move(w));
   if (batchDepth_ > 0) return true;
   return SaveLocked();
@@ -666,7 +692,7 @@ bool RegistryStore::SaveLocked() {
   const bool unchanged = r == LoadResult::Unchanged;
   std::vector<std::string> damaged = unchanged ? damagedInDoc_ : std::vector<std::string>{};
   for (size_t i = 0; !unchanged && i < pending_.size(); ++i) {
-    std::vector<std::string> names = Apply(merged, pending_[i]);
+    std::vector<std::string> names = Apply(merged, pending_[i], unusable_);
     damaged.insert(damaged.end(), names.begin(), names.end());
   }
   // A line that could not be read is the user's own text (a typo, a few flipped bytes): the file as it
@@ -676,11 +702,11 @@ bool RegistryStore::SaveLocked() {
     for (const std::string& n : damaged) names += (names.empty() ? "\"" : ", \"") + n + "\"";
     std::filesystem::path copy = CopyAsideAsBad(file_);
     if (copy.empty()) {
-      Notice("The settings file " + file_.string() + " has values that could not be read (" + names +
+      Notice("The settings file " + file_.string() + " has values that could not be read or used (" + names +
              ") and could not be copied aside; settings are not saved");
       return false;
     }
-    Notice("The settings file " + file_.string() + " had values that could not be read (" + names +
+    Notice("The settings file " + file_.string() + " had values that could not be read or used (" + names +
            "); they are replaced by the settings in use, and the file as it was is kept as " + copy.string());
   }
   std::error_code ec;

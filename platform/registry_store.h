@@ -4,8 +4,10 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -43,13 +45,18 @@ class RegistryStore {
   // key is the path below the hive, for example "\\Software\\Mirevant\\ZarvaneVesk\\Config".
   bool KeyExists(const std::string& hive, const std::string& key) const;
   std::optional<Value> Read(const std::string& hive, const std::string& key, const std::string& name) const;
-  // A value of another type reads as missing.
+  // A value of another type reads as missing, and is marked unusable (below).
   bool ReadString(const std::string& hive, const std::string& key, const std::string& name,
                   std::string& out) const;
   bool ReadDword(const std::string& hive, const std::string& key, const std::string& name,
                  uint32_t& out) const;
   bool ReadBinary(const std::string& hive, const std::string& key, const std::string& name,
                   std::vector<uint8_t>& out) const;
+
+  // The value stands in the file but its reader cannot use it (another type, a float of another
+  // length): the reader takes its default, and a save that replaces the line keeps the file as a
+  // numbered copy first and says so, as for a line that cannot be read at all.
+  void MarkUnusable(const std::string& hive, const std::string& key, const std::string& name) const;
 
   bool Write(const std::string& hive, const std::string& key, const std::string& name, const Value& v);
   bool WriteString(const std::string& hive, const std::string& key, const std::string& name,
@@ -128,8 +135,14 @@ class RegistryStore {
     std::string name;
     std::optional<std::string> raw;  // none: remove the value
   };
-  // Returns the names of value lines that could not be read and that this write replaced or removed.
-  static std::vector<std::string> Apply(Document& doc, const PendingWrite& w);
+  // Lines marked unusable: (lower-case key header, lower-case value name, the line's value text). The
+  // text is part of the mark, so a line the user has mended by hand since the reading is not one.
+  using UnusableLines = std::set<std::tuple<std::string, std::string, std::string>>;
+  // Returns the names of value lines that could not be read (or were marked unusable) and that this
+  // write replaced or removed.
+  static std::vector<std::string> Apply(Document& doc, const PendingWrite& w, const UnusableLines& unusable);
+  // The line a read of the name finds, or none.
+  const Line* FindLine(const std::string& hive, const std::string& key, const std::string& name) const;
   bool SaveLocked();
   void Notice(std::string text);
   // Reads and parses the file; a file that cannot be decoded or parsed is moved aside first.
@@ -146,6 +159,7 @@ class RegistryStore {
   std::vector<PendingWrite> pending_;
   std::string loadedBytes_;  // what doc_ was read from, until the first save
   std::vector<std::string> damagedInDoc_;  // unreadable lines the writes since the last save replaced in doc_
+  mutable UnusableLines unusable_;
   std::vector<std::string> notices_;
   int batchDepth_ = 0;
   bool lastSaveOk_ = true;

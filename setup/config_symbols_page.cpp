@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/config_file.h"
 #include "core/zarvane_state.h"
 #include "display/canvas.h"
 #include "display/symbol_renderer.h"
@@ -239,8 +240,7 @@ void TfrmConfig::PickHistoryColor(int index) {
 
 void TfrmConfig::scHIntervalChange(int minutes) {
   ConfigRecord& c = state_.CFG;
-  c.HistoryInterval = static_cast<uint32_t>(minutes);
-  for (uint32_t i = 0; i < 6; ++i) c.HistoryBandLimits[i] = (i + 1) * c.HistoryInterval * 60;
+  SetHistoryBands(c, static_cast<uint32_t>(minutes));
   std::array<std::string, 7> ages = AgeLabels(c.HistoryBandLimits);
   for (size_t i = 1; i <= 7; ++i) lbAge[i]->setText(QString::fromStdString(ages[i - 1]));
   lbHInterval->setText(QString("Interval breakpoint [%1]").arg(minutes));

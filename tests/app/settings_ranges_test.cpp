@@ -101,4 +101,68 @@ TEST_F(SettingsRangesOnTheMap, HugePlotScaleDrawsTheCellAtTheHighestScale) {
   EXPECT_EQ(form.MapRangeKm(), 1200u);
 }
 
+// Age bands read out of their ranges from the configuration file: an interval of 100 minutes held to 40
+// takes the bands with it, whatever they held, and bands of 0xFFFFFFFF are held each to the longest the
+// dialog sets. The legend shows the held bands and a strike 50 minutes old takes the second band's colour.
+TEST_F(SettingsRangesOnTheMap, AgeBandsHeldAtLoadShowInTheLegendAndTheStrikeColours) {
+  struct Case {
+    const char* what;
+    uint32_t interval;
+    uint32_t bands[6];
+  } cases[] = {
+      {"interval 100", 100, {6000, 12000, 18000, 24000, 30000, 36000}},
+      {"interval 100, bands of 15", 100, {900, 1800, 2700, 3600, 4500, 5400}},
+      {"bands 0xFFFFFFFF", 15, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}},
+  };
+  const uint32_t kBandColours[7] = {0x0000C0, 0x00C000, 0xC00000, 0xC0C000, 0x00C0C0, 0xC000C0, 0x808000};
+  constexpr uint32_t kOldSymbolColour = 0x4080FF;
+  form.HOME_DIR = dir.string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfigRecord cfg = form.CFG;
+    cfg.HistoryColoursEnabled = 1;
+    cfg.HistoryInterval = c.interval;
+    for (int i = 0; i < 6; ++i) cfg.HistoryBandLimits[i] = c.bands[i];
+    for (int i = 0; i < 7; ++i) cfg.HistoryColours[i] = kBandColours[i];
+    for (int i = 4; i < 8; ++i) cfg.SymbolColour[i] = kOldSymbolColour;
+    cfg.StrikePersistence = 7200;
+    ASSERT_TRUE(SaveConfigFile(cfg, dir / kConfigFileName));
+    ASSERT_TRUE(form.LoadConfigFile());
+
+    // The legend's entries, each as its text alone draws it in its band's colour.
+    form.DrawStrikeAgeLegend();
+    const QImage& legend = form.StrikeLegendBitmap;
+    ASSERT_EQ(legend.width(), 245);
+    for (int k = 1; k <= 6; ++k) {
+      const int x = 145 + 35 * ((k - 1) % 3), y = k <= 3 ? 17 : 30;
+      QImage entry(legend.size(), legend.format());
+      entry.fill(Qt::black);
+      {
+        Canvas canvas(entry);
+        canvas.brush = CanvasBrush{0x000000, BrushStyle::Solid};
+        canvas.font = CanvasFont{QStringLiteral("Tahoma"), 7, kBandColours[k]};
+        canvas.TextOut(x, y, QString("+%1").arg(40 * k));
+      }
+      const QRect area(x, y, std::min(35, legend.width() - 3 - x), 13);
+      EXPECT_EQ(legend.copy(area), entry.copy(area)) << "entry +" << 40 * k;
+    }
+
+    // A strike 50 minutes old, 300 km east: 100 pixels right of the centre.
+    form.AllocStrikeBuffer(10);
+    clock.AdvanceSeconds(-3000);
+    ASSERT_TRUE(form.StoreStrike(300, 90.0, 0, 1));
+    clock.AdvanceSeconds(3000);
+    form.drawStrikes(true);
+    int band = 0, old = 0;
+    for (int y = 390; y <= 410; ++y) {
+      for (int x = 490; x <= 510; ++x) {
+        band += At(x, y) == kBandColours[1];
+        old += At(x, y) == kOldSymbolColour;
+      }
+    }
+    EXPECT_GT(band, 0);
+    EXPECT_EQ(old, 0);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -426,6 +427,45 @@ TEST_F(DailyArchive, StoreNeverOverwritesAndNeverMovesIntoTheHomeFolder) {
   EXPECT_TRUE(Logged("StoreArchive failed to move file"));
   EXPECT_EQ(zvtest::ReadFileBytes(store / "20260704.zrv"), "older copy");
   EXPECT_EQ(Size(Home("20260704.zrv")), 532);
+}
+
+// A store folder is the home folder only when the file system says so: a folder whose name differs
+// only in letter case is another folder, and the finished day is moved into it at midnight.
+TEST_F(DailyArchive, StoreFolderIsTheHomeFolderOnlyWhenTheFileSystemSaysSo) {
+  std::string upper = home_.filename().string();
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const std::filesystem::path otherCase = home_.parent_path() / upper;
+  if (!std::filesystem::create_directory(otherCase)) GTEST_SKIP() << "this file system folds letter case";
+  const std::filesystem::path link = zvtest::MakeTempDir("links") / "home";
+  std::filesystem::create_directory_symlink(home_, link);
+  struct Case {
+    std::string folder;
+    bool home;
+  } cases[] = {
+      {otherCase.string(), false},
+      {(home_.parent_path() / "missing").string(), false},
+      {link.string(), true},
+      {(link / "").string(), true},
+      {(home_ / ".").string(), true},
+      {home_.string() + "//", true},
+  };
+  for (const Case& c : cases) {
+    SetFieldText(state_.CFG.StoreFolder, c.folder);
+    EXPECT_EQ(state_.StoreFolderIsHome(), c.home) << c.folder;
+  }
+
+  SetFieldText(state_.CFG.StoreFolder, otherCase.string());
+  state_.CFG.StoreAfterCompletion() = '1';
+  At(2026, 7, 4, 23, 59, 50);
+  ASSERT_TRUE(state_.PrepareArchive(true));
+  Strike();
+  ASSERT_TRUE(state_.SaveStrikes());
+  At(2026, 7, 5, 0, 0, 2);
+  EXPECT_TRUE(state_.HandleDayChange());
+  EXPECT_FALSE(Logged("StoreArchive source and target are identical"));
+  EXPECT_FALSE(std::filesystem::exists(Home("20260704.zrv")));
+  EXPECT_EQ(Records(otherCase / "20260704.zrv").size(), 1u);
+  EXPECT_EQ(Size(Home("20260705.zrv")), 532);
 }
 
 }  // namespace

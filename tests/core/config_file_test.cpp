@@ -35,6 +35,13 @@ struct RangedField {
 const RangedField kRangedFields[] = {
     {"SymbolShape", 20, Kind::U16, 8, 1, 27, 0},
     {"SymbolSize", 36, Kind::U16, 8, 1, 8, 0},
+    // Each age band as the dialog's intervals of 2 to 40 minutes end it.
+    {"HistoryBandLimits[0]", 112, Kind::U32, 1, 120, 2400, 0},
+    {"HistoryBandLimits[1]", 116, Kind::U32, 1, 240, 4800, 0},
+    {"HistoryBandLimits[2]", 120, Kind::U32, 1, 360, 7200, 0},
+    {"HistoryBandLimits[3]", 124, Kind::U32, 1, 480, 9600, 0},
+    {"HistoryBandLimits[4]", 128, Kind::U32, 1, 600, 12000, 0},
+    {"HistoryBandLimits[5]", 132, Kind::U32, 1, 720, 14400, 0},
     {"HistoryInterval", 136, Kind::U32, 1, 2, 40, 0},
     {"TracLineWidth", 148, Kind::U32, 1, 1, 5, 0},
     {"RangingCorrection", 180, Kind::F32, 1, -0.05, 0.05, 0.0},

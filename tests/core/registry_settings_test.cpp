@@ -219,6 +219,87 @@ TEST(RegistrySettings, HeldValuesAreWrittenBackAtTheNextSave) {
   EXPECT_EQ(rings, 40u);
 }
 
+const char* const kSettingsHeader =
+    "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\\Mirevant\\ZarvaneVesk\\Config]\n";
+
+// A value of the wrong type or length counts as missing and its default applies; the line is still the
+// user's: the save that replaces it keeps the file as a numbered copy first and names the value, once.
+TEST(RegistrySettings, ValueOfTheWrongTypeOrLengthTakesItsDefaultAndIsKeptInACopyBeforeTheSave) {
+  const char* const kZero = "hex:00,00,00,00,00,00,00,00";
+  struct Case {
+    std::string line;
+    const char* name;
+    std::function<double(const RegistrySettings&)> get;
+    double def;
+    std::string saved;
+  } cases[] = {
+      {"\"Latitude\"=\"55.5\"", "Latitude", [](auto& s) { return s.Latitude; }, 0.0, kZero},
+      {"\"Longitude\"=dword:00000037", "Longitude", [](auto& s) { return s.Longitude; }, 0.0, kZero},
+      {"\"NumRangeRings\"=hex:05,00,00,00", "NumRangeRings", [](auto& s) { return s.NumRangeRings; }, 15,
+       "dword:0000000f"},
+      {"\"Latitude\"=hex:00,00,00,00,00,c0,4b", "Latitude", [](auto& s) { return s.Latitude; }, 0.0, kZero},
+      {"\"Longitude\"=hex:00,00,00,00,00,80,4b,40,00", "Longitude", [](auto& s) { return s.Longitude; }, 0.0,
+       kZero},
+      {"\"CopyString\"=dword:00000001", "CopyString", [](auto& s) { return s.CopyString.size(); },
+       static_cast<double>(std::strlen(RegistrySettings::DefaultCopyString())),
+       std::string("\"") + RegistrySettings::DefaultCopyString() + "\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto dir = zvtest::MakeTempDir("cfg");
+    const auto file = dir / "ZarvaneVesk.reg";
+    const std::string original = std::string(kSettingsHeader) + c.line + "\n\"AutoStart\"=dword:00000001\n";
+    zvtest::WriteFileBytes(file, original);
+    zvtest::StateFixture f;
+    RegistryStore store(file);
+    FixedBiasState s(f.clock, store);
+    s.LoadRegistrySettings();
+    EXPECT_EQ(c.get(s), c.def);
+    EXPECT_TRUE(s.AutoStart);
+    EXPECT_TRUE(store.TakeNotices().empty()) << "told when a save replaces it";
+
+    ASSERT_TRUE(s.SaveRegistrySettings());
+    const auto notices = store.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(std::string("(\"") + c.name + "\")"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("ZarvaneVesk.reg.1.bad"), std::string::npos) << notices[0];
+    EXPECT_EQ(zvtest::ReadFileBytes(dir / "ZarvaneVesk.reg.1.bad"), original);
+    const std::string saved = zvtest::ReadFileBytes(file);
+    EXPECT_EQ(saved.find(c.line), std::string::npos);
+    EXPECT_NE(saved.find("\"" + std::string(c.name) + "\"=" + c.saved + "\n"), std::string::npos) << saved;
+
+    ASSERT_TRUE(s.SaveRegistrySettings());
+    EXPECT_TRUE(store.TakeNotices().empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+  }
+}
+
+// "NoiseRangingAssist" has steps, not a range: a finite value stays for its readers, NaN and the
+// infinities take the default, which the next save writes.
+TEST(RegistrySettings, NoiseRangingAssistNotFiniteTakesItsDefaultAndIsSavedSo) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  for (double stored : {std::nan(""), kInf, -kInf, 0.3}) {
+    SCOPED_TRACE(stored);
+    SettingsFileText text;
+    text.Float("NoiseRangingAssist", stored);
+    zvtest::StateFixture f;
+    const auto file = text.Write(f.home / "cfg");
+    RegistryStore store(file);
+    ZarvaneState s(f.clock, store);
+    s.LoadRegistrySettings();
+    const double want = std::isfinite(stored) ? stored : 1.0;
+    EXPECT_EQ(s.NoiseRangingAssist, want);
+    ASSERT_TRUE(s.SaveRegistrySettings());
+    RegistryStore reread(file);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(reread.ReadBinary(kHklm, kKey, "NoiseRangingAssist", bytes));
+    ASSERT_EQ(bytes.size(), 8u);
+    double v = 0;
+    std::memcpy(&v, bytes.data(), 8);
+    EXPECT_EQ(v, want);
+  }
+}
+
 TEST(RegistrySettings, SavedValuesLoadBackWithTheirTypes) {
   StateFixture f;
   f.state->Latitude = 52.5;

@@ -495,6 +495,45 @@ TEST(RegistrySettingsFile, SaveThatReplacesAnUnreadableValueLineKeepsTheFileAsAN
   }
 }
 
+// A value its typed read found of another type is the user's text as much as a garbled line: the save
+// that replaces it keeps the file as a copy first. A line mended by hand since the read is not copied
+// for, and one no save replaces stays as it is.
+TEST(RegistrySettingsFile, SaveThatReplacesAValueReadAsAnotherTypeKeepsTheFileAsACopyFirst) {
+  auto dir = zvtest::MakeTempDir();
+  auto file = dir / "x.reg";
+  const std::string original = Reg("\"A\"=\"55.5\"\n\"B\"=dword:00000037\n\"C\"=hex:05,00\n\"D\"=dword:00000001\n");
+  zvtest::WriteFileBytes(file, original);
+  RegistryStore store(file);
+  uint32_t d = 0;
+  std::vector<uint8_t> b;
+  std::string s;
+  EXPECT_FALSE(store.ReadDword(kHklm, kKey, "A", d));
+  EXPECT_FALSE(store.ReadBinary(kHklm, kKey, "B", b));
+  EXPECT_FALSE(store.ReadString(kHklm, kKey, "C", s));
+  EXPECT_FALSE(store.ReadString(kHklm, kKey, "D", s));
+  EXPECT_TRUE(store.TakeNotices().empty());
+  const std::string mended = Reg("\"A\"=\"55.5\"\n\"B\"=dword:00000037\n\"C\"=\"fine\"\n\"D\"=dword:00000001\n");
+  zvtest::WriteFileBytes(file, mended);
+  {
+    RegistryStore::Batch batch(store);
+    store.WriteDword(kHklm, kKey, "A", 1);
+    store.Remove(kHklm, kKey, "B");
+    store.WriteString(kHklm, kKey, "C", "mine");
+  }
+  ASSERT_TRUE(store.LastSaveOk());
+  auto notices = store.TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("(\"A\", \"B\")"), std::string::npos) << notices[0];
+  EXPECT_NE(notices[0].find("x.reg.1.bad"), std::string::npos) << notices[0];
+  EXPECT_EQ(zvtest::ReadFileBytes(dir / "x.reg.1.bad"), mended);
+  EXPECT_EQ(zvtest::ReadFileBytes(file),
+            Reg("\"A\"=dword:00000001\n\"C\"=\"mine\"\n\"D\"=dword:00000001\n"));
+  // Once: the lines are now of their types.
+  ASSERT_TRUE(store.WriteDword(kHklm, kKey, "A", 2));
+  EXPECT_TRUE(store.TakeNotices().empty());
+  EXPECT_EQ(CountFiles(dir), 2);
+}
+
 TEST(RegistrySettingsFile, RewriteKeepsTheFileMode) {
   auto file = zvtest::MakeTempDir() / "x.reg";
   RegistryStore store(file);
