@@ -1,5 +1,6 @@
 // Strikes on the map: one symbol, the full redraw from the ring, and the strike-age legend.
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 
 #include "core/config_record.h"
@@ -10,8 +11,8 @@
 #include "display/canvas.h"
 #include "display/main_form.h"
 #include "display/map_image.h"
-#include "display/symbol_stamps.h"
 #include "display/symbol_renderer.h"
+#include "display/symbol_stamps.h"
 #include "platform/named_mutex.h"
 
 void TForm1::PlotStrike(QImage& target, int32_t distance, int32_t bucket, int32_t index, int32_t recentMarker,
@@ -121,6 +122,19 @@ void TForm1::drawStrikes(bool suspendSubExec) {
   imgMap->ShowArea(changed);
 }
 
+namespace {
+// The age colours' heading over its column from x 145, with a clear pixel before the right frame at
+// `frame`: a wide font moves it left into the gap after the column titles, which end at `titlesEnd`, and
+// one wider still draws it smaller.
+void DrawLegendHeading(Canvas& c, int32_t frame, int32_t titlesEnd) {
+  const QString heading = QStringLiteral("Strike age color codes");
+  const int32_t leftmost = titlesEnd + 4, size = c.font.size;
+  while (c.font.size > 5 && leftmost + c.TextExtent(heading).width() > frame - 1) --c.font.size;
+  c.TextOut(std::max(leftmost, std::min(145, frame - 1 - c.TextExtent(heading).width())), 4, heading);
+  c.font.size = size;
+}
+}  // namespace
+
 void TForm1::DrawStrikeAgeLegend() {
   const bool history = CFG.HistoryColoursEnabled != 0;
   StrikeLegendBitmap = QImage(history ? 245 : 145, 46, QImage::Format_RGB32);
@@ -147,7 +161,7 @@ void TForm1::DrawStrikeAgeLegend() {
   }
   if (!history) return;
   c.font.colour = 0xC0C0C0;
-  c.TextOut(145, 4, "Strike age color codes");
+  DrawLegendHeading(c, w - 2, 115 + c.TextExtent(QStringLiteral("+IC")).width());
   for (int32_t k = 1; k <= 6; ++k) {
     char text[16];
     std::snprintf(text, sizeof text, "+%u", CFG.HistoryBandLimits[k - 1] / 60);

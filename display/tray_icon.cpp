@@ -13,7 +13,7 @@
 #include "display/main_form.h"
 
 namespace {
-// A bolt on a dark square, for a window that has no icon of its own.
+// A bolt on a dark square: the program's icon.
 QIcon BoltIcon() {
   QPixmap pixmap(32, 32);
   pixmap.fill(QColor(16, 24, 64));
@@ -47,7 +47,9 @@ TrayIcon::TrayIcon(TForm1& form) : QObject(&form), form_(form) {
 }
 
 void TrayIcon::LoadIconImage() {
-  if (form_.windowIcon().isNull()) form_.setWindowIcon(BoltIcon());
+  // The application's icon, not the window's: the forms made without a parent (the replay window, the
+  // kernel editor, the upgrade window) show it in their title bars too.
+  if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(BoltIcon());
 }
 
 void TrayIcon::Add(const QString& tip) {

@@ -20,7 +20,7 @@ class TrayIcon : public QObject {
 
   QMenu* trayPop = nullptr;
 
-  // The icon's picture, which is also the window's icon.
+  // The icon's picture, which is also the icon of every window of the program.
   void LoadIconImage();
   void Add(const QString& tip);
   void Delete();

@@ -88,7 +88,11 @@ void DrawTimeAxis(ZV24Graph& g, Canvas& c, const ZV24GraphSettings& s, bool is20
     odd = !odd;
   }
   const QString unit = is20 ? QStringLiteral("min") : QStringLiteral("hr");
-  c.TextOut(Px(right + c.TextExtent(QStringLiteral("xx")).width()), Px(bottom + 4), unit);
+  // Two letters' room right of the axis, but never past the picture's edge: a narrow graph would cut
+  // the unit's last letter.
+  const int32_t unitX = std::min(Px(right + c.TextExtent(QStringLiteral("xx")).width()),
+                                 c.Width() - c.TextExtent(unit).width());
+  c.TextOut(unitX, Px(bottom + 4), unit);
 }
 
 void DrawRateAxis(ZV24Graph& g, Canvas& c, const ZV24GraphSettings& s) {

@@ -1,5 +1,6 @@
 // The real program on a real X screen with a window manager: a box or dialog opened from a dialog lies
-// above every window of the program, and forms minimised with the main window come back with it.
+// above every window of the program, forms minimised with the main window come back with it, and every
+// window shows the program's icon.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +109,13 @@ class ProgramOnScreen {
   bool Minimised(unsigned long w) const {
     return x_.Command("xprop -id " + std::to_string(w) + " _NET_WM_STATE").find("_NET_WM_STATE_HIDDEN") !=
            std::string::npos;
+  }
+
+  // The icon the window gives the window manager (_NET_WM_ICON: sizes and pixels), empty when none.
+  std::string Icon(unsigned long w) const {
+    const std::string out = x_.Command("xprop -id " + std::to_string(w) + " _NET_WM_ICON");
+    const size_t at = out.find(" = ");
+    return at == std::string::npos ? std::string() : out.substr(at + 3);
   }
 
   // Keys to a window, focused first.
@@ -339,6 +347,44 @@ TEST(WindowStackingProgram, FormsMinimisedIntoTheTrayComeBackWithTheWindowAndFro
   program.Key(main, "ctrl+t");
   EXPECT_TRUE(WaitFor([&] { return program.Mapped(report) && !program.Minimised(report); }))
       << "the menu's key shows the minimised report normal";
+}
+
+TEST(WindowStackingProgram, EveryWindowShowsTheProgramsIcon) {
+  XSession x(1280, 1024, true);
+  ASSERT_TRUE(x.Ok());
+  Fixtures f;
+  ProgramOnScreen program(x, f.dirs);
+  ASSERT_TRUE(program.Start());
+  const unsigned long main = program.Main();
+  const std::string icon = program.Icon(main);
+  ASSERT_FALSE(icon.empty()) << "the main window's icon";
+  // The window of the title, once opened, gives the window manager the main window's icon.
+  auto opened = [&](const std::string& title) {
+    const unsigned long w = program.WaitWindow("^" + title + "$");
+    EXPECT_NE(w, 0u) << title << " did not open";
+    const std::string own = w != 0 ? program.Icon(w) : icon;
+    EXPECT_TRUE(own == icon) << title << (own.empty() ? " shows no icon" : " shows another icon");
+    return w;
+  };
+  program.Key(main, "ctrl+r");
+  const unsigned long rpl = opened("Archive replay");
+  ASSERT_NE(rpl, 0u);
+  program.Click(rpl, 186, 9);  // the set-up button, at the window's right
+  opened("Replay setup");
+  // Options, its third item: "Segmented ranging". The named kernel file is not there.
+  program.Key(main, "alt");
+  program.Key(main, "Right Down Down Down Return");
+  const unsigned long missing = program.WaitWindow("^Error$");
+  ASSERT_NE(missing, 0u);
+  program.Key(missing, "Return");
+  opened("Segmented ranging correction kernel");
+  // Help, the fourth menu, its third item: the upgrade information.
+  program.Key(main, "alt");
+  program.Key(main, "Right Right Right Down Down Down Return");
+  opened("Zarvane upgrade information");
+  // And a form made with the main window as its parent.
+  program.Key(main, "ctrl+t");
+  opened("Zarvane TRAC report");
 }
 
 }  // namespace

@@ -5,17 +5,22 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/zv24_graph.h"
 #include "display/canvas.h"
 #include "display/form_set.h"
+#include "display/map_image.h"
 #include "display/maps_form.h"
 #include "display/other_forms.h"
 #include "display/trac_report_form.h"
 #include "display/vector_config_form.h"
+#include "display/zv24_graph_painter.h"
 #include "maputil/map_forms.h"
 #include "replay/activity_graph_form.h"
 #include "replay/replay_engine.h"
@@ -197,7 +202,106 @@ std::vector<std::string> PaintedFrameFaults(TForm1& form, const std::string& whe
   return Joined(faults, FigureRowFaults(form.Frames.totals, form.TotalsFontSize, totals, where + " totals"));
 }
 
-// The main window laid out for a screen, with the font sizes of its size class and its side panel filled.
+// Whether the text, drawn by the canvas in its font and colour, shows whole somewhere in the picture:
+// every pixel of its glyphs there, in its colour. A text cut by the picture's edge does not.
+bool ShowsWhole(const QImage& picture, const CanvasFont& font, const QString& text) {
+  constexpr int kMargin = 16;  // glyphs may reach past the text's extent
+  QImage tiny(1, 1, QImage::Format_RGB32);
+  Canvas measure(tiny);
+  measure.font = font;
+  const QSize extent = measure.TextExtent(text);
+  QImage scratch(extent.width() + 2 * kMargin, extent.height() + 2 * kMargin, QImage::Format_RGB32);
+  scratch.fill(Qt::black);
+  Canvas c(scratch);
+  c.font = font;
+  c.font.colour = 0xFFFFFF;
+  c.brush.style = BrushStyle::Clear;
+  c.TextOut(kMargin, kMargin, text);
+  std::vector<QPoint> ink;
+  for (int y = 0; y < scratch.height(); ++y)
+    for (int x = 0; x < scratch.width(); ++x)
+      if (ColourOfRgb(scratch.pixel(x, y)) != 0) ink.emplace_back(x - kMargin, y - kMargin);
+  if (ink.empty()) return false;
+  auto inColour = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < picture.width() && y < picture.height() &&
+           ColourOfRgb(picture.pixel(x, y)) == font.colour;
+  };
+  for (int y = -kMargin; y < picture.height(); ++y) {
+    for (int x = -kMargin; x < picture.width(); ++x) {
+      if (std::all_of(ink.begin(), ink.end(), [&](QPoint p) { return inColour(x + p.x(), y + p.y()); }))
+        return true;
+    }
+  }
+  return false;
+}
+
+// The strike-rate graph painted as the window places it, at its graph area in its label size: the title,
+// the span caption, the time unit, the first and last time labels and the rate labels of an empty graph
+// each show whole in the picture.
+std::vector<std::string> PaintedGraphFaults(TForm1& form, const std::string& where) {
+  ZV24Graph graph(form.clock, "TextFit", nullptr, form.SRGTimeRange, true, form.CreateGraphBitmap());
+  const FrameRect& r = form.GraphRect;
+  graph.ResizeBitmap(form.LabelFontSize, ZV24Graph::GeometryAt(r.left, r.top, r.width, r.height));
+  ZV24GraphSettings s = form.GraphSettingsCopy();
+  s.SRG2TCol = 0x00A000;  // time labels and unit, apart from the white caption
+  s.SRG2VCol = 0x0000A0;  // rate labels
+  graph.SetSettings(s);
+  graph.SetClock(43200);
+  graph.PaintGraph();
+  const QImage picture = static_cast<GraphBitmap*>(graph.PaintBitmap())->Snapshot();
+  const int32_t points = graph.GraphFontSize;
+  const CanvasFont title{QStringLiteral("Verdana"), points, 0xC0C0C0};
+  const CanvasFont time{QStringLiteral("Tahoma"), points, s.SRG2TCol};
+  const CanvasFont rate{QStringLiteral("Tahoma"), points, s.SRG2VCol};
+  const std::pair<CanvasFont, QString> texts[] = {
+      {title, QString::fromStdString(graph.GraphTitle)},
+      {CanvasFont{title.name, points, 0xFFFFFF}, QString::fromStdString(graph.SpanCaption())},
+      {time, QStringLiteral("min")},
+      {time, QString::number(static_cast<int>(graph.SpanValue.load()))},
+      {time, QStringLiteral("0")},
+      {rate, QStringLiteral("30")},
+      {rate, QStringLiteral("20")},
+      {rate, QStringLiteral("10")}};
+  std::vector<std::string> faults;
+  for (const auto& [font, text] : texts) {
+    if (!ShowsWhole(picture, font, text))
+      faults.push_back(where + " trend graph " + std::to_string(picture.width()) + " x " +
+                       std::to_string(picture.height()) + ": \"" + text.toStdString() + "\" not whole");
+  }
+  return faults;
+}
+
+// The strike legend with its age colours in each corner of the map: its frame whole, and its heading
+// whole inside it with a clear pixel to the frame.
+std::vector<std::string> LegendFaults(TForm1& form, const std::string& where) {
+  form.CFG.StrikeLegend = 1;
+  form.CFG.HistoryColoursEnabled = 1;
+  form.DrawStrikeAgeLegend();
+  const int w = form.StrikeLegendBitmap.width(), h = form.StrikeLegendBitmap.height();
+  const CanvasFont heading{QStringLiteral("Tahoma"), 7, 0xC0C0C0};
+  std::vector<std::string> faults;
+  for (const char corner : {'0', '1', '2', '3'}) {
+    form.CFG.LegendCorner() = corner;
+    form.DrawMapOverlay(form.MapRangeKm());
+    const QImage& map = form.imgMap->picture;
+    const int x = corner == '1' || corner == '3' ? map.width() - w - 2 : 2;
+    const int y = corner == '2' || corner == '3' ? map.height() - h - 2 : 2;
+    const QImage legend = map.copy(x, y, w, h);
+    const std::string at =
+        where + " legend in corner " + corner + " of the " + std::to_string(map.width()) + " px map";
+    auto gap = [&](int px, int py) { return ColourOfRgb(legend.pixel(px, py)) != 0x808080u ? 1 : 0; };
+    int gaps = 0;
+    for (int i = 1; i <= w - 2; ++i) gaps += gap(i, 1) + gap(i, h - 2);
+    for (int j = 1; j <= h - 2; ++j) gaps += gap(1, j) + gap(w - 2, j);
+    if (gaps > 0) faults.push_back(at + ": " + std::to_string(gaps) + " pixels of its frame missing");
+    if (!ShowsWhole(legend.copy(3, 3, w - 6, h - 6), heading, QStringLiteral("Strike age color codes")))
+      faults.push_back(at + ": the heading is not whole inside the frame");
+  }
+  return faults;
+}
+
+// The main window laid out for a screen, with the font sizes of its size class and its side panel filled,
+// its trend graph painted and the legend on its map.
 std::vector<std::string> MainWindowFaults(Program& p, const ScreenInfo& screen) {
   p.form->CountersFontSize = 20;  // the frames' base size, which every adaptation starts from
   p.form->FontsizeAdapter(screen);
@@ -207,7 +311,10 @@ std::vector<std::string> MainWindowFaults(Program& p, const ScreenInfo& screen) 
   const std::string where = "main window " + std::to_string(p.form->GuiWidth) + " x " +
                             std::to_string(p.form->GuiHeight) + " mode " +
                             std::to_string(p.form->EffectiveScreenMode);
-  return Joined(FitFaults(p.form.get(), where), PaintedFrameFaults(*p.form, where));
+  std::vector<std::string> faults =
+      Joined(FitFaults(p.form.get(), where), PaintedFrameFaults(*p.form, where));
+  faults = Joined(faults, PaintedGraphFaults(*p.form, where));
+  return Joined(faults, LegendFaults(*p.form, where));
 }
 
 // Every layout the main window takes on the usual screens: each with and without a panel of 30 px, with

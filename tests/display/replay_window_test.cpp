@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/registry_store.h"
 #include "replay/activity_graph_form.h"
+#include "replay/archive_activity.h"
 #include "replay/replay_form.h"
 #include "replay/replay_setup_form.h"
 #include "tests/support/archive_bytes.h"
@@ -394,6 +395,25 @@ TEST(ActivityGraph, EventsStandAtTheirHourMarksAndTheDaysLastBinAtTheRightEdge) 
   for (int x = marks[7] + 1; x < p.width(); ++x) {
     for (int y = 0; y < p.height(); ++y) ASSERT_NE(p.pixel(x, y) & 0xFFFFFF, 0x00FF00u) << x << "," << y;
   }
+}
+
+TEST(ActivityGraph, EachBinPeaksAtItsOwnStepAcrossTheDay) {
+  ReplayWindows w;
+  // One strike in the day's first bin and in every twelfth bin after it: peaks three pixels apart, each
+  // at its own column. (The day's last bin ends the curve, whose end pixel is left out.)
+  std::vector<int> bins{0};
+  for (int b = 3; b < ArchiveActivity::kBins; b += 12) bins.push_back(b);
+  std::vector<StrikeRecord> day;
+  for (int b : bins) day.push_back(ArchiveRecord(static_cast<uint32_t>(100 * b + 50), 40, 10.0));
+  w.graph->show();
+  w.graph->BuildArchiveGraph(w.Write("20260604.zrv", ArchiveBytes(day)), false);
+  const QImage& p = w.graph->picture;
+  // Bin i at step i + 1 of 866 over the picture's width less 24, from x = 6. A bin drawn a step off is
+  // a fraction of a pixel off, which moves it into the next column at about every fourth bin.
+  const double step = (p.width() - 24) / 866.0;
+  std::vector<int> expected;
+  for (int b : bins) expected.push_back(static_cast<int>(6 + (b + 1) * step));
+  EXPECT_EQ(CurveColumnsAtRow(p, p.height() - 11 - (p.height() - 15)), expected);
 }
 
 TEST(ReplayFormsLayout, EveryTextFitsAtEverySpeedAndWithTheLongestFigures) {
