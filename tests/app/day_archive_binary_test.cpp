@@ -143,10 +143,8 @@ class DayArchiveProgram : public ::testing::Test {
     ASSERT_GT(pid_, 0);
     WaitUntilItCatchesSignals(pid_);
     // The log goes on from the runs before: this run's line is the next one.
-    for (int waited = 0; Occurrences(dirs_.Log(), "Main LOP timer set") <= runsBefore; waited += 20) {
-      ASSERT_LT(waited, kStartBoundMs) << "the program did not start";
-      usleep(20000);
-    }
+    ASSERT_TRUE(WaitUntil([&] { return Occurrences(dirs_.Log(), "Main LOP timer set") > runsBefore; }, kStartBoundMs))
+        << "the program did not start";
   }
   static size_t Occurrences(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -154,24 +152,38 @@ class DayArchiveProgram : public ::testing::Test {
     return n;
   }
   // Starts the program in a zone whose midnight is still ahead once it runs, by at least what
-  // needed(start-up ms) asks; a slow start (a loaded machine) starts again with a longer lead. Returns the
-  // zone and the wall-clock second of its midnight; startMs receives how long the start took.
-  std::pair<Zone, std::time_t> RunBeforeMidnight(const std::function<int64_t(int64_t)>& needed, int64_t& startMs) {
+  // needed(start-up ms) asks. The program is ready once it has stored a first strike in the day's file
+  // (counted in `strikes`): a start or a first read that is slow (a loaded machine, two cores) starts
+  // again in a zone whose midnight is further ahead, the files of the run before removed. Returns the zone
+  // and the wall-clock second of its midnight; startMs receives how long the start took.
+  std::pair<Zone, std::time_t> RunBeforeMidnight(const std::function<int64_t(int64_t)>& needed, int64_t& startMs,
+                                                 std::atomic<int>& strikes) {
     for (int64_t lead = 8;; lead *= 2) {
       const Zone zone = ZoneWhereItIs(86400 - lead);
       const std::time_t now = std::time(nullptr);
       const std::time_t midnight = now + (86400 - zone.SecondsOfDayAt(now));
       const auto spawned = Clock::now();
       RunIn(zone);
+      SendStrike(1);
+      const bool stored = WaitForRecords(1, Clock::now() + std::chrono::milliseconds(kStartBoundMs), Day(zone));
       startMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - spawned).count();
-      if ((midnight - std::time(nullptr)) * 1000 >= needed(startMs)) return {zone, midnight};
+      if (stored && (midnight - std::time(nullptr)) * 1000 >= needed(startMs)) {
+        strikes = 1;
+        return {zone, midnight};
+      }
+      Drain();
       Stop(SIGTERM, 0);
-      EXPECT_LT(lead, 256) << "the program takes minutes to start";
-      if (lead >= 256) return {zone, midnight};
-      for (const auto& e : std::filesystem::directory_iterator(dirs_.Home()))
-        if (e.path().extension() == ".zrv") std::filesystem::remove(e.path());
+      EXPECT_LT(lead, 512) << "the program takes minutes to start and store a strike";
+      if (lead >= 512) return {zone, midnight};
+      RemoveDayFiles();
     }
   }
+  void RemoveDayFiles() {
+    for (const auto& e : std::filesystem::directory_iterator(dirs_.Home()))
+      if (e.path().extension() == ".zrv") std::filesystem::remove(e.path());
+  }
+  // The day file of the zone's day now.
+  std::filesystem::path Day(const Zone& zone) const { return dirs_.Home() / zone.DayNameAt(std::time(nullptr)); }
   // Sends strikes (every fourth close, every tenth event a noise) at perSecond until the wall clock reaches
   // `until`, adding the strikes and noise events sent.
   void SendUntil(std::time_t until, int perSecond, std::atomic<int>& strikes, std::atomic<int>& noise) {
@@ -383,9 +395,9 @@ TEST_F(DayArchiveProgram, RemovedDataFolderIsMadeAgainWithItsModeAndTheDayFile) 
 // no record is lost. The finished day stays in the home folder (the default store folder): no failure.
 TEST_F(DayArchiveProgram, RunThroughMidnightCountsEveryStrikeInTheDayOfItsRecord) {
   int64_t startMs = 0;
-  const auto [zone, midnight] = RunBeforeMidnight([](int64_t) { return 3000; }, startMs);
-  const std::string finished = zone.DayNameAt(midnight - 1), fresh = zone.DayNameAt(midnight);
   std::atomic<int> strikes = 0, noise = 0;
+  const auto [zone, midnight] = RunBeforeMidnight([](int64_t) { return 3000; }, startMs, strikes);
+  const std::string finished = zone.DayNameAt(midnight - 1), fresh = zone.DayNameAt(midnight);
   SendThroughMidnight(midnight, strikes, noise);
   Drain();
   Stop(SIGTERM, 0);
@@ -398,28 +410,38 @@ TEST_F(DayArchiveProgram, RunThroughMidnightCountsEveryStrikeInTheDayOfItsRecord
 
 // A restart shortly before midnight while the detector goes on sending: the lines sent while no run was
 // there are read at once by the new run, and its first pass that can switch the day comes 1.5 s after its
-// timer starts. Whatever it stored after midnight until then belongs to the new day as well.
+// timer starts. Whatever it stored after midnight until then belongs to the new day as well. The restart
+// aims at a timer that starts shortly before midnight, by what the first start took; one that came after
+// midnight (the machine grew busier) proves nothing, and the whole run is made again with more time.
 TEST_F(DayArchiveProgram, RestartJustBeforeMidnightCountsEveryStrikeInTheDayOfItsRecord) {
-  int64_t startMs = 0;
-  const auto [zone, midnight] = RunBeforeMidnight([](int64_t start) { return 3 * start + 5000; }, startMs);
-  const std::string finished = zone.DayNameAt(midnight - 1), fresh = zone.DayNameAt(midnight);
-  // The restart aims at a timer that starts shortly before midnight.
-  const auto restartAt =
-      std::chrono::system_clock::from_time_t(midnight) - std::chrono::milliseconds(2 * startMs + 1000);
-  std::atomic<int> strikes = 0, noise = 0;
-  SendUntil(std::chrono::system_clock::to_time_t(restartAt), 20, strikes, noise);
-  // No line is sent while the run stops: a line cut in two by the stop is lost to both runs.
-  Drain();
-  Stop(SIGTERM, 0);
-  std::thread detector([&] { SendThroughMidnight(midnight, strikes, noise); });
-  RunIn(zone);
-  const bool beforeMidnight = std::time(nullptr) < midnight;
-  detector.join();
-  Drain();
-  Stop(SIGTERM, 0);
-
-  EXPECT_TRUE(beforeMidnight) << "the restart came after midnight";
-  ExpectDaysHoldWhatWasSent(finished, fresh, strikes, noise);
+  for (int64_t spare = 1000;; spare *= 3) {
+    int64_t startMs = 0;
+    std::atomic<int> strikes = 0, noise = 0;
+    const auto [zone, midnight] =
+        RunBeforeMidnight([spare](int64_t start) { return 3 * start + 4 * spare; }, startMs, strikes);
+    const std::string finished = zone.DayNameAt(midnight - 1), fresh = zone.DayNameAt(midnight);
+    const auto restartAt =
+        std::chrono::system_clock::from_time_t(midnight) - std::chrono::milliseconds(2 * startMs + spare);
+    SendUntil(std::chrono::system_clock::to_time_t(restartAt), 20, strikes, noise);
+    // No line is sent while the run stops: a line cut in two by the stop is lost to both runs.
+    Drain();
+    Stop(SIGTERM, 0);
+    std::thread detector([&] { SendThroughMidnight(midnight, strikes, noise); });
+    const size_t runsBefore = Occurrences(dirs_.Log(), "Main LOP timer set");
+    RunIn(zone);
+    // The log line is seen after it was written: seen before midnight, the timer started before it.
+    const bool beforeMidnight = std::time(nullptr) < midnight;
+    detector.join();
+    Drain();
+    Stop(SIGTERM, 0);
+    ASSERT_EQ(Occurrences(dirs_.Log(), "Main LOP timer set"), runsBefore + 1);
+    if (beforeMidnight) {
+      ExpectDaysHoldWhatWasSent(finished, fresh, strikes, noise);
+      return;
+    }
+    ASSERT_LT(spare, 27000) << "every restart came after midnight";
+    RemoveDayFiles();
+  }
 }
 
 // A midnight missed by a kill: killed in the evening, started the next morning. The file the killed run
@@ -466,10 +488,13 @@ TEST_P(MissedMidnight, YesterdaysFileIsRaisedAndMovedAndOlderFilesStay) {
   EXPECT_EQ(f.counters.CumClose, f.close);
   EXPECT_EQ(zvtest::ReadFileBytes(dirs_.Home() / older), olderBytes);
   EXPECT_TRUE(std::filesystem::exists(dirs_.Home() / today));
-  EXPECT_NE(dirs_.Log().find("counters of " + yesterday + " lagged its records, raised: CumStrikes 0 -> " +
-                             std::to_string(strikes.load())),
+  const std::string log = dirs_.Log();
+  EXPECT_NE(log.find("counters of " + yesterday + " lagged its records, raised: CumStrikes 0 -> " +
+                     std::to_string(strikes.load())),
             std::string::npos)
-      << dirs_.Log();
+      << log;
+  // With the home folder as the store folder nothing is moved, and that is no failure.
+  EXPECT_EQ(log.find("StoreArchive failed"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(StoreFolder, MissedMidnight, ::testing::Bool(), [](const auto& info) {
