@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <sstream>
 #include <string>
@@ -33,25 +34,37 @@ unsigned long ShownWindow(const XSession& x, const std::string& title) {
   return id;
 }
 
-// The window's frame once the window manager has framed it and it has kept still for a moment; an
-// empty frame when that does not happen in time.
+// The window's frame once the window manager has framed it and it has kept still for a second (a
+// window manager redraws a frame it has just built, and the program may place a window again for it);
+// an empty frame when that does not happen in time.
 Frame SettledFrame(const XSession& x, const std::string& title) {
   Frame last;
-  int still = 0;
+  auto stillSince = std::chrono::steady_clock::now();
   const bool settled = WaitUntil([&] {
     const unsigned long id = ShownWindow(x, title);
     const zvtest::XWindowGeometry g = id ? x.Geometry(id) : zvtest::XWindowGeometry{};
     const std::vector<int> e = id ? x.FrameExtents(id) : std::vector<int>{};  // left, right, top, bottom
+    const auto now = std::chrono::steady_clock::now();
     if (!g.valid || e.size() != 4) {
-      still = 0;
+      last = Frame{};
+      stillSince = now;
       return false;
     }
-    const Frame now{g.x - e[0], g.y - e[2], g.width + e[0] + e[1], g.height + e[2] + e[3]};
-    still = now == last ? still + 1 : 0;
-    last = now;
-    return still == 6;
+    const Frame frame{g.x - e[0], g.y - e[2], g.width + e[0] + e[1], g.height + e[2] + e[3]};
+    if (frame != last) stillSince = now;
+    last = frame;
+    return now - stillSince >= std::chrono::seconds(1);
   }, 30000, 50);
   return settled ? last : Frame{};
+}
+
+// The window's frame as the screen has it now.
+Frame FrameNow(const XSession& x, const std::string& title) {
+  const unsigned long id = ShownWindow(x, title);
+  const zvtest::XWindowGeometry g = id ? x.Geometry(id) : zvtest::XWindowGeometry{};
+  const std::vector<int> e = id ? x.FrameExtents(id) : std::vector<int>{};
+  if (!g.valid || e.size() != 4) return {};
+  return Frame{g.x - e[0], g.y - e[2], g.width + e[0] + e[1], g.height + e[2] + e[3]};
 }
 
 bool WaitHidden(const XSession& x, const std::string& title, int boundMs = 20000) {
@@ -90,22 +103,23 @@ TEST(ReplayWindowOnADesktop, FirstAndLaterShowsPutTheWindowAndItsSetupDialogAtTh
   ASSERT_GT(pid, 0);
   WaitUntilItCatchesSignals(pid);
   ASSERT_TRUE(WaitForLogLine(dirs, "All subsystems ready to go", kStartBoundMs)) << dirs.Log();
-  ASSERT_NE(SettledFrame(x, "Zarvane Vesk$"), Frame{});
-
-  // Each show's places, measured from the main window's frame (which the user may have moved).
+  // Each show's places, measured from the main window's frame (which the user may have moved), which
+  // stays where it is while the replay window is open.
   Frame replay[2], setup[2];
   for (int show = 0; show < 2; ++show) {
     SCOPED_TRACE(show == 0 ? "first show" : "later show");
+    const Frame main = SettledFrame(x, "Zarvane Vesk$");
+    ASSERT_NE(main, Frame{});
     Keys(x, "Zarvane Vesk$", "ctrl+r");
     replay[show] = SettledFrame(x, "Archive replay");
     ASSERT_NE(replay[show], Frame{});
-    const Frame main = SettledFrame(x, "Zarvane Vesk$");
     // The set-up button at the first row's right end.
     Click(x, "Archive replay", 178 + 8, 1 + 8);
     setup[show] = SettledFrame(x, "Replay setup$");
     ASSERT_NE(setup[show], Frame{});
     EXPECT_EQ(setup[show].x, replay[show].x);
     EXPECT_EQ(setup[show].y, replay[show].y + replay[show].height + 5);
+    EXPECT_EQ(FrameNow(x, "Zarvane Vesk$"), main) << "the main window moved while the replay window opened";
     // Escape closes the replay window and its dialog, and the keyboard goes back to the main window,
     // whose keys (Ctrl+R again) work at once.
     Keys(x, "Archive replay", "Escape");
