@@ -89,10 +89,11 @@ QMargins KnownFrame(const QWidget* window) {
   return Plausible(kept) ? kept : QMargins();
 }
 
-void MoveFrameTo(QWidget* window, QPoint topLeft, const QMargins& frame) {
+QPoint MoveFrameTo(QWidget* window, QPoint topLeft, const QMargins& frame) {
   // The client area goes where the frame puts it; the window manager builds the frame around it.
   const QPoint client = topLeft + QPoint(frame.left(), frame.top());
   if (window->geometry().topLeft() != client) window->setGeometry(QRect(client, window->size()));
+  return client;
 }
 
 QMargins ExpectedFrame(const QWidget* window, std::initializer_list<const QWidget*> likeWindows) {

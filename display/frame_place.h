@@ -17,7 +17,8 @@ QMargins KnownFrame(const QWidget* window);
 // Puts the window's frame, as the window manager draws it around the client, with its top-left corner at
 // `topLeft`: the client goes inside it by the frame's margins. (The toolkit's own move reads a frame it
 // learns only late, and takes a client already at the place it asks for as not moving.)
-void MoveFrameTo(QWidget* window, QPoint topLeft, const QMargins& frame);
+// Returns where the client goes (the toolkit tells the window's new place only once the display has it).
+QPoint MoveFrameTo(QWidget* window, QPoint topLeft, const QMargins& frame);
 
 // The frame `window` is most likely to get: its own when known, else that of the first of `likeWindows`
 // already framed (the same window manager frames the program's windows alike), else none.

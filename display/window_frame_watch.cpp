@@ -1,6 +1,7 @@
 #include "display/window_frame_watch.h"
 
 #include "display/frame_place.h"
+#include "platform/frame_extents_notice_qt.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -15,10 +16,16 @@ WindowFrameWatch::WindowFrameWatch(QWidget& window, std::function<void(bool)> ch
     : QObject(&window), window_(window), changed_(std::move(changed)) {
   window.installEventFilter(this);
   WatchHandle();
+  // A frame redrawn in place (thinner borders for a window of fixed size) comes with no event at all.
+  extents_ = std::make_unique<FrameExtentsNotice>([this](const QWindow& w) {
+    if (&w == window_.windowHandle()) Queue();
+  });
   // A panel that comes, goes or changes its size changes the work area, not the window.
   if (QScreen* screen = QGuiApplication::primaryScreen())
     connect(screen, &QScreen::availableGeometryChanged, this, [this] { Queue(); });
 }
+
+WindowFrameWatch::~WindowFrameWatch() = default;
 
 QRect WindowFrameWatch::WorkArea() {
   const QScreen* screen = QGuiApplication::primaryScreen();

@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QRect>
 #include <functional>
+#include <memory>
 
+class FrameExtentsNotice;
 class QEvent;
 class QWidget;
 
@@ -17,6 +19,7 @@ class QWidget;
 class WindowFrameWatch : public QObject {
  public:
   WindowFrameWatch(QWidget& window, std::function<void(bool unplaced)> changed);
+  ~WindowFrameWatch() override;
 
   // The primary screen's work area: the screen less the desktop's panels.
   static QRect WorkArea();
@@ -37,6 +40,7 @@ class WindowFrameWatch : public QObject {
 
   QWidget& window_;
   std::function<void(bool)> changed_;
+  std::unique_ptr<FrameExtentsNotice> extents_;
   QMargins frame_;
   QRect workArea_;
   bool queued_ = false;

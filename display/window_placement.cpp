@@ -43,8 +43,8 @@ void TForm1::CentreOnWorkArea() {
   const QMargins frame = KnownFrame(this);
   const int32_t w = width() + frame.left() + frame.right();
   const int32_t h = height() + frame.top() + frame.bottom();
-  MoveFrameTo(this, QPoint(work.left() + work.width() / 2 - w / 2, work.top() + work.height() / 2 - h / 2), frame);
-  centredAt_ = geometry().topLeft();
+  centredAt_ =
+      MoveFrameTo(this, QPoint(work.left() + work.width() / 2 - w / 2, work.top() + work.height() / 2 - h / 2), frame);
 }
 
 void TForm1::FollowWindowFrame(bool unplaced) {

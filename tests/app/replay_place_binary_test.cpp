@@ -67,6 +67,14 @@ Frame FrameNow(const XSession& x, const std::string& title) {
   return Frame{g.x - e[0], g.y - e[2], g.width + e[0] + e[1], g.height + e[2] + e[3]};
 }
 
+// How many shown top-level windows have a title that starts with `title`.
+int Count(const XSession& x, const std::string& title) {
+  std::istringstream ids(x.Command("xdotool search --onlyvisible --name '^" + title + "'"));
+  int n = 0;
+  for (unsigned long id = 0; ids >> id;) ++n;
+  return n;
+}
+
 bool WaitHidden(const XSession& x, const std::string& title, int boundMs = 20000) {
   return WaitUntil([&] { return ShownWindow(x, title) == 0; }, boundMs, 50);
 }
@@ -103,6 +111,9 @@ TEST(ReplayWindowOnADesktop, FirstAndLaterShowsPutTheWindowAndItsSetupDialogAtTh
   ASSERT_GT(pid, 0);
   WaitUntilItCatchesSignals(pid);
   ASSERT_TRUE(WaitForLogLine(dirs, "All subsystems ready to go", kStartBoundMs)) << dirs.Log();
+  // The splash closes itself from the running loop: gone, the loop has run what the start-up left to it
+  // (the main window placed again for the frame the window manager redrew).
+  ASSERT_TRUE(WaitUntil([&] { return Count(x, "Zarvane Vesk$") == 1; }, kStartBoundMs, 50)) << "the splash stays";
   // Each show's places, measured from the main window's frame (which the user may have moved), which
   // stays where it is while the replay window is open.
   Frame replay[2], setup[2];
