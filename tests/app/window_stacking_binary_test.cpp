@@ -1,5 +1,6 @@
-// The real program on a real X screen with a window manager: a box or dialog opened from a dialog lies
-// above every window of the program, and forms minimised with the main window come back with it.
+// The real program on a real X screen with a window manager: a box or dialog opened from a dialog, and a
+// form the user opens, lie above every window of the program; every minimise into the tray takes the
+// open forms with the main window, and every restore brings them back with it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,6 +111,15 @@ class ProgramOnScreen {
            std::string::npos;
   }
 
+  // The frame's minimise button, clicked: openbox's default theme puts it third from the right of the
+  // title bar, the buttons 16 px apart and the close button's centre 11 px inside the frame's right edge.
+  void MinimiseByFrame(unsigned long w) const {
+    const zvtest::XWindowGeometry client = x_.Geometry(w);
+    const std::vector<int> frame = x_.FrameExtents(w);  // left, right, top, bottom
+    if (!client.valid || frame.size() != 4) return;
+    x_.ClickOnScreen(client.x + client.width + frame[1] - 11 - 2 * 16, client.y - frame[2] / 2);
+  }
+
   // Keys to a window, focused first.
   void Key(unsigned long w, const std::string& keys) const {
     x_.Command("xdotool windowactivate --sync " + std::to_string(w));
@@ -134,8 +144,10 @@ class ProgramOnScreen {
   }
 
   // The window is the top of the window manager's stacking order: above every window of the program.
-  testing::AssertionResult OnTop(unsigned long w) const {
-    const auto stack = x_.StackingOrder();
+  // Another program's window (a tray host's panel) does not count.
+  testing::AssertionResult OnTop(unsigned long w, unsigned long otherProgram = 0) const {
+    auto stack = x_.StackingOrder();
+    stack.erase(std::remove(stack.begin(), stack.end(), otherProgram), stack.end());
     if (!stack.empty() && stack.back() == w) return testing::AssertionSuccess();
     std::string order;
     for (unsigned long id : stack) order += "\n  \"" + x_.Title(id) + "\"";
@@ -176,10 +188,11 @@ class ProgramOnScreen {
 // A tray host on the screen, for the icon of "Hide when minimized".
 class TrayHost {
  public:
-  explicit TrayHost(const XSession& x) {
+  explicit TrayHost(const XSession& x) : x_(x) {
     pid_ = x.StartOnDisplay({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100",
                              "--heighttype", "pixel", "--height", "24"});
     ok_ = pid_ > 0 && WaitFor([&] { return x.StackingOrder().size() == 1; });
+    if (ok_) panel_ = x.StackingOrder().front();
   }
   ~TrayHost() {
     if (pid_ <= 0) return;
@@ -187,10 +200,53 @@ class TrayHost {
     waitpid(pid_, nullptr, 0);
   }
   bool Ok() const { return ok_; }
+  unsigned long Panel() const { return panel_; }
+
+  // The program's icon: the window the panel holds under the program's name, 0 until it is there.
+  unsigned long Icon() const {
+    const auto icons = ProgramWindowsIn(panel_);
+    return icons.empty() ? 0 : icons.front();
+  }
+  // A double click on the icon, as a user restores the program.
+  void DoubleClickIcon() const {
+    unsigned long icon = 0;
+    if (WaitFor([&] { return (icon = Icon()) != 0; })) x_.DoubleClickAt(icon, 11, 11);
+  }
+  // The icon's menu by its right button, and the item the arrow keys reach, chosen once the menu shows.
+  // The program's only window straight on the root is a pop-up menu: the window manager frames the others.
+  bool ChooseFromMenu(const std::string& keys) const {
+    unsigned long icon = 0;
+    if (!WaitFor([&] { return (icon = Icon()) != 0; })) return false;
+    x_.ClickAt(icon, 11, 11, 3);
+    const bool shown = WaitFor([&] {
+      for (unsigned long w : ProgramWindowsIn(0))
+        if (x_.Command("xwininfo -id " + std::to_string(w)).find("IsViewable") != std::string::npos) return true;
+      return false;
+    });
+    if (shown) x_.TypeKeys(keys);
+    return shown;
+  }
 
  private:
+  // The program's windows by the name the program gives them: those straight on the root (parent 0), or
+  // anywhere below a window.
+  std::vector<unsigned long> ProgramWindowsIn(unsigned long parent) const {
+    const std::string of = parent == 0 ? "-root -children" : "-tree -id " + std::to_string(parent);
+    std::istringstream tree(x_.Command("xwininfo " + of));
+    std::vector<unsigned long> found;
+    std::string line;
+    while (std::getline(tree, line)) {
+      const size_t id = line.find("0x");
+      if (id != std::string::npos && line.find("\"ZarvaneVesk\":") != std::string::npos)
+        found.push_back(std::stoul(line.substr(id), nullptr, 16));
+    }
+    return found;
+  }
+
+  const XSession& x_;
   pid_t pid_ = -1;
   bool ok_ = false;
+  unsigned long panel_ = 0;
 };
 
 // Folders with a configuration that loads a vector map and names a kernel file that is not there, and
@@ -309,7 +365,7 @@ TEST(WindowStackingProgram, BoxesOpenedFromDialogsLieAboveEveryWindowOfTheProgra
   }
 }
 
-TEST(WindowStackingProgram, FormsMinimisedIntoTheTrayComeBackWithTheWindowAndFromTheMenu) {
+TEST(WindowStackingProgram, EveryMinimiseIntoTheTrayTakesTheOpenFormsAndEveryRestoreBringsThemBack) {
   XSession x(1280, 1024, true);
   ASSERT_TRUE(x.Ok());
   TrayHost tray(x);
@@ -318,27 +374,155 @@ TEST(WindowStackingProgram, FormsMinimisedIntoTheTrayComeBackWithTheWindowAndFro
   ProgramOnScreen program(x, f.dirs);
   ASSERT_TRUE(program.Start(1));
   const unsigned long main = program.Main();
+  // The stay-on-top forms a user keeps open, each by its key or menu item.
+  std::vector<std::pair<std::string, unsigned long>> forms;
+  auto opened = [&](const char* name, const std::string& title) {
+    const unsigned long w = program.WaitWindow(title);
+    EXPECT_NE(w, 0u) << name;
+    forms.emplace_back(name, w);
+  };
   program.Key(main, "ctrl+t");
-  const unsigned long report = program.WaitWindow("^Zarvane TRAC report$");
-  ASSERT_NE(report, 0u);
+  opened("report", "^Zarvane TRAC report$");
+  program.Key(main, "ctrl+m");
+  opened("Map setup", "^Map assignments");
+  program.Key(main, "ctrl+e");
+  opened("vector map configuration", "^Vector map configuration$");
+  program.Key(main, "alt");
+  program.Key(main, "Left Down Down Down Down Down Return");  // Help, About
+  opened("about box", "^Mirevant ");
+  program.Key(main, "alt");
+  program.Key(main, "Right Down Down Down Return");  // Options, Segmented ranging: its kernel file is not there
+  const unsigned long missing = program.WaitWindow("^Error$");
+  ASSERT_NE(missing, 0u);
+  program.Key(missing, "Return");
+  opened("kernel editor", "^Segmented ranging correction kernel$");
+  ASSERT_EQ(std::count_if(forms.begin(), forms.end(), [](const auto& form) { return form.second != 0; }), 5);
+
+  // Where the user puts the window, away from the place the program chose.
+  const zvtest::XWindowGeometry chosen = x.Geometry(main);
+  x.Command("xdotool windowmove " + std::to_string(main) + " 30 50");
+  ASSERT_TRUE(WaitFor([&] {
+    const zvtest::XWindowGeometry g = x.Geometry(main);
+    return g.valid && (g.x != chosen.x || g.y != chosen.y);
+  }));
   const zvtest::XWindowGeometry place = x.Geometry(main);
 
-  x.Command("xdotool windowminimize " + std::to_string(main));
-  ASSERT_TRUE(WaitFor([&] { return !program.Managed(main) && program.Minimised(report); }))
-      << "the window goes into the tray, the window manager minimises the report with it";
-  EXPECT_EQ(program.StartSecond(), 0);  // restored by the routine the tray icon's double click runs
-  EXPECT_TRUE(WaitFor([&] { return program.Mapped(main) && !program.Minimised(main); }));
-  EXPECT_TRUE(WaitFor([&] { return program.Mapped(report) && !program.Minimised(report); }))
-      << "the report comes back with the window";
-  const zvtest::XWindowGeometry back = x.Geometry(main);
-  EXPECT_EQ(back.x, place.x);
-  EXPECT_EQ(back.y, place.y);
+  // The main window (in the tray it is no managed window at all) and each form as the screen shows them.
+  auto states = [&] {
+    std::string s = !program.Managed(main) ? "window in the tray" : program.Mapped(main) ? "window shown" : "window minimised";
+    for (const auto& [name, w] : forms) s += ", " + name + (program.Mapped(w) ? " shown" : " hidden");
+    return s;
+  };
+  auto all = [&](const char* window, const char* each) {
+    std::string s = window;
+    for (const auto& form : forms) s += ", " + form.first + " " + each;
+    return s;
+  };
+  const std::string id = std::to_string(main);
+  struct Cycle {
+    const char* name;
+    std::function<void()> minimise, restore;
+  };
+  const std::vector<Cycle> cycles = {
+      {"the frame's minimise button, a double click on the tray icon", [&] { program.MinimiseByFrame(main); },
+       [&] { tray.DoubleClickIcon(); }},
+      {"xdotool windowminimize, the tray menu's Restore", [&] { x.Command("xdotool windowminimize " + id); },
+       [&] { EXPECT_TRUE(tray.ChooseFromMenu("Down Return")); }},
+      {"the frame's minimise button, a second start (the routine of the tray's Restore)",
+       [&] { program.MinimiseByFrame(main); }, [&] { EXPECT_EQ(program.StartSecond(), 0); }}};
+  for (const Cycle& cycle : cycles) {
+    SCOPED_TRACE(cycle.name);
+    cycle.minimise();
+    const std::string inTray = all("window in the tray", "hidden");
+    WaitFor([&] { return states() == inTray; });
+    EXPECT_EQ(states(), inTray);
+    cycle.restore();
+    const std::string back = all("window shown", "shown");
+    WaitFor([&] { return states() == back; });
+    EXPECT_EQ(states(), back);
+    WaitFor([&] {
+      const zvtest::XWindowGeometry g = x.Geometry(main);
+      return g.x == place.x && g.y == place.y;
+    });
+    const zvtest::XWindowGeometry restored = x.Geometry(main);
+    EXPECT_EQ(restored.x, place.x) << "the window comes back where the user put it";
+    EXPECT_EQ(restored.y, place.y);
+  }
 
+  const unsigned long report = forms.front().second;
   x.Command("xdotool windowminimize --sync " + std::to_string(report));
   ASSERT_TRUE(WaitFor([&] { return program.Minimised(report); }));
   program.Key(main, "ctrl+t");
   EXPECT_TRUE(WaitFor([&] { return program.Mapped(report) && !program.Minimised(report); }))
       << "the menu's key shows the minimised report normal";
+}
+
+TEST(WindowStackingProgram, AFormTheUserOpensShowsAboveTheStormCellReport) {
+  XSession x(1280, 1024, true);
+  ASSERT_TRUE(x.Ok());
+  TrayHost tray(x);
+  ASSERT_TRUE(tray.Ok());
+  Fixtures f;
+  ProgramOnScreen program(x, f.dirs);
+  ASSERT_TRUE(program.Start(1));
+  const unsigned long main = program.Main();
+  program.Key(main, "ctrl+t");
+  const unsigned long report = program.WaitWindow("^Zarvane TRAC report$");
+  ASSERT_NE(report, 0u);
+
+  auto key = [&](std::string keys) { return [&program, main, keys] { program.Key(main, keys); }; };
+  auto menu = [&](std::string keys) {
+    return [&program, main, keys] {
+      program.Key(main, "alt");
+      program.Key(main, keys);
+    };
+  };
+  auto trayMenu = [&](std::string keys) { return [&tray, keys] { EXPECT_TRUE(tray.ChooseFromMenu(keys)); }; };
+  const std::string config = "^Zarvane configuration options$";
+  struct Opening {
+    const char* item;
+    std::function<void()> open;
+    std::string title;
+  };
+  const std::vector<Opening> openings = {
+      {"Zarvane, Map setup (Ctrl+M)", key("ctrl+m"), "^Map assignments"},
+      {"Zarvane, Vector map configuration (Ctrl+E)", key("ctrl+e"), "^Vector map configuration$"},
+      {"Zarvane, Replay (Ctrl+R)", key("ctrl+r"), "^Archive replay$"},
+      {"Zarvane, Startup delay period", menu("Down Up Up Return"), "^Startup delay$"},
+      {"Options, Configuration (Ctrl+C)", key("ctrl+c"), config},
+      {"Options, Segmented ranging",
+       [&] {
+         menu("Right Down Down Down Return")();
+         const unsigned long missing = program.WaitWindow("^Error$");  // its kernel file is not there
+         ASSERT_NE(missing, 0u);
+         program.Key(missing, "Return");
+       },
+       "^Segmented ranging correction kernel$"},
+      {"Options, Ranging adjustments (Ctrl+Z)", key("ctrl+z"), config},
+      {"Trend graph, its settings (Ctrl+G)", key("ctrl+g"), config},
+      {"Help, Upgrade", menu("Left Down Down Down Return"), "^Zarvane upgrade information$"},
+      {"Help, About", menu("Left Down Down Down Down Down Return"), "^Mirevant "},
+      {"the tray menu's Configuration", trayMenu("Down Down Return"), config}};
+  for (const Opening& o : openings) {
+    SCOPED_TRACE(o.item);
+    o.open();
+    const unsigned long form = program.WaitWindow(o.title);
+    ASSERT_NE(form, 0u);
+    WaitFor([&] { return program.OnTop(form, tray.Panel()); });
+    EXPECT_TRUE(program.OnTop(form, tray.Panel()));
+    program.Key(form, "Escape");
+    EXPECT_TRUE(WaitFor([&] { return !program.Mapped(form); }));
+  }
+  {
+    SCOPED_TRACE("the tray menu's TRAC Report, Map setup over the report");
+    program.Key(main, "ctrl+m");
+    const unsigned long maps = program.WaitWindow("^Map assignments");
+    ASSERT_NE(maps, 0u);
+    ASSERT_TRUE(WaitFor([&] { return program.OnTop(maps, tray.Panel()); }));
+    EXPECT_TRUE(tray.ChooseFromMenu("Down Down Down Down Return"));
+    WaitFor([&] { return program.OnTop(report, tray.Panel()); });
+    EXPECT_TRUE(program.OnTop(report, tray.Panel()));
+  }
 }
 
 }  // namespace
