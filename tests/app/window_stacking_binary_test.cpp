@@ -511,7 +511,9 @@ TEST(WindowStackingProgram, AFormTheUserOpensShowsAboveTheStormCellReport) {
     WaitFor([&] { return program.OnTop(form, tray.Panel()); });
     EXPECT_TRUE(program.OnTop(form, tray.Panel()));
     program.Key(form, "Escape");
-    EXPECT_TRUE(WaitFor([&] { return !program.Mapped(form); }));
+    // Gone from the window manager's list, it has also given the focus to another window: the next key
+    // goes to the main window, not to the window the focus falls back to.
+    EXPECT_TRUE(WaitFor([&] { return !program.Managed(form); }));
   }
   {
     SCOPED_TRACE("the tray menu's TRAC Report, Map setup over the report");
