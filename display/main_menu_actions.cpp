@@ -20,10 +20,9 @@
 #include "setup/upgrade_form.h"
 
 namespace {
+// The user has just asked for the form: it shows above the stay-on-top forms too.
 void ShowForm(QWidget* form) {
-  if (form == nullptr) return;
-  ShowRestored(form);
-  form->activateWindow();
+  if (form != nullptr) ShowAboveForms(form);
 }
 
 }  // namespace
@@ -35,7 +34,7 @@ void TForm1::ShowVectorMapConfig() { ShowForm(Forms ? Forms->frmVConfig : nullpt
 void TForm1::ShowConfigPage(const char* tabSheet) {
   TfrmConfig* config = Forms ? Forms->frmConfig : nullptr;
   if (config == nullptr) return;
-  ShowRestored(config);
+  ShowForm(config);
   config->ShowPage(TfrmConfig::PageOf(tabSheet));
 }
 

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <algorithm>
@@ -111,6 +112,7 @@ bool TfrmMaps::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmMaps::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (event->spontaneous()) return;  // a restore from minimised reloads nothing
   FormShow();
 }
 

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -186,6 +187,7 @@ TfrmTRACRep::~TfrmTRACRep() {
 
 void TfrmTRACRep::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (event->spontaneous()) return;  // a restore from minimised reloads nothing
   FormShow();
 }
 

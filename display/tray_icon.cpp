@@ -83,6 +83,12 @@ void TrayIcon::Open1Click() { form_.RestoreWindows(); }
 bool TrayIcon::AppMinimize() {
   if (!form_.MinSysTray || !Visible()) return false;
   hiddenAt_ = form_.geometry().topLeft();
+  // The open forms go with the window. A window manager minimises a form with the window it belongs to
+  // only until that window has been hidden once; after that, stay-on-top forms would float over the
+  // desktop. Minimised, not hidden: a form keeps what it shows, and RestoreWindows brings back each one
+  // that is still open.
+  for (QWidget* w : ShownWindows(&form_))
+    if (!w->isMinimized()) w->showMinimized();
   form_.hide();
   return true;
 }
@@ -103,13 +109,10 @@ void TrayIcon::AppRestore() {
 void TForm1::RestoreWindows() {
   if (Tray != nullptr) Tray->AppRestore();
   ShowRestored(this);
-  // The window manager minimised the open forms along with this window; minimised, they stay so
-  // until they are shown normal again.
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    const Qt::WindowType type = w->windowType();
-    if (w != this && w->isVisible() && w->isMinimized() && type != Qt::Popup && type != Qt::ToolTip)
-      ShowRestored(w);
-  }
+  // The open forms were minimised with this window and stay so until they are shown normal again; a form
+  // closed while it was minimised stays closed.
+  for (QWidget* w : ShownWindows(this))
+    if (w->isMinimized()) ShowRestored(w);
   activateWindow();
 }
 

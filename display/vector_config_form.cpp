@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QToolButton>
 #include <cstdio>
@@ -120,6 +121,7 @@ TfrmVConfig::TfrmVConfig(TForm1& form, QWidget* parent) : QDialog(parent), form_
 
 void TfrmVConfig::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (event->spontaneous()) return;  // a restore from minimised reloads nothing
   FormShow();
 }
 

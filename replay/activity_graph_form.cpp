@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QPixmap>
+#include <QShowEvent>
 
 #include "display/canvas.h"
 #include "display/form_set.h"
@@ -76,6 +77,7 @@ ReplayEngine* TfrmGraph::Engine() const {
 
 void TfrmGraph::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (event->spontaneous()) return;  // a restore from minimised reloads nothing
   FormShow();
 }
 

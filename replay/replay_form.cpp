@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -148,6 +149,7 @@ void TfrmRPL::StartTick(bool first) {
 
 void TfrmRPL::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (event->spontaneous()) return;  // a restore from minimised reloads nothing
   FormShow();
 }
 

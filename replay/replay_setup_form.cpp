@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
@@ -106,6 +107,7 @@ QString TfrmReplaySetup::ReplayTimeLabel(uint32_t t) { return LocaleTimeText(t);
 
 void TfrmReplaySetup::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (event->spontaneous()) return;  // a restore from minimised reloads nothing
   FormShow();
 }
 

@@ -14,6 +14,8 @@ OUTDIR/replay_setup.png  the replay window with its set-up dialog on their first
 OUTDIR/activity_day.png  the activity graph of a day with strikes at 06:00 and 20:00 (the whole screen)
 OUTDIR/main1024.png  the main window in the auto mode on a 1024x768 desktop with a window manager (the
                      whole screen)
+OUTDIR/config_over_report.png  the configuration dialog opened while the storm-cell report is open, under a
+                     window manager: the dialog above the report (the whole screen)
 Each picture starts the program afresh through scripts/screenshot.py.
 """
 import argparse
@@ -115,6 +117,10 @@ def main():
     # The auto window on a small desktop: with its frame it fills the screen, the map and the side
     # column whole inside it.
     pictures.append([out("main1024.png"), "--size", "1024x768", "--wm", "--window", "root"])
+    # A form the user opens shows above the stay-on-top report, which is moved aside to show both.
+    pictures.append([out("config_over_report.png"), "--wm", "--key", "ctrl+t",
+                     "--do", "move:Zarvane TRAC report:680,620", "--do", "key:Zarvane Vesk:ctrl+c", "--do", "wait:1",
+                     "--window", "root"])
     failed = False
     for args in pictures:
         if subprocess.run(shot + args).returncode != 0:

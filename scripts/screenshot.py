@@ -16,7 +16,8 @@ dword:00000001 or "text"). --cfg patches the configuration record after it has b
 after -nosplash. With --keep the folders (and the program's messages in program.err) stay for a look.
 --key sends key combinations to the main window first (xdotool); --do then runs further steps in order:
 key:WINDOW:KEYS (keys to the window with that title), click:WINDOW:X,Y (a left click at a point of the
-window), type:WINDOW:TEXT (typed into it), wait:SECONDS. --window takes another window by its title
+window), type:WINDOW:TEXT (typed into it), move:WINDOW:X,Y (the window moved to that point of the screen),
+wait:SECONDS. --window takes another window by its title
 ("root" for the whole screen); --pages N takes N pictures, pressing --page-key in that window between them.
 --wm runs a window manager (openbox) on the screen, which frames the windows as a desktop does; --panel
 gives it margins that stand for a desktop panel, in pixels off each side of the work area.
@@ -70,7 +71,7 @@ def xdotool(display, window, key):
 
 
 def do_step(display, step):
-    """One --do step: key, click, type or wait."""
+    """One --do step: key, click, type, move or wait."""
     kind, _, rest = step.partition(":")
     env = dict(os.environ, DISPLAY=display)
     if kind == "wait":
@@ -85,6 +86,9 @@ def do_step(display, step):
         command = find + ["mousemove", "--window", "%1", x, y, "click", "1"]
     elif kind == "type":
         command = find + ["type", "--delay", "20", arg]
+    elif kind == "move":
+        x, _, y = arg.partition(",")
+        command = find[:5] + ["windowmove", "%1", x, y]  # moved, not focused
     else:
         sys.exit("unknown step " + step)
     subprocess.run(command, env=env, check=True, stdout=subprocess.DEVNULL, timeout=30)

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "core/zarvane_state.h"
 #include "setup/form_helpers.h"
@@ -72,8 +73,10 @@ TfrmAbout::TfrmAbout(ZarvaneState& state, QWidget* owner) : owner_(owner), state
 }
 
 void TfrmAbout::showEvent(QShowEvent* event) {
-  CentreOnOwner(this, owner_);
-  FormShow();
+  if (!event->spontaneous()) {  // a restore from minimised reloads nothing and keeps the place
+    CentreOnOwner(this, owner_);
+    FormShow();
+  }
   QDialog::showEvent(event);
 }
 

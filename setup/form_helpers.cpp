@@ -8,8 +8,32 @@
 #include <QSpinBox>
 #include <QUrl>
 #include <QWidget>
+#include <QWindow>
 
 #include "core/zarvane_state.h"
+
+namespace {
+// Whether a window of the program that shows, other than `except`, stays on top. The splash counts: a box
+// at start must not open under it.
+bool OtherWindowStaysOnTop(const QWidget* except) {
+  for (const QWidget* w : ShownWindows(except))
+    if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return true;
+  return false;
+}
+
+// On a window that shows, the flag changes in place: set through the widget, it would hide the window and
+// show it anew, which runs a form's show handler again.
+void SetStaysOnTop(QWidget* window, bool onTop) {
+  Qt::WindowFlags flags = window->windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+  if (window->isVisible() && window->windowHandle() != nullptr) {
+    window->overrideWindowFlags(flags);
+    window->windowHandle()->setFlags(flags);
+  } else {
+    window->setWindowFlags(flags);
+  }
+}
+}  // namespace
 
 void OpenWebLink(const WebLinkHook& hook, const char* address) {
   const QUrl url(QString::fromLatin1(address));
@@ -24,6 +48,30 @@ void ShowRestored(QWidget* form) {
   if (form->isMinimized()) form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
   form->show();
   form->raise();
+}
+
+std::vector<QWidget*> ShownWindows(const QWidget* except) {
+  std::vector<QWidget*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    const Qt::WindowType type = w->windowType();
+    if (w == except || !w->isVisible() || type == Qt::Popup || type == Qt::ToolTip ||
+        w->windowFlags().testFlag(Qt::BypassWindowManagerHint))
+      continue;
+    shown.push_back(w);
+  }
+  return shown;
+}
+
+void ShowAboveForms(QWidget* form) {
+  // The flag this routine lent the form the last time it opened, which is not the form's own.
+  constexpr const char* kLentOnTop = "staysOnTopWhileOpened";
+  const bool flagged = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  const bool own = flagged && !form->property(kLentOnTop).toBool();
+  const bool onTop = own || OtherWindowStaysOnTop(form);
+  if (onTop != flagged) SetStaysOnTop(form, onTop);
+  form->setProperty(kLentOnTop, onTop && !own);
+  ShowRestored(form);
+  form->activateWindow();
 }
 
 void CentreOnOwner(QWidget* dialog, const QWidget* owner) {
@@ -42,15 +90,8 @@ DialogOwnerScope::~DialogOwnerScope() {
 }
 
 void KeepAboveForms(QWidget* dialog) {
-  bool onTop = false;
-  for (const QWidget* w : QApplication::topLevelWidgets()) {
-    const Qt::WindowType type = w->windowType();
-    if (w == dialog || !w->isVisible() || type == Qt::Popup || type == Qt::ToolTip) continue;
-    // The splash counts: a box at start must not open under it.
-    if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) onTop = true;
-  }
-  if (dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
-    dialog->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+  const bool onTop = OtherWindowStaysOnTop(dialog);
+  if (dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) SetStaysOnTop(dialog, onTop);
 }
 
 int ExecAboveForms(ZarvaneState& state, QDialog& dialog) {

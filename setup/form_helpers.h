@@ -2,6 +2,7 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QDialog;
 class QLineEdit;
@@ -24,6 +25,15 @@ void OpenWebLink(const WebLinkHook& hook, const char* address);
 // Shows a form normal and raises it: a minimised form comes back as it was before (a plain show leaves
 // it minimised).
 void ShowRestored(QWidget* form);
+
+// The program's windows that show, other than `except`. Pop-up menus, tool tips and the tray icon's own
+// window (which the tray host holds, not the window manager) are no windows of the user's.
+std::vector<QWidget*> ShownWindows(const QWidget* except = nullptr);
+
+// Shows a form that the user opens (menu item, key, tray menu) normal and raised, above every window of the
+// program: while another of them stays on top, a form that does not stay on top by itself takes the flag
+// until it is next opened without one.
+void ShowAboveForms(QWidget* form);
 
 // Centres a dialog on the window that owns it (not a Qt parent: the entry owns and frees the forms).
 void CentreOnOwner(QWidget* dialog, const QWidget* owner);

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
@@ -137,6 +138,7 @@ void TfrmRCM::ColourCell(int sector, int band) {
 
 void TfrmRCM::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (event->spontaneous()) return;  // a restore from minimised reloads nothing
   FormShow();
 }
 
@@ -385,6 +387,7 @@ TfrmKernelInfo::TfrmKernelInfo(TfrmRCM& editor, ZarvaneState& state, QWidget* pa
 
 void TfrmKernelInfo::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (event->spontaneous()) return;  // a restore from minimised reloads nothing
   FormShow();
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "core/zarvane_state.h"
 #include "setup/form_helpers.h"
@@ -27,8 +28,10 @@ TfrmStartDelay::TfrmStartDelay(ZarvaneState& state, QWidget* owner)
 }
 
 void TfrmStartDelay::showEvent(QShowEvent* event) {
-  CentreOnOwner(this, owner_);
-  FormShow();
+  if (!event->spontaneous()) {  // a restore from minimised reloads nothing and keeps the place
+    CentreOnOwner(this, owner_);
+    FormShow();
+  }
   QDialog::showEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -88,8 +89,10 @@ TfrmUpgrade::TfrmUpgrade(QWidget* owner) : owner_(owner) {
 }
 
 void TfrmUpgrade::showEvent(QShowEvent* event) {
-  CentreOnOwner(this, owner_);
-  FormShow();
+  if (!event->spontaneous()) {  // a restore from minimised reloads nothing and keeps the place
+    CentreOnOwner(this, owner_);
+    FormShow();
+  }
   QDialog::showEvent(event);
 }
 

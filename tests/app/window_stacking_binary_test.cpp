@@ -1,6 +1,7 @@
-// The real program on a real X screen with a window manager: a box or dialog opened from a dialog lies
-// above every window of the program, forms minimised with the main window come back with it, and every
-// window shows the program's icon.
+// The real program on a real X screen with a window manager: a box or dialog opened from a dialog, and a
+// form the user opens, lie above every window of the program; every minimise into the tray takes the
+// open forms with the main window, and every restore brings them back with it; every window shows the
+// program's icon.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +36,29 @@ bool WaitFor(const std::function<bool()>& done, int boundMs = kWaitMs) {
     if (done()) return true;
     usleep(50000);
   }
+  return false;
+}
+
+// The program's windows by the name the program gives them: those straight on the root (parent 0), or
+// anywhere below a window.
+std::vector<unsigned long> ProgramWindowsIn(const XSession& x, unsigned long parent) {
+  const std::string of = parent == 0 ? "-root -children" : "-tree -id " + std::to_string(parent);
+  std::istringstream tree(x.Command("xwininfo " + of));
+  std::vector<unsigned long> found;
+  std::string line;
+  while (std::getline(tree, line)) {
+    const size_t id = line.find("0x");
+    if (id != std::string::npos && line.find("\"ZarvaneVesk\":") != std::string::npos)
+      found.push_back(std::stoul(line.substr(id), nullptr, 16));
+  }
+  return found;
+}
+
+// A pop-up menu of the program shows: the program's only window straight on the root is a pop-up menu,
+// the window manager frames the others.
+bool MenuShown(const XSession& x) {
+  for (unsigned long w : ProgramWindowsIn(x, 0))
+    if (x.Command("xwininfo -id " + std::to_string(w)).find("IsViewable") != std::string::npos) return true;
   return false;
 }
 
@@ -118,11 +142,29 @@ class ProgramOnScreen {
     return at == std::string::npos ? std::string() : out.substr(at + 3);
   }
 
+  // The frame's minimise button, clicked: openbox's default theme puts it third from the right of the
+  // title bar, the buttons 16 px apart and the close button's centre 11 px inside the frame's right edge.
+  void MinimiseByFrame(unsigned long w) const {
+    const zvtest::XWindowGeometry client = x_.Geometry(w);
+    const std::vector<int> frame = x_.FrameExtents(w);  // left, right, top, bottom
+    if (!client.valid || frame.size() != 4) return;
+    x_.ClickOnScreen(client.x + client.width + frame[1] - 11 - 2 * 16, client.y - frame[2] / 2);
+  }
+
   // Keys to a window, focused first.
   void Key(unsigned long w, const std::string& keys) const {
     x_.Command("xdotool windowactivate --sync " + std::to_string(w));
     x_.TypeKeys(keys);
     usleep(300000);
+  }
+  // An item of a window's menu bar: Alt, then the keys that open its menu (the arrows along the bar and
+  // Down), then, once the menu shows, the keys that reach the item and choose it.
+  bool ChooseFromMenu(unsigned long w, const std::string& menuKeys, const std::string& itemKeys) const {
+    Key(w, "alt");
+    x_.TypeKeys(menuKeys);
+    const bool shown = WaitFor([&] { return MenuShown(x_); });
+    if (shown) x_.TypeKeys(itemKeys);
+    return shown;
   }
   void Type(unsigned long w, const std::string& text) const {
     x_.Command("xdotool windowactivate --sync " + std::to_string(w));
@@ -142,8 +184,10 @@ class ProgramOnScreen {
   }
 
   // The window is the top of the window manager's stacking order: above every window of the program.
-  testing::AssertionResult OnTop(unsigned long w) const {
-    const auto stack = x_.StackingOrder();
+  // Another program's window (a tray host's panel) does not count.
+  testing::AssertionResult OnTop(unsigned long w, unsigned long otherProgram = 0) const {
+    auto stack = x_.StackingOrder();
+    stack.erase(std::remove(stack.begin(), stack.end(), otherProgram), stack.end());
     if (!stack.empty() && stack.back() == w) return testing::AssertionSuccess();
     std::string order;
     for (unsigned long id : stack) order += "\n  \"" + x_.Title(id) + "\"";
@@ -184,10 +228,11 @@ class ProgramOnScreen {
 // A tray host on the screen, for the icon of "Hide when minimized".
 class TrayHost {
  public:
-  explicit TrayHost(const XSession& x) {
+  explicit TrayHost(const XSession& x) : x_(x) {
     pid_ = x.StartOnDisplay({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100",
                              "--heighttype", "pixel", "--height", "24"});
     ok_ = pid_ > 0 && WaitFor([&] { return x.StackingOrder().size() == 1; });
+    if (ok_) panel_ = x.StackingOrder().front();
   }
   ~TrayHost() {
     if (pid_ <= 0) return;
@@ -195,10 +240,34 @@ class TrayHost {
     waitpid(pid_, nullptr, 0);
   }
   bool Ok() const { return ok_; }
+  unsigned long Panel() const { return panel_; }
+
+  // The program's icon: the window the panel holds under the program's name, 0 until it is there.
+  unsigned long Icon() const {
+    const auto icons = ProgramWindowsIn(x_, panel_);
+    return icons.empty() ? 0 : icons.front();
+  }
+  // A double click on the icon, as a user restores the program.
+  void DoubleClickIcon() const {
+    unsigned long icon = 0;
+    if (WaitFor([&] { return (icon = Icon()) != 0; })) x_.DoubleClickAt(icon, 11, 11);
+  }
+  // The icon's menu by its right button, and the item the arrow keys reach, chosen once the menu shows.
+  // The program's only window straight on the root is a pop-up menu: the window manager frames the others.
+  bool ChooseFromMenu(const std::string& keys) const {
+    unsigned long icon = 0;
+    if (!WaitFor([&] { return (icon = Icon()) != 0; })) return false;
+    x_.ClickAt(icon, 11, 11, 3);
+    const bool shown = WaitFor([&] { return MenuShown(x_); });
+    if (shown) x_.TypeKeys(keys);
+    return shown;
+  }
 
  private:
+  const XSession& x_;
   pid_t pid_ = -1;
   bool ok_ = false;
+  unsigned long panel_ = 0;
 };
 
 // Folders with a configuration that loads a vector map and names a kernel file that is not there, and
@@ -299,16 +368,14 @@ TEST(WindowStackingProgram, BoxesOpenedFromDialogsLieAboveEveryWindowOfTheProgra
   {
     SCOPED_TRACE("the kernel editor's boxes");
     // Options, its third item: "Segmented ranging". The named kernel file is not there.
-    program.Key(main, "alt");
-    program.Key(main, "Right Down Down Down Return");
+    ASSERT_TRUE(program.ChooseFromMenu(main, "Right Down", "Down Down Return"));
     const unsigned long missing = program.WaitWindow("^Error$");
     ASSERT_NE(missing, 0u);
     EXPECT_TRUE(program.OnTop(missing));
     program.Key(missing, "Return");
     const unsigned long rcm = program.WaitWindow("^Segmented ranging correction kernel$");
     ASSERT_NE(rcm, 0u);
-    program.Key(rcm, "alt");
-    program.Key(rcm, "Down Return");  // Operation, Load kernel
+    ASSERT_TRUE(program.ChooseFromMenu(rcm, "Down", "Return"));  // Operation, Load kernel
     program.Choose("Load ranging kernel", (f.files / "bad.krn").string());
     const unsigned long refused = program.WaitWindow("^Error$", missing);
     ASSERT_NE(refused, 0u);
@@ -317,7 +384,7 @@ TEST(WindowStackingProgram, BoxesOpenedFromDialogsLieAboveEveryWindowOfTheProgra
   }
 }
 
-TEST(WindowStackingProgram, FormsMinimisedIntoTheTrayComeBackWithTheWindowAndFromTheMenu) {
+TEST(WindowStackingProgram, EveryMinimiseIntoTheTrayTakesTheOpenFormsAndEveryRestoreBringsThemBack) {
   XSession x(1280, 1024, true);
   ASSERT_TRUE(x.Ok());
   TrayHost tray(x);
@@ -326,27 +393,153 @@ TEST(WindowStackingProgram, FormsMinimisedIntoTheTrayComeBackWithTheWindowAndFro
   ProgramOnScreen program(x, f.dirs);
   ASSERT_TRUE(program.Start(1));
   const unsigned long main = program.Main();
+  // The stay-on-top forms a user keeps open, each by its key or menu item.
+  std::vector<std::pair<std::string, unsigned long>> forms;
+  auto opened = [&](const char* name, const std::string& title) {
+    const unsigned long w = program.WaitWindow(title);
+    EXPECT_NE(w, 0u) << name;
+    forms.emplace_back(name, w);
+  };
   program.Key(main, "ctrl+t");
-  const unsigned long report = program.WaitWindow("^Zarvane TRAC report$");
-  ASSERT_NE(report, 0u);
+  opened("report", "^Zarvane TRAC report$");
+  program.Key(main, "ctrl+m");
+  opened("Map setup", "^Map assignments");
+  program.Key(main, "ctrl+e");
+  opened("vector map configuration", "^Vector map configuration$");
+  ASSERT_TRUE(program.ChooseFromMenu(main, "Left Down", "Down Down Down Down Return"));  // Help, About
+  opened("about box", "^Mirevant ");
+  // Options, Segmented ranging: its kernel file is not there.
+  ASSERT_TRUE(program.ChooseFromMenu(main, "Right Down", "Down Down Return"));
+  const unsigned long missing = program.WaitWindow("^Error$");
+  ASSERT_NE(missing, 0u);
+  program.Key(missing, "Return");
+  opened("kernel editor", "^Segmented ranging correction kernel$");
+  ASSERT_EQ(std::count_if(forms.begin(), forms.end(), [](const auto& form) { return form.second != 0; }), 5);
+
+  // Where the user puts the window, away from the place the program chose.
+  const zvtest::XWindowGeometry chosen = x.Geometry(main);
+  x.Command("xdotool windowmove " + std::to_string(main) + " 30 50");
+  ASSERT_TRUE(WaitFor([&] {
+    const zvtest::XWindowGeometry g = x.Geometry(main);
+    return g.valid && (g.x != chosen.x || g.y != chosen.y);
+  }));
   const zvtest::XWindowGeometry place = x.Geometry(main);
 
-  x.Command("xdotool windowminimize " + std::to_string(main));
-  ASSERT_TRUE(WaitFor([&] { return !program.Managed(main) && program.Minimised(report); }))
-      << "the window goes into the tray, the window manager minimises the report with it";
-  EXPECT_EQ(program.StartSecond(), 0);  // restored by the routine the tray icon's double click runs
-  EXPECT_TRUE(WaitFor([&] { return program.Mapped(main) && !program.Minimised(main); }));
-  EXPECT_TRUE(WaitFor([&] { return program.Mapped(report) && !program.Minimised(report); }))
-      << "the report comes back with the window";
-  const zvtest::XWindowGeometry back = x.Geometry(main);
-  EXPECT_EQ(back.x, place.x);
-  EXPECT_EQ(back.y, place.y);
+  // The main window (in the tray it is no managed window at all) and each form as the screen shows them.
+  auto states = [&] {
+    std::string s = !program.Managed(main) ? "window in the tray" : program.Mapped(main) ? "window shown" : "window minimised";
+    for (const auto& [name, w] : forms) s += ", " + name + (program.Mapped(w) ? " shown" : " hidden");
+    return s;
+  };
+  auto all = [&](const char* window, const char* each) {
+    std::string s = window;
+    for (const auto& form : forms) s += ", " + form.first + " " + each;
+    return s;
+  };
+  const std::string id = std::to_string(main);
+  struct Cycle {
+    const char* name;
+    std::function<void()> minimise, restore;
+  };
+  const std::vector<Cycle> cycles = {
+      {"the frame's minimise button, a double click on the tray icon", [&] { program.MinimiseByFrame(main); },
+       [&] { tray.DoubleClickIcon(); }},
+      {"xdotool windowminimize, the tray menu's Restore", [&] { x.Command("xdotool windowminimize " + id); },
+       [&] { EXPECT_TRUE(tray.ChooseFromMenu("Down Return")); }},
+      {"the frame's minimise button, a second start (the routine of the tray's Restore)",
+       [&] { program.MinimiseByFrame(main); }, [&] { EXPECT_EQ(program.StartSecond(), 0); }}};
+  for (const Cycle& cycle : cycles) {
+    SCOPED_TRACE(cycle.name);
+    cycle.minimise();
+    const std::string inTray = all("window in the tray", "hidden");
+    WaitFor([&] { return states() == inTray; });
+    EXPECT_EQ(states(), inTray);
+    cycle.restore();
+    const std::string back = all("window shown", "shown");
+    WaitFor([&] { return states() == back; });
+    EXPECT_EQ(states(), back);
+    WaitFor([&] {
+      const zvtest::XWindowGeometry g = x.Geometry(main);
+      return g.x == place.x && g.y == place.y;
+    });
+    const zvtest::XWindowGeometry restored = x.Geometry(main);
+    EXPECT_EQ(restored.x, place.x) << "the window comes back where the user put it";
+    EXPECT_EQ(restored.y, place.y);
+  }
 
+  const unsigned long report = forms.front().second;
   x.Command("xdotool windowminimize --sync " + std::to_string(report));
   ASSERT_TRUE(WaitFor([&] { return program.Minimised(report); }));
   program.Key(main, "ctrl+t");
   EXPECT_TRUE(WaitFor([&] { return program.Mapped(report) && !program.Minimised(report); }))
       << "the menu's key shows the minimised report normal";
+}
+
+TEST(WindowStackingProgram, AFormTheUserOpensShowsAboveTheStormCellReport) {
+  XSession x(1280, 1024, true);
+  ASSERT_TRUE(x.Ok());
+  TrayHost tray(x);
+  ASSERT_TRUE(tray.Ok());
+  Fixtures f;
+  ProgramOnScreen program(x, f.dirs);
+  ASSERT_TRUE(program.Start(1));
+  const unsigned long main = program.Main();
+  program.Key(main, "ctrl+t");
+  const unsigned long report = program.WaitWindow("^Zarvane TRAC report$");
+  ASSERT_NE(report, 0u);
+
+  auto key = [&](std::string keys) { return [&program, main, keys] { program.Key(main, keys); }; };
+  auto menu = [&](std::string menuKeys, std::string itemKeys) {
+    return [&program, main, menuKeys, itemKeys] { EXPECT_TRUE(program.ChooseFromMenu(main, menuKeys, itemKeys)); };
+  };
+  auto trayMenu = [&](std::string keys) { return [&tray, keys] { EXPECT_TRUE(tray.ChooseFromMenu(keys)); }; };
+  const std::string config = "^Zarvane configuration options$";
+  struct Opening {
+    const char* item;
+    std::function<void()> open;
+    std::string title;
+  };
+  const std::vector<Opening> openings = {
+      {"Zarvane, Map setup (Ctrl+M)", key("ctrl+m"), "^Map assignments"},
+      {"Zarvane, Vector map configuration (Ctrl+E)", key("ctrl+e"), "^Vector map configuration$"},
+      {"Zarvane, Replay (Ctrl+R)", key("ctrl+r"), "^Archive replay$"},
+      {"Zarvane, Startup delay period", menu("Down", "Up Up Return"), "^Startup delay$"},
+      {"Options, Configuration (Ctrl+C)", key("ctrl+c"), config},
+      {"Options, Segmented ranging",
+       [&] {
+         menu("Right Down", "Down Down Return")();
+         const unsigned long missing = program.WaitWindow("^Error$");  // its kernel file is not there
+         ASSERT_NE(missing, 0u);
+         program.Key(missing, "Return");
+       },
+       "^Segmented ranging correction kernel$"},
+      {"Options, Ranging adjustments (Ctrl+Z)", key("ctrl+z"), config},
+      {"Trend graph, its settings (Ctrl+G)", key("ctrl+g"), config},
+      {"Help, Upgrade", menu("Left Down", "Down Down Return"), "^Zarvane upgrade information$"},
+      {"Help, About", menu("Left Down", "Down Down Down Down Return"), "^Mirevant "},
+      {"the tray menu's Configuration", trayMenu("Down Down Return"), config}};
+  for (const Opening& o : openings) {
+    SCOPED_TRACE(o.item);
+    o.open();
+    const unsigned long form = program.WaitWindow(o.title);
+    ASSERT_NE(form, 0u);
+    WaitFor([&] { return program.OnTop(form, tray.Panel()); });
+    EXPECT_TRUE(program.OnTop(form, tray.Panel()));
+    program.Key(form, "Escape");
+    // Gone from the window manager's list, it has also given the focus to another window: the next key
+    // goes to the main window, not to the window the focus falls back to.
+    EXPECT_TRUE(WaitFor([&] { return !program.Managed(form); }));
+  }
+  {
+    SCOPED_TRACE("the tray menu's TRAC Report, Map setup over the report");
+    program.Key(main, "ctrl+m");
+    const unsigned long maps = program.WaitWindow("^Map assignments");
+    ASSERT_NE(maps, 0u);
+    ASSERT_TRUE(WaitFor([&] { return program.OnTop(maps, tray.Panel()); }));
+    EXPECT_TRUE(tray.ChooseFromMenu("Down Down Down Down Return"));
+    WaitFor([&] { return program.OnTop(report, tray.Panel()); });
+    EXPECT_TRUE(program.OnTop(report, tray.Panel()));
+  }
 }
 
 TEST(WindowStackingProgram, EveryWindowShowsTheProgramsIcon) {
@@ -372,15 +565,13 @@ TEST(WindowStackingProgram, EveryWindowShowsTheProgramsIcon) {
   program.Click(rpl, 186, 9);  // the set-up button, at the window's right
   opened("Replay setup");
   // Options, its third item: "Segmented ranging". The named kernel file is not there.
-  program.Key(main, "alt");
-  program.Key(main, "Right Down Down Down Return");
+  ASSERT_TRUE(program.ChooseFromMenu(main, "Right Down", "Down Down Return"));
   const unsigned long missing = program.WaitWindow("^Error$");
   ASSERT_NE(missing, 0u);
   program.Key(missing, "Return");
   opened("Segmented ranging correction kernel");
   // Help, the fourth menu, its third item: the upgrade information.
-  program.Key(main, "alt");
-  program.Key(main, "Right Right Right Down Down Down Return");
+  ASSERT_TRUE(program.ChooseFromMenu(main, "Left Down", "Down Down Return"));
   opened("Zarvane upgrade information");
   // And a form made with the main window as its parent.
   program.Key(main, "ctrl+t");

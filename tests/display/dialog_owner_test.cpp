@@ -201,6 +201,32 @@ TEST_F(DialogOwner, EveryBoxAndDialogOpensOverTheFormThatOpensIt) {
   EXPECT_EQ(second.colour, chosen);
 }
 
+TEST_F(DialogOwner, ABoxOfAFormThatItsOwnActionHasHiddenOpensOverTheFormThatNamedItselfBefore) {
+  // The vector map configuration's action runs one of the start-delay dialog's, which closes it, as its
+  // Set does, before its box comes.
+  Activate(&vconfig);
+  Modal box = ModalOpenedBy([&] {
+    DialogOwnerScope outer(form, &vconfig);
+    DialogOwnerScope inner(form, &startDelay);
+    startDelay.show();
+    startDelay.close();
+    form.MessageBoxHook("Start delay could not be saved", "Error", ZarvaneState::kMbOk | ZarvaneState::kMbIconError);
+  });
+  EXPECT_EQ(box.kind, "QMessageBox");
+  EXPECT_EQ(box.parent, &vconfig);
+  EXPECT_EQ(box.transientParent, vconfig.windowHandle());
+  vconfig.hide();
+  // With no form named before it, the box is the main window's.
+  Modal own = ModalOpenedBy([&] {
+    DialogOwnerScope scope(form, &startDelay);
+    startDelay.show();
+    startDelay.close();
+    form.MessageBoxHook("Start delay could not be saved", "Error", ZarvaneState::kMbOk | ZarvaneState::kMbIconError);
+  });
+  EXPECT_EQ(own.parent, &form);
+  EXPECT_EQ(own.transientParent, form.windowHandle());
+}
+
 using zvtest::HintShows;
 
 TEST_F(DialogOwner, EnableHintsShowsAndHidesHintsOnTheWindowAndTheDialogsThatFollowIt) {
@@ -388,6 +414,36 @@ TEST(DialogOwnerProgram, EachBoxOfAChainOpensOverTheFormWhoseActionOpensItAndAbo
     EXPECT_EQ(refused[0].text, "Kernel CRC not valid");
     expectOver(refused[0], rcm);
     rcm->close();
+  }
+  {
+    SCOPED_TRACE("the report open, a box of the tick while the configuration dialog's colour dialog is open");
+    main.TRACReport2Click();
+    main.ShowConfigPage("tsSymbols");
+    TfrmConfig* config = p.forms.frmConfig;
+    QPointer<QDialog> colour;
+    // The main tick, a timer on this thread, runs inside the open dialog's event loop.
+    auto tick = [&main] {
+      main.MessageBoxHook("Custom map not found or locked by other process", "Error",
+                          ZarvaneState::kMbOk | ZarvaneState::kMbIconError);
+    };
+    auto shown = ShownBy(main, [&] { QTest::mouseClick(config->BitBtn2, Qt::LeftButton); },
+                         {[&](QWidget* d) {
+                            colour = static_cast<QDialog*>(d);
+                            QTimer::singleShot(0, &main, tick);
+                          },
+                          [&](QWidget* box) {
+                            Press(QMessageBox::Ok)(box);
+                            QTimer::singleShot(0, &main, [&colour] {
+                              if (colour) colour->reject();
+                            });
+                          }});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].kind, "QColorDialog");
+    expectOver(shown[0], config);
+    EXPECT_EQ(shown[1].kind, "QMessageBox");
+    expectOver(shown[1], &main);
+    config->close();
+    p.forms.frmTRACRep->hide();
   }
 }
 

@@ -1,23 +1,28 @@
-// After a minimise, into the tray or not, the program comes back with the forms that were open, and a
-// form shown from the menu comes back normal when it was minimised.
+// After a minimise, into the tray or not, the program comes back with the forms that were open and as
+// they were, and a form shown from the menu comes back normal when it was minimised.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QTest>
+#include <QToolButton>
 #include <utility>
 #include <vector>
 
+#include "core/config_record.h"
 #include "display/maps_form.h"
 #include "display/trac_report_form.h"
 #include "display/tray_icon.h"
 #include "display/vector_config_form.h"
+#include "replay/replay_form.h"
 #include "setup/about_form.h"
 #include "setup/config_form.h"
 #include "setup/kernel_editor_form.h"
 #include "setup/start_delay_form.h"
 #include "setup/upgrade_form.h"
 #include "tests/display/program_windows.h"
+#include "tests/support/archive_bytes.h"
 
 namespace {
 
@@ -56,7 +61,11 @@ TEST(FormsAfterTheTray, RestoreBringsBackTheMainWindowWhereItWasWithTheFormsThat
     Minimise(&main);
     QApplication::processEvents();  // the window goes into the tray after its state change
     EXPECT_EQ(main.isVisible(), !way.intoTray);
-    Minimise(report);
+    if (way.intoTray) {
+      EXPECT_TRUE(report->isVisible() && report->isMinimized()) << "the report goes into the tray with the window";
+    } else {
+      Minimise(report);  // as the window manager does with the window's own forms
+    }
     way.restore();
     QApplication::processEvents();
     EXPECT_TRUE(main.isVisible());
@@ -64,6 +73,76 @@ TEST(FormsAfterTheTray, RestoreBringsBackTheMainWindowWhereItWasWithTheFormsThat
     EXPECT_EQ(main.pos(), place);
     EXPECT_TRUE(report->isVisible());
     EXPECT_FALSE(report->isMinimized()) << "the report comes back with the window";
+  }
+}
+
+TEST(FormsAfterTheTray, AFormClosedWhileMinimisedStaysClosedAtTheRestore) {
+  ProgramWindows p;
+  TForm1& main = *p.form;
+  QWidget* report = p.forms.frmTRACRep;
+  main.MinSysTray = false;
+  main.MinSysTray1Click();
+  for (bool intoTray : {true, false}) {
+    SCOPED_TRACE(intoTray ? "into the tray, the tray's Restore" : "without a tray, a second start");
+    main.Tray->TrayAvailable = intoTray ? +[] { return true; } : +[] { return false; };
+    main.TRACReport2Click();
+    Minimise(&main);
+    QApplication::processEvents();
+    Minimise(report);
+    report->close();  // from the task bar, or by the window manager's menu
+    ASSERT_FALSE(report->isVisible());
+    if (intoTray) {
+      main.findChild<QAction*>("Open1")->trigger();
+    } else {
+      EXPECT_TRUE(main.RestoreHook(main.RestoreMessageId));
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(main.isVisible() && !main.isMinimized());
+    EXPECT_FALSE(report->isVisible());
+  }
+}
+
+TEST(FormsAfterTheTray, FormsRestoredFromTheTrayKeepWhatTheyShowedAndWhereTheyWere) {
+  ProgramWindows p;
+  TForm1& main = *p.form;
+  main.MinSysTray = false;
+  main.MinSysTray1Click();
+  main.Tray->TrayAvailable = +[] { return true; };
+  // The replay window with a day loaded, the kernel editor whose kernel file is not there (its box comes
+  // at the show), and the about box where the user moved it.
+  std::vector<StrikeRecord> day;
+  for (uint32_t t = 36000; t < 36600; t += 5) day.push_back(zvtest::ArchiveRecord(t, 40, 200.0));
+  const std::string archive = p.Write("20260704.zrv", zvtest::ArchiveBytes(day));
+  main.Replay1Click();
+  TfrmRPL* rpl = p.forms.frmRPL;
+  rpl->ChooseArchiveHook = [&] {
+    rpl->PreviewArchive(archive);
+    return archive;
+  };
+  QTest::mouseClick(rpl->sbStrikeSnd, Qt::LeftButton);
+  ASSERT_EQ(rpl->lbFile->text().toStdString(), "20260704.zrv");
+  SetFieldText(main.CFG.KernelFileName, (p.home / "gone.krn").string());
+  p.form->quiet = true;
+  main.ShowKernelEditor();
+  ASSERT_EQ(p.form->quietBoxes, std::vector<std::string>{"Kernel not found"});
+  main.ShowAboutBox();
+  QWidget* about = p.forms.frmAbout;
+  about->move(about->pos() + QPoint(37, 23));
+  const QPoint aboutPlace = about->pos();
+
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    SCOPED_TRACE(cycle);
+    Minimise(&main);
+    QApplication::processEvents();
+    for (QWidget* form : {static_cast<QWidget*>(rpl), static_cast<QWidget*>(p.forms.frmRCM), about})
+      EXPECT_TRUE(form->isMinimized()) << form->windowTitle().toStdString();
+    main.findChild<QAction*>("Open1")->trigger();
+    QApplication::processEvents();
+    for (QWidget* form : {static_cast<QWidget*>(rpl), static_cast<QWidget*>(p.forms.frmRCM), about})
+      EXPECT_TRUE(form->isVisible() && !form->isMinimized()) << form->windowTitle().toStdString();
+    EXPECT_EQ(rpl->lbFile->text().toStdString(), "20260704.zrv") << "the replay keeps its day";
+    EXPECT_EQ(p.form->quietBoxes.size(), 1u) << "the kernel file is not read again";
+    EXPECT_EQ(about->pos(), aboutPlace);
   }
 }
 

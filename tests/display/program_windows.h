@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/config_key.h"
 #include "display/form_set.h"
@@ -25,9 +26,12 @@ class ProgramForm : public TForm1 {
  public:
   using TForm1::TForm1;
   bool quiet = false;
+  std::vector<std::string> quietBoxes;  // the texts of the boxes answered unseen
   std::string file;
   int MessageBoxHook(const std::string& text, const std::string& caption, int flags) override {
-    return quiet ? kIdOk : TForm1::MessageBoxHook(text, caption, flags);
+    if (!quiet) return TForm1::MessageBoxHook(text, caption, flags);
+    quietBoxes.push_back(text);
+    return kIdOk;
   }
   std::string OpenFileDialogHook(const std::string&, const std::string&, const std::string&,
                                  const std::string&) override {

@@ -157,6 +157,17 @@ class XSession {
     Command("xdotool click " + std::to_string(button));
   }
 
+  // A double click there, made the same way.
+  void DoubleClickAt(unsigned long window, int x, int y) const {
+    Command("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " + std::to_string(y));
+    Command("xdotool click --repeat 2 --delay 80 1");
+  }
+  // A click at a point of the screen (root coordinates), for what lies outside every client: a frame.
+  void ClickOnScreen(int x, int y, int button = 1) const {
+    Command("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+    Command("xdotool click " + std::to_string(button));
+  }
+
   // The managed windows from bottom to top, as the window manager stacks them.
   std::vector<unsigned long> StackingOrder() const {
     return WindowList(Command("xprop -root _NET_CLIENT_LIST_STACKING"));
