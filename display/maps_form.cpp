@@ -157,11 +157,15 @@ void TfrmMaps::ConfirmUnload(const char* question, int32_t id) {
 void TfrmMaps::cbReloadCustClick() { form_.MapReloadEnable = cbReloadCust->isChecked(); }
 
 bool TfrmMaps::ApplyReloadInterval() {
+  // The refusal's box takes the keyboard from the number it refuses: that is no second refusal.
+  if (refusing_) return false;
   DialogOwnerScope own(form_, this);
   const int32_t minutes = ParseLeadingInt(edReloadInterval->text().toStdString());
   if (minutes < 1 || minutes > 999) {
+    refusing_ = true;
     form_.MessageBoxHook("Map reload invalid range (1-999 minutes)", "Error",
                          ZarvaneState::kMbOk | ZarvaneState::kMbIconError);
+    refusing_ = false;
     edReloadInterval->setText(QString::number(form_.MapReloadInterval / 60));
     return false;
   }

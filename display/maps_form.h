@@ -46,4 +46,5 @@ class TfrmMaps : public QDialog {
  private:
   void ConfirmUnload(const char* question, int32_t id);
   TForm1& form_;
+  bool refusing_ = false;  // the refusal's box is open
 };

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,11 @@ class ScriptedForm : public TForm1 {
   int answer = kIdYes;  // for questions; OK/Cancel questions take kIdOk or kIdCancel
   std::deque<std::string> files;
   std::deque<uint32_t> colours;
+  std::function<void()> boxOpens;  // what a real box does as it opens (it takes the keyboard)
 
   int MessageBoxHook(const std::string& text, const std::string&, int flags) override {
     boxes.push_back(text);
+    if (boxOpens) boxOpens();
     const int buttons = flags & 0x0F;
     return buttons == kMbYesNo || buttons == kMbOkCancel ? answer : kIdOk;
   }

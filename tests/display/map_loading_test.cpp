@@ -431,6 +431,19 @@ TEST_F(MapFormTest, MapsDialogAssignsUnloadsAndEditsTheReloadInterval) {
   }
   dialog.edReloadInterval->setText("0");
   EXPECT_FALSE(dialog.close()) << "the dialog stays open on a bad interval";
+  // Closed while the refused number has the keyboard: the box that opens takes the keyboard from it,
+  // which must not refuse the number a second time.
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  dialog.edReloadInterval->setFocus();
+  ASSERT_TRUE(dialog.edReloadInterval->hasFocus());
+  dialog.edReloadInterval->setText("0");
+  form.boxes.clear();
+  form.boxOpens = [&] { dialog.edReloadInterval->clearFocus(); };
+  EXPECT_FALSE(dialog.close());
+  EXPECT_EQ(form.boxes, (std::vector<std::string>{"Map reload invalid range (1-999 minutes)"}));
+  form.boxOpens = nullptr;
   dialog.edReloadInterval->setText("5");
   EXPECT_TRUE(dialog.close());
   form.Forms = nullptr;
