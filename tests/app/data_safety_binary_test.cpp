@@ -184,8 +184,9 @@ TEST(DataSafety, KillNineAtRandomMomentsLosesAtMostOnePassAndCountersMatchTheRec
                               << ::testing::PrintToString(OtherHoldersOf(detector.Path(), pid));
       ++lostTotal;
       oldestLost = std::max(oldestLost, killedAt - s.at);
-      if (lastGrowth != Clock::time_point{})
+      if (lastGrowth != Clock::time_point{}) {
         EXPECT_GT(s.at, lastGrowth - kTailBound) << "strike " << s.id << " was sent well before the file last grew";
+      }
     }
   }
   // A last start loads what the kills left and ends cleanly.

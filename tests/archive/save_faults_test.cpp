@@ -176,17 +176,19 @@ TEST_F(SaveFaults, EveryFaultIsCompletedOrReportedAndNothingStoredBeforeIsLost) 
         hits = ops.hits;
       }
       // Every save but the move writes bytes: a write fault must reach it (or the test proves nothing).
-      if ((f == Fault::FailWrite || f == Fault::ShortWrite) && std::string(sc.name) != "store move") EXPECT_GT(hits, 0);
-      if (f == Fault::FailRename && std::string(sc.name) == "store move") EXPECT_GT(hits, 0);
+      if ((f == Fault::FailWrite || f == Fault::ShortWrite) && std::string(sc.name) != "store move") {
+        EXPECT_GT(hits, 0);
+      }
+      if (f == Fault::FailRename && std::string(sc.name) == "store move") { EXPECT_GT(hits, 0); }
       if (f == Fault::ShortWrite) {
         EXPECT_TRUE(ok) << "a short write is completed";
         EXPECT_TRUE(sc.savedWhole());
         continue;
       }
-      if (hits > 0) EXPECT_FALSE(ok) << "the fault struck and the save said nothing";
+      if (hits > 0) { EXPECT_FALSE(ok) << "the fault struck and the save said nothing"; }
       EXPECT_TRUE(ok ? sc.savedWhole() : sc.beforeIntact());
       // Without the fault the save goes through.
-      if (!ok) EXPECT_TRUE(sc.save());
+      if (!ok) { EXPECT_TRUE(sc.save()); }
       EXPECT_TRUE(sc.savedWhole());
     }
   }

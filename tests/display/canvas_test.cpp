@@ -136,7 +136,7 @@ TEST(Canvas, TextSitsAtItsTopLeftOnTheBrush) {
   // Transparent: only the glyphs, all inside the extent.
   for (int y = 0; y < 40; ++y) {
     for (int x = 65; x < 120; ++x) {
-      if (At(img, x, y) != 0) EXPECT_EQ(At(img, x, y), 0xFFFFFFu) << "no antialiasing";
+      if (At(img, x, y) != 0) { EXPECT_EQ(At(img, x, y), 0xFFFFFFu) << "no antialiasing"; }
     }
   }
   IntRect glyphs = Lit(img, 65);

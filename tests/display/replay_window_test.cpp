@@ -288,7 +288,7 @@ TEST(ReplayWindow, SetupDialogKeepsStartBeforeStopAndReplaysTheChosenRange) {
   QTest::mouseClick(w.setup->cbUseDST, Qt::LeftButton);
   ASSERT_TRUE(w.rpl->Engine().ReplaySun);
   EXPECT_EQ(w.rpl->Engine().ReplaySun->dstOverride, 1);
-  if (w.form->SunCalculator) EXPECT_EQ(w.form->SunCalculator->dstOverride, 0);
+  if (w.form->SunCalculator) { EXPECT_EQ(w.form->SunCalculator->dstOverride, 0); }
   w.setup->udStop->setValue(21);
   w.setup->udStart->setValue(21);  // refused: the start stays before the stop
   EXPECT_EQ(w.setup->udStart->value(), 20);

@@ -192,7 +192,7 @@ TEST(ConfigDataGraphics, GraphOptionsTransferAndCheckTheMenu) {
     ConfigFixture::Click(c.box);
     EXPECT_NE(f.s.*c.setting, before) << c.box->objectName().toStdString();
     EXPECT_EQ(f.s.calls, std::vector<std::string>{"SRGTransferAllSettings"});
-    if (c.menu) EXPECT_EQ(f.menus.Item(c.menu)->isChecked(), f.s.*c.setting);
+    if (c.menu) { EXPECT_EQ(f.menus.Item(c.menu)->isChecked(), f.s.*c.setting); }
   }
   d.scPoll->setValue(120);
   EXPECT_EQ(f.s.CFG.IndicatorLitTime[0], 120u);

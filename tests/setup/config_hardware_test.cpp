@@ -332,8 +332,8 @@ TEST(ConfigAlarms, ControlsWriteTheirSettings) {
     bool before = c.setting();
     ConfigFixture::Click(c.box);
     EXPECT_NE(c.setting(), before) << c.box->objectName().toStdString();
-    if (c.call) EXPECT_TRUE(f.s.Called(c.call)) << c.box->objectName().toStdString();
-    if (!c.call) EXPECT_TRUE(f.s.calls.empty()) << c.box->objectName().toStdString();
+    if (c.call) { EXPECT_TRUE(f.s.Called(c.call)) << c.box->objectName().toStdString(); }
+    if (!c.call) { EXPECT_TRUE(f.s.calls.empty()) << c.box->objectName().toStdString(); }
   }
   const struct {
     QSpinBox* spin;

@@ -134,7 +134,7 @@ TEST(ConfigSystem, DiskLabelNamesTheMountPointWhole) {
       from = at + line.size();
     }
     EXPECT_EQ(lines.join("").remove(' ').toStdString(), QString(caption).remove(' ').toStdString());
-    if (mountPoint.size() < 16) EXPECT_EQ(lines.size(), 1) << mountPoint << ": one line";
+    if (mountPoint.size() < 16) { EXPECT_EQ(lines.size(), 1) << mountPoint << ": one line"; }
     const QFontMetrics fm(zvtest::ResolvedFont(label));
     for (const QString& line : lines)
       EXPECT_LE(fm.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();

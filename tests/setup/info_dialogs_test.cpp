@@ -104,7 +104,7 @@ TEST(StartDelay, AcceptsZeroToThreeHundredAndRefusesTheRest) {
     uint32_t saved = 0;
     bool written = f.registry.ReadDword(RegistryStore::kMachine, ConfigKey::kKeyPath, "DelayStart", saved);
     EXPECT_EQ(written, c.box.empty()) << c.typed;
-    if (written) EXPECT_EQ(saved, static_cast<uint32_t>(c.stored));
+    if (written) { EXPECT_EQ(saved, static_cast<uint32_t>(c.stored)); }
   }
 }
 
