@@ -158,13 +158,21 @@ class ProgramOnScreen {
     usleep(300000);
   }
   // An item of a window's menu bar: Alt, then the keys that open its menu (the arrows along the bar and
-  // Down), then, once the menu shows, the keys that reach the item and choose it.
+  // Down), then, once the menu shows, the keys that reach the item and choose it. Keys that come before
+  // the toolkit has taken the window as active go elsewhere or nowhere: they are sent again until the
+  // menu shows.
   bool ChooseFromMenu(unsigned long w, const std::string& menuKeys, const std::string& itemKeys) const {
-    Key(w, "alt");
-    x_.TypeKeys(menuKeys);
-    const bool shown = WaitFor([&] { return MenuShown(x_); });
-    if (shown) x_.TypeKeys(itemKeys);
-    return shown;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      if (!MenuShown(x_)) {
+        Key(w, "alt");
+        x_.TypeKeys(menuKeys);
+      }
+      if (WaitFor([&] { return MenuShown(x_); }, 8000)) {
+        x_.TypeKeys(itemKeys);
+        return true;
+      }
+    }
+    return false;
   }
   void Type(unsigned long w, const std::string& text) const {
     x_.Command("xdotool windowactivate --sync " + std::to_string(w));
@@ -175,12 +183,22 @@ class ProgramOnScreen {
     x_.ClickAt(w, x, y, button);
     usleep(300000);
   }
-  // Types a path into an open file dialog and confirms it.
+  // Types a path into an open file dialog and confirms it. The dialog's completer lists folders while it
+  // reads them: a Return that meets its list takes the entry it offers (the file's folder, which the
+  // dialog opens) instead of the path. The dialog then stands in the file's folder, and the name is typed
+  // once more, as a user would.
   void Choose(const std::string& dialogTitle, const std::string& path) const {
     const unsigned long dialog = WaitWindow("^" + dialogTitle + "$");
     ASSERT_NE(dialog, 0u) << dialogTitle;
-    Type(dialog, path);
-    Key(dialog, "Return");
+    std::string typed = path;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Type(dialog, typed);
+      Key(dialog, "Return");
+      if (WaitFor([&] { return !Mapped(dialog); }, 5000) || !Mapped(dialog)) return;
+      Key(dialog, "ctrl+a");
+      typed = std::filesystem::path(path).filename().string();
+    }
+    FAIL() << dialogTitle << " did not take " << path;
   }
 
   // The window is the top of the window manager's stacking order: above every window of the program.
@@ -343,7 +361,8 @@ TEST(WindowStackingProgram, BoxesOpenedFromDialogsLieAboveEveryWindowOfTheProgra
     program.Key(main, "ctrl+t");
     ASSERT_NE(program.WaitWindow("^Zarvane TRAC report$"), 0u);
     program.Click(main, 60, 80, 3);
-    x.Command("xdotool key Down Down Return");
+    ASSERT_TRUE(WaitFor([&] { return MenuShown(x); }));
+    x.TypeKeys("Down Down Return");
     const unsigned long colour = program.WaitWindow("^Select Colou?r$");
     ASSERT_NE(colour, 0u);
     EXPECT_TRUE(program.OnTop(colour));
