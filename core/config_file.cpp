@@ -173,6 +173,11 @@ void KeepHistoryBandsInRange(ConfigRecord& c) {
     const double seconds = (i + 1) * 60.0;
     KeepFieldInRange(c.HistoryBandLimits[i], {seconds * kShortest, seconds * kLongest}, seconds * kDefault);
   }
+  // Nor does a band end before the one below it. A strike takes the first band it fits, so such a band is
+  // never taken: raised to the one below, every strike keeps its colour and the legend tells it right. It
+  // stays in its own range, whose longest is above the one below's.
+  for (uint32_t i = 1; i < 6; ++i)
+    c.HistoryBandLimits[i] = std::max(c.HistoryBandLimits[i], c.HistoryBandLimits[i - 1]);
 }
 }  // namespace
 

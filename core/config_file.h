@@ -14,7 +14,8 @@ void SetHistoryBands(ConfigRecord& cfg, uint32_t minutes);
 void SetConfigDefaults(ConfigRecord& cfg, const std::string& homeDir);
 
 // Holds every number that has a range inside it: a value beyond it takes the nearest bound, NaN the
-// default. What the dialog can store never changes. An interval held moves the age bands with it.
+// default. What the dialog can store never changes. An interval held moves the age bands with it, and
+// a band that ends before the one below it is raised to end with it.
 void KeepConfigInRange(ConfigRecord& cfg);
 
 // Takes the file over only when it is exactly one record with the right stamp, its numbers held to their

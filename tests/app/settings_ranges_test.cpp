@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 
 #include "archive/archive_file.h"
 #include "core/config_file.h"
@@ -101,18 +102,26 @@ TEST_F(SettingsRangesOnTheMap, HugePlotScaleDrawsTheCellAtTheHighestScale) {
   EXPECT_EQ(form.MapRangeKm(), 1200u);
 }
 
-// Age bands read out of their ranges from the configuration file: an interval of 100 minutes held to 40
-// takes the bands with it, whatever they held, and bands of 0xFFFFFFFF are held each to the longest the
-// dialog sets. The legend shows the held bands and a strike 50 minutes old takes the second band's colour.
+// Age bands read out of their ranges or out of order from the configuration file: an interval of 100
+// minutes held to 40 takes the bands with it, whatever they held; bands of 0xFFFFFFFF are held each to the
+// longest the dialog sets; a band ending before the one below it is raised to end with it. The legend
+// shows the held bands, a strike 50 minutes old takes the colour of the band they put it in, and the save
+// writes them.
 TEST_F(SettingsRangesOnTheMap, AgeBandsHeldAtLoadShowInTheLegendAndTheStrikeColours) {
   struct Case {
     const char* what;
     uint32_t interval;
     uint32_t bands[6];
+    uint32_t held[6];
+    int strikeBand;  // of the strike 50 minutes old
   } cases[] = {
-      {"interval 100", 100, {6000, 12000, 18000, 24000, 30000, 36000}},
-      {"interval 100, bands of 15", 100, {900, 1800, 2700, 3600, 4500, 5400}},
-      {"bands 0xFFFFFFFF", 15, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}},
+      {"interval 100", 100, {6000, 12000, 18000, 24000, 30000, 36000}, {2400, 4800, 7200, 9600, 12000, 14400}, 1},
+      {"interval 100, bands of 15", 100, {900, 1800, 2700, 3600, 4500, 5400}, {2400, 4800, 7200, 9600, 12000, 14400},
+       1},
+      {"bands 0xFFFFFFFF", 15, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+       {2400, 4800, 7200, 9600, 12000, 14400}, 1},
+      // Every strike up to 40 minutes old took the first band already: the raised bands keep that.
+      {"bands out of order", 15, {2400, 240, 360, 480, 600, 720}, {2400, 2400, 2400, 2400, 2400, 2400}, 6},
   };
   const uint32_t kBandColours[7] = {0x0000C0, 0x00C000, 0xC00000, 0xC0C000, 0x00C0C0, 0xC000C0, 0x808000};
   constexpr uint32_t kOldSymbolColour = 0x4080FF;
@@ -135,16 +144,17 @@ TEST_F(SettingsRangesOnTheMap, AgeBandsHeldAtLoadShowInTheLegendAndTheStrikeColo
     ASSERT_EQ(legend.width(), 245);
     for (int k = 1; k <= 6; ++k) {
       const int x = 145 + 35 * ((k - 1) % 3), y = k <= 3 ? 17 : 30;
+      const QString text = QString("+%1").arg(c.held[k - 1] / 60);
       QImage entry(legend.size(), legend.format());
       entry.fill(Qt::black);
       {
         Canvas canvas(entry);
         canvas.brush = CanvasBrush{0x000000, BrushStyle::Solid};
         canvas.font = CanvasFont{QStringLiteral("Tahoma"), 7, kBandColours[k]};
-        canvas.TextOut(x, y, QString("+%1").arg(40 * k));
+        canvas.TextOut(x, y, text);
       }
       const QRect area(x, y, std::min(35, legend.width() - 3 - x), 13);
-      EXPECT_EQ(legend.copy(area), entry.copy(area)) << "entry +" << 40 * k;
+      EXPECT_EQ(legend.copy(area), entry.copy(area)) << "entry " << k << " " << text.toStdString();
     }
 
     // A strike 50 minutes old, 300 km east: 100 pixels right of the centre.
@@ -156,12 +166,19 @@ TEST_F(SettingsRangesOnTheMap, AgeBandsHeldAtLoadShowInTheLegendAndTheStrikeColo
     int band = 0, old = 0;
     for (int y = 390; y <= 410; ++y) {
       for (int x = 490; x <= 510; ++x) {
-        band += At(x, y) == kBandColours[1];
+        band += At(x, y) == kBandColours[c.strikeBand];
         old += At(x, y) == kOldSymbolColour;
       }
     }
     EXPECT_GT(band, 0);
     EXPECT_EQ(old, 0);
+
+    ASSERT_TRUE(form.SaveConfigFile());
+    ConfigRecord saved{};
+    const std::string bytes = zvtest::ReadFileBytes(dir / kConfigFileName);
+    ASSERT_EQ(bytes.size(), sizeof saved);
+    std::memcpy(&saved, bytes.data(), sizeof saved);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(saved.HistoryBandLimits[i], c.held[i]) << i;
   }
 }
 

@@ -240,6 +240,46 @@ TEST(ConfigFile, NumbersOutsideTheirRangesTakeTheNearestBoundAndNaNTheDefault) {
   }
 }
 
+// Age bands as a damaged or hand-edited file holds them. An interval held to its range works them out
+// again; beside an interval in range, nothing resets them: each is held to its own range, then raised to
+// end no earlier than the band below it. The next save writes them so.
+TEST(ConfigFile, AgeBandsAreHeldWithTheIntervalToTheirRangesAndInOrder) {
+  struct Case {
+    const char* what;
+    uint32_t interval;
+    uint32_t stored[6];
+    uint32_t heldInterval;
+    uint32_t held[6];
+  } cases[] = {
+      {"interval 100, a 15-minute interval's bands", 100, {900, 1800, 2700, 3600, 4500, 5400}, 40,
+       {2400, 4800, 7200, 9600, 12000, 14400}},
+      {"all 0xFFFFFFFF", 15, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, 15,
+       {2400, 4800, 7200, 9600, 12000, 14400}},
+      {"the first of 40 minutes, the rest of 2", 15, {2400, 240, 360, 480, 600, 720}, 15,
+       {2400, 2400, 2400, 2400, 2400, 2400}},
+      {"out of order and of range", 15, {900, 600, 2700, 100, 4500, 0xFFFFFFFF}, 15,
+       {900, 900, 2700, 2700, 4500, 14400}},
+      {"a 7-minute interval's", 15, {420, 840, 1260, 1680, 2100, 2520}, 15, {420, 840, 1260, 1680, 2100, 2520}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StateFixture f;
+    ConfigRecord image{};
+    SetConfigDefaults(image, f.home.string());
+    image.HistoryInterval = c.interval;
+    std::memcpy(image.HistoryBandLimits, c.stored, sizeof c.stored);
+    WriteFileBytes(f.home / "confdatavk.bin", std::string(reinterpret_cast<const char*>(&image), sizeof image));
+    ASSERT_TRUE(f.state->LoadConfigFile());
+    EXPECT_EQ(f.state->CFG.HistoryInterval, c.heldInterval);
+    ASSERT_TRUE(f.state->SaveConfigFile());
+    const std::string saved = ReadFileBytes(f.home / "confdatavk.bin");
+    for (size_t i = 0; i < 6; ++i) {
+      EXPECT_EQ(f.state->CFG.HistoryBandLimits[i], c.held[i]) << i;
+      EXPECT_EQ(U32At(saved, 112 + 4 * i), c.held[i]) << i;
+    }
+  }
+}
+
 // A settings file put together byte by byte: its first fields read from their own offsets.
 TEST(ConfigFile, FileOfAnotherWriterReadsItsFirstFieldsFromTheirOffsets) {
   StateFixture f;
