@@ -54,6 +54,15 @@ inline std::string WithSizes(std::string wav, uint32_t riffSize, uint32_t dataSi
   return wav;
 }
 
+// A chunk list of odd size, 13 bytes naming "a", with the pad byte that evens it.
+inline std::string OddInfoList() { return std::string("LIST\x0D\0\0\0INFOINAM\x01\0\0\0a\0", 22); }
+
+// An empty data chunk with that list after it: the size 0 is the chunk's own, not a writer's placeholder
+// for a sound running to the end of the file, and the file holds no sound.
+inline std::string EmptyWavThenOddList() {
+  return WithSizes(MakeWav(0) + OddInfoList(), 36 + 22, 0);
+}
+
 inline void AppendLe(std::string& s, uint64_t v, int n) {
   for (int i = 0; i < n; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }

@@ -34,6 +34,8 @@ TEST(SoundPlayer, RefusesWhatItCannotPlay) {
   std::string error;
   EXPECT_EQ(player.Play(nullptr, {}, stop, error), PlayResult::NoImage);
   EXPECT_EQ(player.Play(Image("RIFF0000WAVEjunk"), {}, stop, error), PlayResult::BadImage);
+  // An empty data chunk, then a chunk list: the list is not sound.
+  EXPECT_EQ(player.Play(Image(zvtest::EmptyWavThenOddList()), {}, stop, error), PlayResult::BadImage);
 }
 
 TEST(SoundPlayer, MissingDeviceFailsAtOnceAndTheSlotPlayerLogsIt) {

@@ -67,6 +67,8 @@ TEST(WavImageCheck, StreamedAndRf64Sizes) {
   std::string rf64Plain = zvtest::MakeWav(1000);  // RF64 whose data chunk states its size itself
   rf64Plain.replace(0, 4, "RF64");
   const std::string infoList("LIST\x0C\0\0\0INFOINAM\0\0\0\0", 20);  // a chunk list naming nothing
+  std::string oddListFirst = mono;
+  oddListFirst.insert(36, zvtest::OddInfoList());
   struct Case {
     const char* name;
     std::string bytes;
@@ -95,12 +97,14 @@ TEST(WavImageCheck, StreamedAndRf64Sizes) {
       {"RF64, ds64 too short", rf64ShortDs64, WavImageVerdict::NotRiffWave},
       {"RF64 cut in ds64", rf64.substr(0, 30), WavImageVerdict::Truncated},
       {"RF64, data size stated", rf64Plain, WavImageVerdict::Good},
+      {"an odd chunk and its pad before the data", oddListFirst, WavImageVerdict::Good},
       // A writer to a pipe that leaves 0 for the size of the last chunk, or a ds64 never filled in.
       {"data size 0", WithSizes(mono, static_cast<uint32_t>(mono.size() - 8), 0), WavImageVerdict::Good},
       {"data size 0, a part frame at the end", WithSizes(stereo + "abc", 0xFFFFFFFFu, 0), WavImageVerdict::Good},
       {"data size 0, less than a frame", WithSizes(stereo.substr(0, 47), 0xFFFFFFFFu, 0), WavImageVerdict::NoData},
       {"data size 0, nothing after", WithSizes(mono.substr(0, 44), 36, 0), WavImageVerdict::NoData},
       {"data size 0, then a chunk", WithSizes(mono.substr(0, 44), 0xFFFFFFFFu, 0) + infoList, WavImageVerdict::NoData},
+      {"data size 0, then an odd chunk and its pad", zvtest::EmptyWavThenOddList(), WavImageVerdict::NoData},
       {"big-endian data size 0", zvtest::MakeWav(1000, 8000, 1, 16, true).replace(40, 4, std::string(4, '\0')),
        WavImageVerdict::Good},
       {"RF64 from a pipe", zvtest::MakePipedRf64Wav(1000), WavImageVerdict::Good},
@@ -172,6 +176,8 @@ TEST(SoundSlots, StreamedAndRf64FilesFillTheSlotAndPlayEveryFrame) {
       {"rf64.wav", zvtest::MakeRf64Wav(2000, 2), 2000},
       {"zero.wav", zvtest::WithSizes(zvtest::MakeWav(4410, 11025), 8856, 0), 4410},
       {"zero_stereo.wav", zvtest::WithSizes(zvtest::MakeWav(1500, 8000, 2) + "a", 6036, 0), 1500},
+      // Its 65536 bytes of sound need the upper bytes of the big-endian size the decoder is handed.
+      {"zero_rifx.wav", zvtest::MakeWav(32768, 8000, 1, 16, true).replace(40, 4, std::string(4, '\0')), 32768},
       {"piped_rf64.wav", zvtest::MakePipedRf64Wav(4410), 4410},
   };
   for (const auto& c : cases) {
@@ -209,6 +215,7 @@ TEST(SoundSlots, FailedLoadsLeaveThePreviousSound) {
        "LoadWavToMem not a valid WAVE file: no RIFF/WAVE header"},
       {h.WriteFile("cut.wav", good.substr(0, good.size() - 40)).string(), "LoadWavToMem not a valid WAVE file: truncated"},
       {tooLarge.string(), "LoadWavToMem file too large (16777217 bytes, the limit is 16 MB)"},
+      {h.WriteFile("list.wav", zvtest::EmptyWavThenOddList()).string(), "LoadWavToMem not a valid WAVE file: no sound data"},
   };
   ASSERT_TRUE(h.Load(4, h.WriteFile("cell.wav", good)));
   SoundImage before = h.state->Sound().WavSound[4];
