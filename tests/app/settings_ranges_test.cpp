@@ -38,6 +38,11 @@ TEST(SettingsRanges, ProgramWithAHugePlotScaleTracksItsCellsAndSavesTheScaleHeld
   std::filesystem::create_directories(dirs.Home());
   ConfigRecord cfg = SerialDetectorConfig(dirs.Home());
   cfg.PlotStormTargets = 1;
+  // The severe-cell alarm (silent: no sound is loaded) tells that a pass over the confirmed cell has run;
+  // the first may come a pause after the start.
+  cfg.CellAlarmArmed = 1;
+  cfg.CellAlarmLevel = 10;
+  cfg.AlarmPause = 10;
   ASSERT_TRUE(SaveConfigFile(cfg, dirs.Home() / kConfigFileName));
   const std::filesystem::path settings = dirs.config / "Mirevant" / "ZarvaneVesk.reg";
   std::filesystem::create_directories(settings.parent_path());
@@ -47,16 +52,15 @@ TEST(SettingsRanges, ProgramWithAHugePlotScaleTracksItsCellsAndSavesTheScaleHeld
   const std::filesystem::path errors = dirs.root / "stderr.txt";
   pid_t pid = Start(dirs, {"-debug"}, errors.string());
   ASSERT_TRUE(WaitForLogLine(dirs, "All subsystems ready to go", kStartBoundMs));
-  // Enough strikes from one place for the tracker to confirm a cell, which each pass then draws.
+  // Enough strikes from one place for the tracker to confirm a cell, which each pass then draws; each
+  // sent once the one before is stored.
   constexpr int kStrikes = 30;
-  for (int i = 0; i < kStrikes; ++i) {
+  for (int i = 1; i <= kStrikes; ++i) {
     detector.Send("$WIMLI,1,60,45.00\r\n");
-    usleep(50000);
+    ASSERT_TRUE(WaitUntil([&] { return ArchivedRecords(dirs.Home()) >= i; }, kStartBoundMs)) << "strike " << i;
     detector.Received(0);
   }
-  for (int waited = 0; waited < 20000 && ArchivedRecords(dirs.Home()) < kStrikes; waited += 100)
-    usleep(100000);
-  usleep(2000000);  // a few more passes over the confirmed cell
+  EXPECT_TRUE(WaitForLogLine(dirs, "CSALARM!!!", kStartBoundMs)) << "no pass over a confirmed cell";
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_EQ(WaitExit(pid, kStartBoundMs), 0);
 
