@@ -87,10 +87,11 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
   TForm1* running = nullptr;  // set once the start-up is through and the loop serves the window
   // The splash closes and frees itself on its own timer, which also runs inside a start-up box.
   QPointer<TfrmSplash> splash;
-  // A signal closes whatever box is open (a start-up box included, which then stops the start-up),
-  // and once the program runs, the main window: the normal shutdown saves.
+  // A signal closes whatever box is open (a start-up box included, which then stops the start-up), lets no
+  // box open from then on, and once the program runs, closes the main window: the normal shutdown saves.
   TerminationSignals termination(nullptr, &watch);
-  QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&running](int) {
+  QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&running, &form1](int) {
+    if (form1) form1->StoppedBySignal = true;
     CloseModalBoxes();
     if (running) running->close();
   });
@@ -167,7 +168,8 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
     form1.reset();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "ZarvaneVesk: %s\n", e.what());
-    QMessageBox::critical(nullptr, "Zarvane Vesk", QString::fromLocal8Bit(e.what()));
+    if (!TerminationRequested())
+      QMessageBox::critical(nullptr, "Zarvane Vesk", QString::fromLocal8Bit(e.what()));
   } catch (...) {
     std::fprintf(stderr, "ZarvaneVesk: unknown exception\n");
   }

@@ -1,6 +1,7 @@
 #include "core/ranging_kernel.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -45,7 +46,10 @@ KernelFileResult ReadKernelFile(const std::filesystem::path& file, RangingKernel
   return KernelFileResult::Ok;
 }
 
-KernelFileResult WriteKernelFile(const std::filesystem::path& file, RangingKernelFile& image) {
+KernelFileResult WriteKernelFile(const std::filesystem::path& file, RangingKernelFile& image,
+                                 std::string* why) {
   image.KernelStamp = kKernelStamp;
-  return WriteFileAtomically(file, &image, sizeof image) ? KernelFileResult::Ok : KernelFileResult::WriteFailed;
+  if (WriteFileAtomically(file, &image, sizeof image)) return KernelFileResult::Ok;
+  if (why) *why = std::strerror(errno);
+  return KernelFileResult::WriteFailed;
 }

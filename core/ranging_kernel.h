@@ -43,5 +43,7 @@ enum class KernelFileResult { Ok, NotFound, BadStamp, BadSize, BadValue, WriteFa
 // Reads a kernel file. Ok only for exactly 712 bytes with the right stamp and every value within
 // kKernelMin..kKernelMax; otherwise `out` is left untouched. The comment's last byte is forced to NUL.
 KernelFileResult ReadKernelFile(const std::filesystem::path& file, RangingKernelFile& out);
-// Stamps and writes the record through a temporary file; the old file survives a failed write.
-KernelFileResult WriteKernelFile(const std::filesystem::path& file, RangingKernelFile& image);
+// Stamps and writes the record through a temporary file; the old file survives a failed write. why, when
+// given, receives the system's reason for a failure.
+KernelFileResult WriteKernelFile(const std::filesystem::path& file, RangingKernelFile& image,
+                                 std::string* why = nullptr);

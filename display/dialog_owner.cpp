@@ -1,6 +1,7 @@
 // Boxes and dialogs: each opens over the form whose action opens it, and above every window of the
 // program, stay-on-top forms included.
 #include <QMessageBox>
+#include <cstdio>
 
 #include "display/main_form.h"
 
@@ -20,12 +21,19 @@ void TForm1::LeaveAction() {
 }
 
 int TForm1::MessageBoxHook(const std::string& text, const std::string& caption, int flags) {
+  const bool yesNo = (flags & 0x0F) == kMbYesNo;
+  const bool okCancel = (flags & 0x0F) == kMbOkCancel;
+  if (StoppedBySignal) {
+    // A box would hold the end of the run until it is killed, and every exit save with it. Told where a
+    // user can read it later, it takes the answer that changes nothing.
+    WriteLog("Not asked at a stop by a signal: " + text);
+    std::fprintf(stderr, "ZarvaneVesk: %s: %s\n", caption.c_str(), text.c_str());
+    return yesNo ? kIdNo : okCancel ? kIdCancel : kIdOk;
+  }
   QMessageBox::Icon icon = QMessageBox::Information;
   if ((flags & 0xF0) == kMbIconError) icon = QMessageBox::Critical;
   if ((flags & 0xF0) == kMbIconWarning) icon = QMessageBox::Warning;
   if ((flags & 0xF0) == kMbIconQuestion) icon = QMessageBox::Question;
-  bool yesNo = (flags & 0x0F) == kMbYesNo;
-  bool okCancel = (flags & 0x0F) == kMbOkCancel;
   QMessageBox::StandardButtons buttons = yesNo      ? QMessageBox::Yes | QMessageBox::No
                                          : okCancel ? QMessageBox::Ok | QMessageBox::Cancel
                                                     : QMessageBox::Ok;

@@ -286,6 +286,9 @@ class TForm1 : public QMainWindow, public ZarvaneState, public DialogOwnerHost {
   FormSet* Forms = nullptr;
   QTimer* tmTimer = nullptr;
 
+  // A termination signal (a logout, a service stop) ends the run: nobody is there to answer a box, so
+  // from then on none is shown. A close by the user asks as ever.
+  bool StoppedBySignal = false;
   // The receiving side of the single-instance handshake: true only for the restore message.
   bool RestoreHook(uint32_t message);
   // Brings the program back after a minimise, into the tray or not: this window normal where it was,

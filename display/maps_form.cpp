@@ -175,7 +175,9 @@ bool TfrmMaps::ApplyReloadInterval() {
 }
 
 void TfrmMaps::closeEvent(QCloseEvent* event) {
-  if (ApplyReloadInterval()) {
+  // At the end of the run the refused number is told and dropped: a form that stays open would stop the
+  // program from ending, with its window already gone.
+  if (ApplyReloadInterval() || form_.ShuttingDown) {
     event->accept();
   } else {
     event->ignore();

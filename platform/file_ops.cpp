@@ -294,7 +294,9 @@ bool ReplaceFile(const std::filesystem::path& path, const void* data, size_t siz
   ok = tmp.Close() && ok;
   if (ok) ok = ActiveFileOps().Rename(tmpPath.c_str(), path.c_str(), false) == 0;
   if (!ok) {
+    const int why = errno;  // the failure's, not the clean-up's
     ActiveFileOps().Unlink(tmpPath.c_str());
+    errno = why;
     return false;
   }
   SyncFolder(folder);

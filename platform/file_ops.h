@@ -108,7 +108,7 @@ MoveResult CopyFileVerified(const std::filesystem::path& from, const std::filesy
 // renamed over the old one, which keeps its file mode. A short write is completed; any failure leaves
 // the old file as it was and removes the temporary. A path that is a symbolic link (or a chain of them)
 // stays one: the file at its end is replaced the same way, its temporary beside it; a dangling link's
-// file is made where the link points. A loop of links is an error (ELOOP).
+// file is made where the link points. A loop of links is an error (ELOOP). On a failure errno tells why.
 bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size);
 
 // Temporaries of WriteFileAtomically start with this prefix, which no file of a user or of another

@@ -32,7 +32,8 @@ const char* const kSectorCaptions[kKernelSectors] = {"001-045", "046-090", "091-
 
 QColor FromBgr(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-const QString kKernelFilter = "Ranging kernel (*.krn *.KRN)";
+// The toolkit's own dialog matches the pattern whatever the case: a kernel named SITE.KRN is listed too.
+const QString kKernelFilter = "Ranging kernel (*.krn)";
 
 // A path the file name field can hold: at most 255 bytes, the rest of the field being its NUL.
 constexpr size_t kMaxKernelPath = 255;
@@ -108,11 +109,12 @@ TfrmRCM::TfrmRCM(ZarvaneState& state, QWidget* parent) : QDialog(parent), state_
 }
 
 std::string TfrmRCM::KernelDialogStart() const {
-  // The kernels' own folder, made when missing; the home folder when it cannot be.
+  // The kernels' own folder, made when missing; the home folder when it cannot be. No file name is
+  // offered: a pattern there would be taken as the name of the file to write.
   std::filesystem::path folder;
   if (!state_.HOME_DIR.empty()) folder = EnsureSubFolder(state_.HOME_DIR, "rkernel");
   if (folder.empty()) folder = state_.HOME_DIR;
-  return (folder / "*.krn").string();
+  return folder.string();
 }
 
 std::string WithKernelSuffix(const std::string& path) {
@@ -210,10 +212,14 @@ bool TfrmRCM::LoadKernelFile() {
 
 bool TfrmRCM::SaveKernelFile() {
   std::string name = FieldText(state_.CFG.KernelFileName);
-  if (name.empty()) return true;
+  return name.empty() || SaveKernelTo(name);
+}
+
+bool TfrmRCM::SaveKernelTo(const std::string& path) {
   std::memcpy(KernelFileImage.kernel, state_.CFG.RangingKernel, sizeof KernelFileImage.kernel);
-  if (WriteKernelFile(name, KernelFileImage) != KernelFileResult::Ok) {
-    state_.MessageBoxHook("Couldn't open kernelfile for saving", "Error",
+  std::string why;
+  if (WriteKernelFile(path, KernelFileImage, &why) != KernelFileResult::Ok) {
+    state_.MessageBoxHook("Couldn't open kernelfile for saving: " + path + " (" + why + ")", "Error",
                           ZarvaneState::kMbOk | ZarvaneState::kMbIconError);
     return false;
   }
@@ -245,24 +251,27 @@ void TfrmRCM::CaptionRangeBands() {
   lbD_[6]->setText(text);
 }
 
-bool TfrmRCM::TakeKernelPath(const std::string& chosen) {
+bool TfrmRCM::KernelPathUsable(const std::string& chosen) {
+  std::string refusal;
   if (chosen.size() > kMaxKernelPath) {
     // Cut short, it would name another file.
-    state_.MessageBoxHook("The kernel file path is too long (at most 255 bytes): " + chosen, "Error",
-                          ZarvaneState::kMbOk | ZarvaneState::kMbIconError);
-    return false;
+    refusal = "The kernel file path is too long (at most 255 bytes): ";
+  } else if (std::filesystem::path(chosen).filename().string().find_first_of("*?") != std::string::npos) {
+    // A pattern typed as a name lists files elsewhere; here it would become a file of that name.
+    refusal = "A kernel file name cannot hold * or ?: ";
   }
-  if (!chosen.empty()) SetFieldText(state_.CFG.KernelFileName, chosen);
-  return true;
+  if (refusal.empty()) return true;
+  state_.MessageBoxHook(refusal + chosen, "Error", ZarvaneState::kMbOk | ZarvaneState::kMbIconError);
+  return false;
 }
 
 void TfrmRCM::Loadkernel1Click() {
   DialogOwnerScope own(state_, this);
-  std::string chosen = openDialog("Load ranging kernel", KernelDialogStart());
+  const std::string chosen = openDialog("Load ranging kernel", KernelDialogStart());
+  // Cancelled: the kernel and the cells stay as the user left them, unsaved changes included.
+  if (chosen.empty() || !KernelPathUsable(chosen)) return;
   const std::string previous = FieldText(state_.CFG.KernelFileName);
-  // Cancelled with no kernel file to reload: the cells keep what the user made of them.
-  if (chosen.empty() && previous.empty()) return;
-  if (!TakeKernelPath(chosen)) return;
+  SetFieldText(state_.CFG.KernelFileName, chosen);
   if (LoadKernelFile()) {
     ApplyKernelToForm();
   } else {
@@ -273,10 +282,14 @@ void TfrmRCM::Loadkernel1Click() {
 
 void TfrmRCM::Savekernelas1Click() {
   DialogOwnerScope own(state_, this);
-  std::string chosen = WithKernelSuffix(saveDialog("Save ranging kernel", KernelDialogStart()));
+  const std::string chosen = WithKernelSuffix(saveDialog("Save ranging kernel", KernelDialogStart()));
   // Cancelled: nothing is written, least of all over the file the kernel came from.
-  if (chosen.empty() || !TakeKernelPath(chosen)) return;
-  if (SaveKernelFile()) KernelModified = false;
+  if (chosen.empty() || !KernelPathUsable(chosen)) return;
+  // The name becomes the kernel file only once the file holds the kernel: naming a file that could not
+  // be written would refuse it at every opening, after a restart too.
+  if (!SaveKernelTo(chosen)) return;
+  SetFieldText(state_.CFG.KernelFileName, chosen);
+  KernelModified = false;
 }
 
 void TfrmRCM::Kernelinfo1Click() {

@@ -71,12 +71,15 @@ class TfrmRCM : public QDialog {
   void ColourCell(int sector, int band);
   // Up-downs, texts and colours from the live kernel.
   void ShowLiveKernel();
-  // A chosen path into KernelFileName; false (with a message) for one the field cannot hold.
-  bool TakeKernelPath(const std::string& chosen);
+  // Whether a chosen path can name a kernel file; false, with a message, for one the field cannot hold or
+  // whose file name holds a wildcard.
+  bool KernelPathUsable(const std::string& chosen);
+  // Writes the live kernel with the image's revision and comment; a failure is told with its reason.
+  bool SaveKernelTo(const std::string& path);
   void SetUpDown(int band, int sector, int value);
   void PropagateSectorLink(int sector, int band, int step);
   void PropagateBandLink(int sector, int band, int step);
-  // The file dialogs' start: "*.krn" in the home folder's "rkernel" folder.
+  // The file dialogs' start: the home folder's "rkernel" folder.
   std::string KernelDialogStart() const;
 
   ZarvaneState& state_;

@@ -7,12 +7,15 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -21,7 +24,9 @@
 
 #include "core/zarvane_state.h"
 #include "platform/clock.h"
+#include "platform/file_ops.h"
 #include "platform/registry_store.h"
+#include "tests/support/fault_file_ops.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -73,25 +78,52 @@ void ChooseFromMenu(TfrmRCM& editor, const QString& item) {
   FAIL() << item.toStdString();
 }
 
+// The names a file dialog lists in its folder, sorted.
+std::vector<std::string> ListedNames(const QFileDialog& dialog) {
+  std::vector<std::string> names;
+  auto* view = dialog.findChild<QListView*>("listView");
+  if (view == nullptr || view->model() == nullptr) return names;
+  const QModelIndex folder = view->rootIndex();
+  for (int row = 0; row < view->model()->rowCount(folder); ++row)
+    names.push_back(view->model()->index(row, 0, folder).data().toString().toStdString());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // What a file dialog showed when it opened.
 struct SeenDialog {
   bool opened = false;
-  QString title, folder, fileName;
+  std::string title, folder, fileName, filter;
+  std::vector<std::string> filters;  // every filter it offers
+  std::vector<std::string> listed;   // the names it lists in its folder
 };
 
-// Runs action, which opens the real file dialog; notes what the dialog shows and closes it with Escape.
-SeenDialog EscapeFileDialog(const std::function<void()>& action) {
+// Runs action, which opens the real file dialog; notes what the dialog shows once it lists at least
+// `listed` names, then lets `inDialog` act in it, and closes what is left of it with Escape.
+SeenDialog RunFileDialog(const std::function<void()>& action, size_t listed = 0,
+                         const std::function<void(QFileDialog&)>& inDialog = {}) {
   SeenDialog seen;
   QTimer poll;
   poll.setInterval(10);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr || !dialog->isVisible()) return;
-    poll.stop();
-    seen.opened = true;
-    seen.title = dialog->windowTitle();
-    seen.folder = dialog->directory().absolutePath();
-    if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) seen.fileName = name->text();
+    if (!seen.opened) {
+      poll.stop();  // the wait below serves events, this timer's too
+      seen.opened = true;
+      seen.title = dialog->windowTitle().toStdString();
+      seen.folder = dialog->directory().absolutePath().toStdString();
+      if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+        seen.fileName = name->text().toStdString();
+      seen.filter = dialog->selectedNameFilter().toStdString();
+      for (const QString& filter : dialog->nameFilters()) seen.filters.push_back(filter.toStdString());
+      // The folder is read on a thread of the dialog's; what it lists by then is the test's to judge.
+      static_cast<void>(QTest::qWaitFor([&] { return ListedNames(*dialog).size() >= listed; }));
+      seen.listed = ListedNames(*dialog);
+      if (inDialog) inDialog(*dialog);
+      poll.start();
+      return;
+    }
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus != nullptr && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_Escape);
   });
@@ -343,7 +375,7 @@ TEST(KernelEditor, ARefusedFileLeavesTheKernelAndTheFileNameInUse) {
     EXPECT_NEAR(f.state.RangingKernelLookup(false, 100 * unit, 60.0) / unit, 120.0, 1e-9);
     EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), good.string());
   }
-  // The file in use loads again without a word: after a cancelled Load dialog, at the next opening.
+  // A cancelled Load dialog says nothing, and the file in use loads again without a word at the next opening.
   f.state.boxes.clear();
   f.nextPath.clear();
   ChooseFromMenu(f.editor, "Load kernel");
@@ -354,8 +386,11 @@ TEST(KernelEditor, ARefusedFileLeavesTheKernelAndTheFileNameInUse) {
   EXPECT_EQ(f.state.CFG.RangingKernel[1][0], 10.0);
 }
 
-TEST(KernelEditor, EscapeInTheSaveDialogSavesNothing) {
+// A file dialog closed without a choice leaves the kernel as the user made it, unsaved changes included,
+// and its file as it was.
+TEST(KernelEditor, EscapeInAFileDialogKeepsTheChangesAndTheFile) {
   EditorFixture f;
+  f.editor.openDialog = f.realOpenDialog;
   f.editor.saveDialog = f.realSaveDialog;
   RangingKernelFile site{};
   site.kernel[2][4] = 7;
@@ -371,16 +406,22 @@ TEST(KernelEditor, EscapeInTheSaveDialogSavesNothing) {
   QTest::keyClick(box, Qt::Key_Up);
   ASSERT_EQ(f.state.CFG.RangingKernel[2][4], 8.0);
 
-  SeenDialog seen = EscapeFileDialog([&] { ChooseFromMenu(f.editor, "Save kernel as..."); });
-  ASSERT_TRUE(seen.opened);
-  EXPECT_TRUE(zvtest::ReadFileBytes(file) == before) << "the loaded file was rewritten";
-  EXPECT_TRUE(f.editor.KernelModified);
-  EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), file.string());
-  EXPECT_TRUE(f.state.boxes.empty());
+  for (const char* item : {"Save kernel as...", "Load kernel"}) {
+    SCOPED_TRACE(item);
+    SeenDialog seen = RunFileDialog([&] { ChooseFromMenu(f.editor, item); });
+    ASSERT_TRUE(seen.opened);
+    EXPECT_TRUE(zvtest::ReadFileBytes(file) == before) << "the loaded file was rewritten";
+    EXPECT_EQ(f.state.CFG.RangingKernel[2][4], 8.0);
+    EXPECT_EQ(f.editor.UpDown(4, 2)->value(), 8);
+    EXPECT_EQ(f.editor.Cell(4, 2)->text().toStdString(), "8");
+    EXPECT_TRUE(f.editor.KernelModified);
+    EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), file.string());
+    EXPECT_TRUE(f.state.boxes.empty());
+  }
 
   // Nor when the save offered on closing is cancelled.
   f.state.answer = ZarvaneState::kIdYes;
-  seen = EscapeFileDialog([&] { QTest::keyClick(&f.editor, Qt::Key_Escape); });
+  SeenDialog seen = RunFileDialog([&] { QTest::keyClick(&f.editor, Qt::Key_Escape); });
   ASSERT_TRUE(seen.opened);
   EXPECT_FALSE(f.editor.isVisible());
   EXPECT_TRUE(zvtest::ReadFileBytes(file) == before) << "the loaded file was rewritten";
@@ -399,16 +440,159 @@ TEST(KernelEditor, FileDialogsStartOnKernelFilesInTheKernelFolder) {
   } cases[] = {{"Load kernel", "Load ranging kernel"}, {"Save kernel as...", "Save ranging kernel"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
-    SeenDialog seen = EscapeFileDialog([&] { ChooseFromMenu(f.editor, c.item); });
+    SeenDialog seen = RunFileDialog([&] { ChooseFromMenu(f.editor, c.item); });
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(seen.title, c.title);
     ASSERT_TRUE(std::filesystem::is_directory(f.home / "rkernel")) << "made when missing";
     std::error_code ec;
-    EXPECT_TRUE(std::filesystem::equivalent(seen.folder.toStdString(), f.home / "rkernel", ec))
-        << seen.folder.toStdString();
-    EXPECT_EQ(seen.fileName, "*.krn");
+    EXPECT_TRUE(std::filesystem::equivalent(seen.folder, f.home / "rkernel", ec)) << seen.folder;
+    // A pattern offered as the name would be the name of the file written.
+    EXPECT_EQ(seen.fileName, "");
+    EXPECT_EQ(seen.filter, "Ranging kernel (*.krn)");
+    EXPECT_EQ(seen.filters, std::vector<std::string>{"Ranging kernel (*.krn)"});
   }
   EXPECT_TRUE(f.state.boxes.empty());
+}
+
+// Kernel files of another installation may be named in capitals; Enter on what the save dialog offers
+// writes nothing.
+TEST(KernelEditor, FileDialogsListKernelFilesOfEitherCaseAndTheOfferedNameWritesNothing) {
+  EditorFixture f;
+  f.editor.openDialog = f.realOpenDialog;
+  f.editor.saveDialog = f.realSaveDialog;
+  const std::filesystem::path folder = f.home / "rkernel";
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"site.krn", "VALLEY.KRN"}) zvtest::WriteFileBytes(folder / name, KernelBytes({}));
+  zvtest::WriteFileBytes(folder / "notes.txt", "not a kernel");
+  auto folderNames = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = folderNames();
+  f.editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+  f.editor.UpDown(0, 0)->setValue(4);
+  const std::vector<std::string> kernels{"VALLEY.KRN", "site.krn"};
+  for (const char* item : {"Load kernel", "Save kernel as..."}) {
+    SCOPED_TRACE(item);
+    SeenDialog seen = RunFileDialog([&] { ChooseFromMenu(f.editor, item); }, kernels.size(),
+                                    [](QFileDialog& dialog) {
+                                      if (dialog.acceptMode() != QFileDialog::AcceptSave) return;
+                                      auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+                                      ASSERT_NE(name, nullptr);
+                                      QTest::keyClick(name, Qt::Key_Return);
+                                    });
+    ASSERT_TRUE(seen.opened);
+    EXPECT_EQ(seen.listed, kernels);
+    EXPECT_EQ(folderNames(), before);
+    EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), "");
+    EXPECT_TRUE(f.editor.KernelModified);
+  }
+  EXPECT_TRUE(f.state.boxes.empty());
+  // The listed capitals load.
+  f.editor.openDialog = [&](const std::string&, const std::string&) {
+    return (folder / "VALLEY.KRN").string();
+  };
+  ChooseFromMenu(f.editor, "Load kernel");
+  EXPECT_EQ(f.state.CFG.RangingKernel[0][0], 0.0);
+  EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), (folder / "VALLEY.KRN").string());
+  EXPECT_TRUE(f.state.boxes.empty());
+}
+
+// Typed by the user, a pattern is no name either: neither a file of that name is written nor one read.
+TEST(KernelEditor, AFileNameWithAWildcardIsRefused) {
+  EditorFixture f;
+  const std::filesystem::path folder = f.home / "rkernel";
+  std::filesystem::create_directories(folder);
+  RangingKernelFile site{};
+  site.kernel[0][0] = 9;
+  zvtest::WriteFileBytes(folder / "site.krn", KernelBytes(site));
+  zvtest::WriteFileBytes(folder / "*.krn", KernelBytes({}));  // what the faulty save left
+  f.nextPath = (folder / "site.krn").string();
+  f.editor.Loadkernel1Click();
+  ASSERT_EQ(f.state.CFG.RangingKernel[0][0], 9.0);
+  f.editor.UpDown(0, 0)->setValue(10);
+  struct {
+    const char* item;
+    std::string chosen;
+  } cases[] = {
+      {"Save kernel as...", (folder / "*.krn").string()},
+      {"Save kernel as...", (folder / "site?").string()},
+      {"Load kernel", (folder / "*.krn").string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item + (" " + c.chosen));
+    f.state.boxes.clear();
+    f.nextPath = c.chosen;
+    if (std::string(c.item) == "Load kernel") {
+      f.editor.Loadkernel1Click();
+    } else {
+      f.editor.Savekernelas1Click();
+    }
+    EXPECT_EQ(f.state.boxes, std::vector<std::string>{"A kernel file name cannot hold * or ?: " +
+                                                      WithKernelSuffix(c.chosen)});
+    EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), (folder / "site.krn").string());
+    EXPECT_EQ(f.state.CFG.RangingKernel[0][0], 10.0);
+    EXPECT_TRUE(f.editor.KernelModified);
+    EXPECT_FALSE(std::filesystem::exists(folder / "site?.krn"));
+    EXPECT_EQ(zvtest::ReadFileBytes(folder / "*.krn"), KernelBytes({}));
+  }
+}
+
+// A save that fails keeps the kernel file in use, and says where and why it failed.
+TEST(KernelEditor, AFailedSaveKeepsTheKernelFileAndTellsThePathAndTheReason) {
+  EditorFixture f;
+  RangingKernelFile site{};
+  site.kernel[3][1] = 6;
+  const std::filesystem::path good = f.home / "rkernel" / "site.krn";
+  std::filesystem::create_directories(good.parent_path());
+  zvtest::WriteFileBytes(good, KernelBytes(site));
+  SetFieldText(f.state.CFG.KernelFileName, good.string());
+  zvtest::WriteFileBytes(f.home / "plain", "a file, not a folder");
+  struct {
+    const char* name;
+    std::filesystem::path chosen;
+    zvtest::Fault fault;
+    int error;
+  } cases[] = {
+      {"a path under a plain file", f.home / "plain" / "new.krn", zvtest::Fault::None, ENOTDIR},
+      {"a full disk", f.home / "rkernel" / "new.krn", zvtest::Fault::NoSpace, ENOSPC},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+    ASSERT_EQ(f.editor.UpDown(1, 3)->value(), 6);
+    f.editor.UpDown(1, 3)->setValue(7);
+    f.state.boxes.clear();
+    f.nextPath = c.chosen.string();
+    {
+      zvtest::FaultFileOps ops(c.fault);
+      ScopedFileOps scope(ops);
+      ChooseFromMenu(f.editor, "Save kernel as...");
+    }
+    EXPECT_EQ(f.state.boxes,
+              std::vector<std::string>{"Couldn't open kernelfile for saving: " + c.chosen.string() + " (" +
+                                       std::strerror(c.error) + ")"});
+    EXPECT_FALSE(std::filesystem::exists(c.chosen));
+    EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), good.string());
+    EXPECT_TRUE(f.editor.KernelModified) << "nothing was saved";
+    EXPECT_EQ(zvtest::ReadFileBytes(good), KernelBytes(site));
+    // Closed without saving and opened again, the editor finds its kernel file.
+    f.state.answer = ZarvaneState::kIdNo;
+    f.state.boxes.clear();
+    f.editor.close();
+    EXPECT_EQ(f.state.boxes,
+              std::vector<std::string>{"Latest kernel changes have not been saved, save changes now?"});
+    f.state.boxes.clear();
+  }
+  f.editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+  EXPECT_TRUE(f.state.boxes.empty());
+  EXPECT_EQ(f.editor.UpDown(1, 3)->value(), 6);
 }
 
 TEST(KernelInfo, ApplyWritesRevisionAndComment) {
