@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -94,6 +95,12 @@ QPoint MoveFrameTo(QWidget* window, QPoint topLeft, const QMargins& frame) {
   const QPoint client = topLeft + QPoint(frame.left(), frame.top());
   if (window->geometry().topLeft() != client) window->setGeometry(QRect(client, window->size()));
   return client;
+}
+
+QPoint KeptInside(QPoint wanted, QSize size, const QRect& area) {
+  if (area.isEmpty()) return wanted;
+  return {std::max(area.left(), std::min(wanted.x(), area.right() + 1 - size.width())),
+          std::max(area.top(), std::min(wanted.y(), area.bottom() + 1 - size.height()))};
 }
 
 QMargins ExpectedFrame(const QWidget* window, std::initializer_list<const QWidget*> likeWindows) {

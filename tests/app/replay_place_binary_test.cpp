@@ -173,4 +173,39 @@ TEST(ReplayWindowOnADesktop, FirstAndLaterShowsPutTheWindowAndItsSetupDialogAtTh
   EXPECT_EQ(setup[1], setup[0]);
 }
 
+// The user has moved the replay window near the screen's bottom right corner, above a panel: the set-up
+// dialog, which has no room below it, is moved up until it lies inside the work area, still at the
+// window's left.
+TEST(ReplayWindowOnADesktop, SetupDialogOfAWindowNearTheBottomRightCornerLiesInsideTheWorkArea) {
+  ScreenMargins panel;
+  panel.bottom = 30;
+  ProgramOnDesktop program(1024, 768, panel);
+  if (!program.x.Ok()) GTEST_SKIP() << "no X screen with a window manager here";
+  ASSERT_TRUE(program.Started()) << program.Log();
+  const XSession& x = program.x;
+  const std::vector<int> area = x.WorkArea();
+  ASSERT_EQ(area.size(), 4u);
+  const Frame work{area[0], area[1], area[2], area[3]};
+  const Frame opened = program.OpenReplayWindow();
+  ASSERT_NE(opened, Frame{});
+  const unsigned long replayWindow = ShownWindow(x, "Archive replay");
+  x.Command("xdotool windowmove " + std::to_string(replayWindow) + " 800 700");
+  Frame replay;
+  ASSERT_TRUE(WaitUntil([&] {
+    replay = FrameNow(x, "Archive replay");
+    return replay != Frame{} && replay != opened;
+  }, kStartBoundMs, 50)) << "the replay window did not move";
+  ASSERT_GT(replay.Bottom() + 5 + 160, work.Bottom()) << "the dialog would fit below " << replay;
+
+  program.ClickSetupButton();
+  Frame setup;
+  EXPECT_TRUE(WaitUntil([&] {
+    setup = FrameNow(x, "Replay setup$");
+    return setup != Frame{} && setup.x == replay.x && setup.Bottom() == work.Bottom();
+  }, kStartBoundMs, 50)) << "the dialog " << setup << " below the replay window " << replay << " in the work area " << work;
+  EXPECT_TRUE(setup.x >= work.x && setup.y >= work.y && setup.x + setup.width <= work.x + work.width &&
+              setup.Bottom() <= work.Bottom())
+      << "the dialog " << setup << " leaves the work area " << work;
+}
+
 }  // namespace
