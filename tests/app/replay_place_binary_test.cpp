@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/app/program_runner.h"
+#include "tests/support/slow_frame_manager.h"
 #include "tests/support/x_session.h"
 
 namespace {
@@ -88,23 +89,13 @@ unsigned long ActiveWindow(const XSession& x) {
   return at == std::string::npos ? 0 : std::stoul(out.substr(at + 1), nullptr, 16);
 }
 
-// The program started on an X screen with a window manager, as a user starts it, its splash gone: the
+// The program on an X screen, started as a user starts it; Start returns once its splash has gone: the
 // running loop has then run what the start-up left to it. Ended by a signal, as a logout ends it.
 class ProgramOnDesktop {
  public:
-  ProgramOnDesktop(int width, int height, ScreenMargins margins = {}) : x(width, height, true, margins) {
-    if (!x.Ok()) return;
-    std::map<std::string, std::string> env = x.Environment();
-    env.insert({{"XDG_CONFIG_HOME", dirs_.config.string()},
-                {"XDG_DATA_HOME", dirs_.data.string()},
-                {"XDG_RUNTIME_DIR", dirs_.runtime.string()},
-                {"HOME", dirs_.root.string()}});
-    pid_ = Spawn(env, {"-debug"});
-    if (pid_ <= 0) return;
-    WaitUntilItCatchesSignals(pid_);
-    started_ = WaitForLogLine(dirs_, "All subsystems ready to go", kStartBoundMs) &&
-               WaitUntil([&] { return Count(x, "Zarvane Vesk$") == 1; }, kStartBoundMs, 50);
-  }
+  // With openbox on the screen, or with no window manager (for the test's own).
+  ProgramOnDesktop(int width, int height, ScreenMargins margins = {}, bool openbox = true)
+      : x(width, height, openbox, margins) {}
   ~ProgramOnDesktop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
@@ -113,7 +104,18 @@ class ProgramOnDesktop {
   ProgramOnDesktop(const ProgramOnDesktop&) = delete;
   ProgramOnDesktop& operator=(const ProgramOnDesktop&) = delete;
 
-  bool Started() const { return started_; }
+  bool Start() {
+    std::map<std::string, std::string> env = x.Environment();
+    env.insert({{"XDG_CONFIG_HOME", dirs_.config.string()},
+                {"XDG_DATA_HOME", dirs_.data.string()},
+                {"XDG_RUNTIME_DIR", dirs_.runtime.string()},
+                {"HOME", dirs_.root.string()}});
+    pid_ = Spawn(env, {"-debug"});
+    if (pid_ <= 0) return false;
+    WaitUntilItCatchesSignals(pid_);
+    return WaitForLogLine(dirs_, "All subsystems ready to go", kStartBoundMs) &&
+           WaitUntil([&] { return Count(x, "Zarvane Vesk$") == 1; }, kStartBoundMs, 50);
+  }
   std::string Log() const { return dirs_.Log(); }
 
   // Opens the replay window with its key and returns its frame once framed.
@@ -129,13 +131,12 @@ class ProgramOnDesktop {
  private:
   UserDirs dirs_;
   pid_t pid_ = -1;
-  bool started_ = false;
 };
 
 TEST(ReplayWindowOnADesktop, FirstAndLaterShowsPutTheWindowAndItsSetupDialogAtTheSamePlaces) {
   ProgramOnDesktop program(1280, 1024);
   if (!program.x.Ok()) GTEST_SKIP() << "no X screen with a window manager here";
-  ASSERT_TRUE(program.Started()) << program.Log();
+  ASSERT_TRUE(program.Start()) << program.Log();
   const XSession& x = program.x;
   // Each show's places, measured from the main window's frame (which the user may have moved), which
   // stays where it is while the replay window is open.
@@ -181,7 +182,7 @@ TEST(ReplayWindowOnADesktop, SetupDialogOfAWindowNearTheBottomRightCornerLiesIns
   panel.bottom = 30;
   ProgramOnDesktop program(1024, 768, panel);
   if (!program.x.Ok()) GTEST_SKIP() << "no X screen with a window manager here";
-  ASSERT_TRUE(program.Started()) << program.Log();
+  ASSERT_TRUE(program.Start()) << program.Log();
   const XSession& x = program.x;
   const std::vector<int> area = x.WorkArea();
   ASSERT_EQ(area.size(), 4u);
@@ -206,6 +207,51 @@ TEST(ReplayWindowOnADesktop, SetupDialogOfAWindowNearTheBottomRightCornerLiesIns
   EXPECT_TRUE(setup.x >= work.x && setup.y >= work.y && setup.x + setup.width <= work.x + work.width &&
               setup.Bottom() <= work.Bottom())
       << "the dialog " << setup << " leaves the work area " << work;
+}
+
+// Where the replay window's frame stands from the main window's, on a screen whose window manager frames
+// it: at once, or (slow) only after it has shown the window at the corner of a frame still being built.
+void ReplayPlace(bool slow, Frame& place) {
+  ProgramOnDesktop program(1280, 1024, {}, false);
+  ASSERT_TRUE(program.x.Ok());
+  zvtest::SlowFrameManager manager(program.x.Display(), "Archive replay", slow);
+  ASSERT_TRUE(manager.Ok());
+  ASSERT_TRUE(program.Start()) << program.Log();
+  const XSession& x = program.x;
+  Keys(x, "Zarvane Vesk$", "ctrl+r");
+  ASSERT_TRUE(WaitUntil([&] { return ShownWindow(x, "Archive replay") != 0; }, kStartBoundMs, 50));
+  if (slow) {
+    ASSERT_TRUE(manager.Building());
+    // The click comes to the program after the window's expose, and the one that closes the dialog again
+    // after the finished frame.
+    program.ClickSetupButton();
+    ASSERT_NE(FramedFrame(x, "Replay setup$"), Frame{});
+    manager.FinishFrame();
+    ASSERT_TRUE(WaitUntil([&] { return !manager.Building(); }, kStartBoundMs, 50));
+    program.ClickSetupButton();
+    ASSERT_TRUE(WaitHidden(x, "Replay setup$"));
+  }
+  // The dialog opened now is placed below the replay window as the program has placed it by then.
+  program.ClickSetupButton();
+  Frame setup;
+  ASSERT_TRUE(WaitUntil([&] {
+    place = FrameNow(x, "Archive replay");
+    setup = FrameNow(x, "Replay setup$");
+    return place != Frame{} && setup != Frame{} && setup.x == place.x && setup.y == place.Bottom() + 5;
+  }, kStartBoundMs, 50)) << "the dialog " << setup << " is not just below the replay window " << place;
+  const Frame main = FrameNow(x, "Zarvane Vesk$");
+  place.x -= main.x;
+  place.y -= main.y;
+}
+
+// A window manager may show a window before it has finished its frame: it has sized the frame and shown
+// the window at its corner, and announces the frame only later. The replay window shown then stands,
+// once framed, where it stands when the frame is finished before it shows.
+TEST(ReplayWindowOnADesktop, AWindowShownBeforeItsFrameIsFinishedStandsWhereAFramedOneDoes) {
+  Frame atOnce, late;
+  ASSERT_NO_FATAL_FAILURE(ReplayPlace(false, atOnce));
+  ASSERT_NO_FATAL_FAILURE(ReplayPlace(true, late));
+  EXPECT_EQ(late, atOnce);
 }
 
 }  // namespace
