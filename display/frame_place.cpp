@@ -1,9 +1,12 @@
 #include "display/frame_place.h"
 
+#include "platform/frame_extents_notice_qt.h"
+
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -13,10 +16,13 @@ namespace {
 // with negative sides: not a frame to place by.
 bool Plausible(const QMargins& m) { return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0; }
 
-// What the platform says of the window's frame now; none while that cannot be trusted.
+// What the platform says of the window's frame now; none while that cannot be trusted. A window manager
+// that announces frames is believed only once it has announced this window's.
 std::optional<QMargins> LiveFrame(const QWidget* window) {
   const QWindow* handle = window->windowHandle();
   if (handle == nullptr) return std::nullopt;
+  const AnnouncedFrame announced = ReadAnnouncedFrame(*handle);
+  if (announced.announcing) return announced.extents;
   const QMargins m = handle->frameMargins();
   if (!Plausible(m)) return std::nullopt;
   return m;
@@ -29,12 +35,20 @@ class FramePlacer : public QObject {
   Q_OBJECT
 
  public:
-  explicit FramePlacer(QWidget* window) : QObject(window), window_(window) {}
+  explicit FramePlacer(QWidget* window)
+      : QObject(window),
+        window_(window),
+        // A frame finished after the window showed comes with no event of the window's own.
+        extents_([this](const QWindow& w) {
+          if (settling_ && &w == window_->windowHandle())
+            QMetaObject::invokeMethod(this, [this] { Settle(false); }, Qt::QueuedConnection);
+        }) {}
 
   void Place(FramePosition where, QMargins expected) {
     where_ = std::move(where);
     const QMargins known = KnownFrame(window_);
     settling_ = known.isNull();
+    exposed_ = false;
     applied_ = settling_ ? expected : known;
     MoveClient(applied_);
     if (settling_ && window_->windowHandle()) window_->windowHandle()->installEventFilter(this);
@@ -50,17 +64,19 @@ class FramePlacer : public QObject {
   }
 
  private:
-  // Placed again whenever the frame turns out other than the one placed by; the window's expose, once it
-  // is mapped and its frame built, ends the watch (no frame by then: the manager gives it none).
+  // Placed again whenever the frame turns out other than the one placed by; a frame known once the window
+  // is exposed ends the watch (no frame by then: the manager gives it none). A manager may expose the
+  // window before it has finished its frame.
   void Settle(bool exposed) {
     if (!settling_) return;
+    exposed_ = exposed_ || exposed;
     const std::optional<QMargins> frame = LiveFrame(window_);
-    if (!frame || (frame->isNull() && !exposed)) return;
+    if (!frame || (frame->isNull() && !exposed_)) return;
     if (*frame != applied_) {
       applied_ = *frame;
       MoveClient(applied_);
     }
-    if (exposed) settling_ = false;
+    if (exposed_) settling_ = false;
   }
 
   void MoveClient(const QMargins& frame) { MoveFrameTo(window_, where_(frame), frame); }
@@ -69,6 +85,8 @@ class FramePlacer : public QObject {
   FramePosition where_;
   QMargins applied_;
   bool settling_ = false;
+  bool exposed_ = false;
+  FrameExtentsNotice extents_;
 };
 
 FramePlacer* PlacerOf(QWidget* window) {
@@ -94,6 +112,12 @@ QPoint MoveFrameTo(QWidget* window, QPoint topLeft, const QMargins& frame) {
   const QPoint client = topLeft + QPoint(frame.left(), frame.top());
   if (window->geometry().topLeft() != client) window->setGeometry(QRect(client, window->size()));
   return client;
+}
+
+QPoint KeptInside(QPoint wanted, QSize size, const QRect& area) {
+  if (area.isEmpty()) return wanted;
+  return {std::max(area.left(), std::min(wanted.x(), area.right() + 1 - size.width())),
+          std::max(area.top(), std::min(wanted.y(), area.bottom() + 1 - size.height()))};
 }
 
 QMargins ExpectedFrame(const QWidget* window, std::initializer_list<const QWidget*> likeWindows) {

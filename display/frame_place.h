@@ -1,6 +1,8 @@
 #pragma once
 #include <QMargins>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <functional>
 #include <initializer_list>
 
@@ -23,6 +25,11 @@ QPoint MoveFrameTo(QWidget* window, QPoint topLeft, const QMargins& frame);
 // The frame `window` is most likely to get: its own when known, else that of the first of `likeWindows`
 // already framed (the same window manager frames the program's windows alike), else none.
 QMargins ExpectedFrame(const QWidget* window, std::initializer_list<const QWidget*> likeWindows);
+
+// The top-left corner that keeps a frame of `size` inside `area`: `wanted` where the frame fits there, else
+// moved in by as much as it would stick out. A frame larger than the area keeps its top-left corner, with the
+// caption, inside. An empty area (no screen) leaves it where it is.
+QPoint KeptInside(QPoint wanted, QSize size, const QRect& area);
 
 // Places a top-level window by its frame, which is where the user sees it. Before a first show the window
 // has no frame yet: it is placed as if it had `expected`, and, as the window manager frames it only

@@ -1,9 +1,21 @@
 #pragma once
 #include <QAbstractNativeEventFilter>
+#include <QMargins>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QWindow;
+
+// What the window manager announces of a window's frame on an X display. Where it announces frame
+// extents at all, only its word counts: until it has announced a window's, it is still building that
+// frame, and the toolkit, which then reads the frame off the window tree, may take a frame window not
+// yet sized or a window not yet moved into it for the frame.
+struct AnnouncedFrame {
+  bool announcing = false;          // a window manager runs that announces frame extents
+  std::optional<QMargins> extents;  // this window's, once announced
+};
+AnnouncedFrame ReadAnnouncedFrame(const QWindow& window);
 
 // Tells when the window manager announces new frame extents for a window of the program. The toolkit
 // reads the frame anew when next asked, but sends no event of its own: a window manager that redraws a

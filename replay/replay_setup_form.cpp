@@ -14,6 +14,7 @@
 #include "display/frame_place.h"
 #include "display/locale_time.h"
 #include "display/main_form.h"
+#include "display/window_frame_watch.h"
 #include "replay/replay_engine.h"
 #include "replay/replay_form.h"
 
@@ -96,6 +97,7 @@ TfrmReplaySetup::TfrmReplaySetup(TForm1& form1, QWidget* parent) : QDialog(paren
   connect(sbLoop30, &QToolButton::clicked, this, [this] { StartLoop(1800, 0); });
   connect(sbLoop60, &QToolButton::clicked, this, [this] { StartLoop(3600, 1); });
   connect(cbUseDST, &QCheckBox::clicked, this, [this] { cbUseDSTClick(); });
+  WorkAreaHook = [] { return WindowFrameWatch::WorkArea(); };
 }
 
 ReplayEngine* TfrmReplaySetup::Engine() const {
@@ -115,12 +117,17 @@ void TfrmReplaySetup::FormShow() {
   SetupChanged = false;
   ReplayEngine* e = Engine();
   if (form1_.Forms && form1_.Forms->frmRPL) {
-    // Just below the replay window's frame; on a first show this dialog's own frame is not there yet,
-    // and the replay window, a window of the same kind, tells what it will be.
+    // Just below the replay window's frame, moved up and in where the work area's edge would cut it; on a
+    // first show this dialog's own frame is not there yet, and the replay window, a window of the same
+    // kind, tells what it will be.
     const QWidget* rpl = form1_.Forms->frmRPL;
     const QRect above = rpl->geometry().marginsAdded(KnownFrame(rpl));
+    const QRect work = WorkAreaHook ? WorkAreaHook() : QRect();
     PlaceByFrame(
-        this, [above](const QMargins&) { return QPoint(above.left(), above.top() + above.height() + 5); },
+        this,
+        [this, above, work](const QMargins& frame) {
+          return KeptInside(QPoint(above.left(), above.top() + above.height() + 5), size().grownBy(frame), work);
+        },
         ExpectedFrame(this, {rpl, &form1_}));
   }
   loading_ = true;

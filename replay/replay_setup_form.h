@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
+#include <QRect>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -23,6 +25,9 @@ class TfrmReplaySetup : public QDialog {
   void FormShow();
   void FormClose();
   void ReleaseLoopButtons();
+
+  // The work area the dialog keeps inside: the screen less the desktop's panels. Tests give their own.
+  std::function<QRect()> WorkAreaHook;
 
   bool SetupChanged = false;
   QLabel* lbStart = nullptr;

@@ -497,6 +497,48 @@ TEST(ReplayWindow, EveryShowPlacesItOnTheMapAndItsSetupDialogJustBelowIt) {
   EXPECT_EQ(shows[2], shows[0]);
 }
 
+// The set-up dialog stays below the replay window where it fits in the work area, and is moved in (up
+// first) where the work area's edge would cut it. The work area: 1024x768 less a panel of 40 at the left
+// and one of 28 at the bottom.
+TEST(ReplayWindow, ItsSetupDialogStaysBelowItWhereItFitsAndElseIsMovedIntoTheWorkArea) {
+  const QRect work(40, 0, 984, 740);
+  ReplayWindows w;
+  w.form->show();
+  w.setup->WorkAreaHook = [work] { return work; };
+  // The frames' sizes, as this platform frames the two windows.
+  w.rpl->show();
+  w.setup->show();
+  const int replayHeight = w.rpl->frameGeometry().height();
+  const int lowest = work.bottom() + 1 - w.setup->frameGeometry().height();  // its bottom on the work area's
+  const int rightmost = work.right() + 1 - w.setup->frameGeometry().width();
+  w.rpl->close();
+  struct Case {
+    const char* what;
+    QPoint replay, setup;  // the frames' top-left corners
+  } cases[] = {
+      {"room below", {300, 200}, {300, 200 + replayHeight + 5}},
+      {"its bottom on the work area's", {300, lowest - replayHeight - 5}, {300, lowest}},
+      {"one row short", {300, lowest - replayHeight - 4}, {300, lowest}},
+      {"near the bottom", {300, 700}, {300, lowest}},
+      {"past the right edge", {900, 200}, {rightmost, 200 + replayHeight + 5}},
+      {"under the left panel", {0, 200}, {work.left(), 200 + replayHeight + 5}},
+      {"near the bottom right corner", {1000, 730}, {rightmost, lowest}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w.rpl->show();
+    w.rpl->move(c.replay);  // where the user moved it (a window's move places its frame)
+    ASSERT_EQ(w.rpl->frameGeometry().topLeft(), c.replay);
+    QTest::mouseClick(w.rpl->sbMore, Qt::LeftButton);
+    ASSERT_TRUE(w.setup->isVisible());
+    const QPoint at = w.setup->frameGeometry().topLeft();
+    EXPECT_EQ(at, c.setup) << "the dialog's frame at " << at.x() << "," << at.y() << ", wanted at " << c.setup.x() << ","
+                           << c.setup.y();
+    EXPECT_TRUE(work.contains(w.setup->frameGeometry())) << "the dialog leaves the work area";
+    w.rpl->close();
+  }
+}
+
 TEST(ReplayWindow, ItsButtonsShowHintsOnlyWhileTheMainWindowsHintsAreOn) {
   ReplayWindows w;
   w.form->show();
