@@ -329,38 +329,18 @@ std::vector<std::string> MainWindowFaults(Program& p, const ScreenInfo& screen) 
   return Joined(faults, LegendFaults(*p.form, where));
 }
 
-// Every layout the main window takes on a usual screen: with and without a panel of 30 px, with and
-// without a window manager's frame (1 px borders, a 20 px caption and a 5 px foot), in every screen mode.
-std::vector<std::string> ScreenLayoutFaults(Program& p, QSize desk) {
+// Every layout the main window takes on a screen, one for each screen mode.
+std::vector<std::string> EveryModeFaults(Program& p, const ScreenInfo& screen) {
   std::vector<std::string> faults;
-  for (int panel : {0, 30}) {
-    for (const QSize frame : {QSize(0, 0), QSize(2, 25)}) {
-      const ScreenInfo screen{desk.width(), desk.height(), desk.width() - frame.width(),
-                              desk.height() - panel - frame.height(), 60, 0, frame.width()};
-      for (int32_t mode : {-1, 0, 1, 2}) {
-        p.form->CFG.STATIC_SCREENMODE = mode;
-        faults = Joined(faults, MainWindowFaults(p, screen));
-      }
-    }
+  for (int32_t mode : {-1, 0, 1, 2}) {
+    p.form->CFG.STATIC_SCREENMODE = mode;
+    faults = Joined(faults, MainWindowFaults(p, screen));
   }
   return faults;
 }
 
-// The layouts on work areas tall for their width, where the side column is the narrowest of its class.
-std::vector<std::string> TallWorkAreaFaults(Program& p) {
-  std::vector<std::string> faults;
-  for (const QSize tall : {QSize(640, 1024), QSize(1024, 1200), QSize(1152, 1400)}) {
-    for (int32_t mode : {-1, 0, 1, 2}) {
-      p.form->CFG.STATIC_SCREENMODE = mode;
-      faults = Joined(faults, MainWindowFaults(p, ScreenInfo{tall.width(), tall.height(), tall.width(),
-                                                            tall.height(), 60, 0, 0}));
-    }
-  }
-  return faults;
-}
-
-// Each form a case of its own, and the main window's layouts one case for each screen size: every case
-// lays out a fresh program.
+// Each form a case of its own, and the main window's layouts one case for each screen: every case lays
+// out a fresh program.
 struct FormCase {
   std::string name;  // the case's name in the test's name
   std::function<std::vector<std::string>(Program&)> faults;
@@ -368,14 +348,29 @@ struct FormCase {
 
 void PrintTo(const FormCase& c, std::ostream* out) { *out << c.name; }
 
+// The usual screens, each with and without a panel of 30 px, with and without a window manager's frame
+// (1 px borders, a 20 px caption and a 5 px foot); and work areas tall for their width, where the side
+// column is the narrowest of its class.
 std::vector<FormCase> MainWindowCases() {
   std::vector<FormCase> cases;
+  auto add = [&](const std::string& name, const ScreenInfo& screen) {
+    cases.push_back({"MainWindow" + name, [screen](Program& p) { return EveryModeFaults(p, screen); }});
+  };
   for (const QSize desk : {QSize(800, 600), QSize(1024, 600), QSize(1024, 768), QSize(1280, 800), QSize(1366, 768),
                            QSize(1920, 1080), QSize(1280, 1024)}) {
-    cases.push_back({"MainWindow" + std::to_string(desk.width()) + "x" + std::to_string(desk.height()),
-                     [desk](Program& p) { return ScreenLayoutFaults(p, desk); }});
+    for (int panel : {0, 30}) {
+      for (const QSize frame : {QSize(0, 0), QSize(2, 25)}) {
+        add(std::to_string(desk.width()) + "x" + std::to_string(desk.height()) + "Panel" + std::to_string(panel) +
+                (frame.isNull() ? "" : "Framed"),
+            ScreenInfo{desk.width(), desk.height(), desk.width() - frame.width(),
+                       desk.height() - panel - frame.height(), 60, 0, frame.width()});
+      }
+    }
   }
-  cases.push_back({"MainWindowOnTallWorkAreas", TallWorkAreaFaults});
+  for (const QSize tall : {QSize(640, 1024), QSize(1024, 1200), QSize(1152, 1400)}) {
+    add("OnTallWorkArea" + std::to_string(tall.width()) + "x" + std::to_string(tall.height()),
+        ScreenInfo{tall.width(), tall.height(), tall.width(), tall.height(), 60, 0, 0});
+  }
   return cases;
 }
 
