@@ -66,8 +66,9 @@ TEST_P(TrendGraphProgram, StopBySignalWithinTheFirstMinutesWritesTheRunsRatesAnd
   // The graph is fed with the strike rate each time a periodic pass is started, and the passes start only
   // after the first 100 ticks. The strikes' save is tried on the 101st pass after the first strike was
   // stored: the 100 passes before it were each started after the one before had ended, so they fed the
-  // graph a rate that counted that strike.
-  ASSERT_TRUE(WaitForLogLine(dirs, "About to save strike data...", kStartBoundMs))
+  // graph a rate that counted that strike. That is 1200 ticks of the program's timer, 18 s on a quiet
+  // machine and far longer than a start on a loaded one.
+  ASSERT_TRUE(WaitForLogLine(dirs, "About to save strike data...", 2 * kStartBoundMs))
       << "no periodic pass ran after the strikes were stored";
   ASSERT_EQ(dirs.Log().find("SRG serialized"), std::string::npos) << "the periodic save came before the stop";
   ASSERT_EQ(kill(pid, GetParam()), 0);
