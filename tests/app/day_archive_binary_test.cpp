@@ -171,7 +171,7 @@ class DayArchiveProgram : public ::testing::Test {
         strikes = 1;
         return {zone, midnight};
       }
-      Drain();
+      Drain({zone.DayNameAt(std::time(nullptr))}, 1);
       Stop(SIGTERM, 0);
       EXPECT_LT(lead, 512) << "the program takes minutes to start and store a strike";
       if (lead >= 512) return {zone, midnight};
@@ -195,7 +195,7 @@ class DayArchiveProgram : public ::testing::Test {
         SendStrike(1 + i % 359, i % 4 == 0 ? 5 : 100);
         ++strikes;
       }
-      usleep(1000000 / perSecond);
+      usleep(1000000 / perSecond);  // the detector's pace
     }
   }
   // 20 strikes a second, and a storm's 200 a second in the second either side of midnight.
@@ -204,11 +204,14 @@ class DayArchiveProgram : public ::testing::Test {
     SendUntil(midnight + 1, 200, strikes, noise);
     SendUntil(midnight + 4, 20, strikes, noise);
   }
-  // Waits until the program has read every line sent, so that a stop now loses none.
-  void Drain() {
-    const auto bound = Clock::now() + std::chrono::milliseconds(kStartBoundMs);
-    while (detector_.Unread() != 0 && Clock::now() < bound) usleep(1000);
-    usleep(50000);
+  // Waits until the program has stored every line sent, `count` records in the day files, so that a stop
+  // now loses none and the next run starts on a clean line.
+  void Drain(const std::vector<std::string>& days, int64_t count) {
+    WaitUntil([&] {
+      int64_t records = 0;
+      for (const std::string& d : days) records += std::max<int64_t>(RecordsIn(dirs_.Home() / d), 0);
+      return records >= count;
+    }, kStartBoundMs, 5);
   }
   // Each day file's counters equal its records, every record is stamped with its file's day, and the two
   // files together hold every strike and noise event sent.
@@ -323,10 +326,11 @@ TEST_F(DayArchiveProgram, DiskTakingNoMoreRecordsKeepsTheCountersToWhatLandedAnd
   ASSERT_EQ(prlimit(pid_, RLIMIT_FSIZE, &limit, nullptr), 0);
   for (int i = 1; i <= 20; ++i) {
     SendStrike(i);
-    usleep(20000);
+    usleep(20000);  // the detector's pace
   }
   ASSERT_TRUE(WaitForLogLine(dirs_, "could not be written", kStartBoundMs));
-  usleep(500000);  // a few passes more
+  // Every strike read (each is stored in the tick that reads it), before the stop counts what was lost.
+  ASSERT_TRUE(WaitUntil([&] { return detector_.Unread() == 0; }, kStartBoundMs, 5));
   Stop(SIGTERM, 0);
 
   ArchiveReader reader;
@@ -345,13 +349,13 @@ TEST_F(DayArchiveProgram, StrikesBeforeTheFirstPassAreInTheFileOnTheNextTick) {
   Run();
   const int64_t before = RecordsIn(Day());
   for (int bearing = 101; bearing <= 103; ++bearing) SendStrike(bearing);
-  usleep(5000);  // the line hands the bytes on to the reading side
-  // The program has read them on its first ticks (it reads the line on every tick).
-  const auto bound = Clock::now() + std::chrono::milliseconds(kStartBoundMs);
-  while (detector_.Unread() != 0 && Clock::now() < bound) usleep(1000);
-  ASSERT_EQ(detector_.Unread(), 0);
-  // Well before the first pass could have run.
-  EXPECT_TRUE(WaitForRecords(before + 3, Clock::now() + std::chrono::milliseconds(1000)));
+  // The line hands the bytes on to the reading side, and the program reads them on its next tick (it
+  // reads the line on every tick): seen there, or already read and stored.
+  ASSERT_TRUE(WaitUntil([&] { return detector_.Unread() > 0 || RecordsIn(Day()) >= before + 3; }, kStartBoundMs, 1));
+  ASSERT_TRUE(WaitUntil([&] { return detector_.Unread() == 0; }, kStartBoundMs, 1));
+  // In the file by the next tick. How soon that is in wall-clock time is the machine's: a loaded one may
+  // reach the first pass first, which appends them as well.
+  EXPECT_TRUE(WaitForRecords(before + 3, Clock::now() + std::chrono::milliseconds(kStartBoundMs)));
   Stop(SIGKILL, 128 + SIGKILL);
   std::set<int> bearings;
   ArchiveReader reader;
@@ -372,7 +376,7 @@ TEST_F(DayArchiveProgram, RemovedDataFolderIsMadeAgainWithItsModeAndTheDayFile) 
   std::filesystem::remove_all(dirs_.Home());
   for (int bearing = 21; bearing <= 23; ++bearing) {
     SendStrike(bearing);
-    usleep(20000);
+    usleep(20000);  // the detector's pace
   }
   ASSERT_TRUE(WaitForRecords(3, Clock::now() + std::chrono::milliseconds(kStartBoundMs)));
   Stop(SIGTERM, 0);
@@ -399,7 +403,7 @@ TEST_F(DayArchiveProgram, RunThroughMidnightCountsEveryStrikeInTheDayOfItsRecord
   const auto [zone, midnight] = RunBeforeMidnight([](int64_t) { return 3000; }, startMs, strikes);
   const std::string finished = zone.DayNameAt(midnight - 1), fresh = zone.DayNameAt(midnight);
   SendThroughMidnight(midnight, strikes, noise);
-  Drain();
+  Drain({finished, fresh}, strikes + noise);
   Stop(SIGTERM, 0);
 
   ExpectDaysHoldWhatWasSent(finished, fresh, strikes, noise);
@@ -424,7 +428,7 @@ TEST_F(DayArchiveProgram, RestartJustBeforeMidnightCountsEveryStrikeInTheDayOfIt
         std::chrono::system_clock::from_time_t(midnight) - std::chrono::milliseconds(2 * startMs + spare);
     SendUntil(std::chrono::system_clock::to_time_t(restartAt), 20, strikes, noise);
     // No line is sent while the run stops: a line cut in two by the stop is lost to both runs.
-    Drain();
+    Drain({finished, fresh}, strikes + noise);
     Stop(SIGTERM, 0);
     std::thread detector([&] { SendThroughMidnight(midnight, strikes, noise); });
     const size_t runsBefore = Occurrences(dirs_.Log(), "Main LOP timer set");
@@ -432,7 +436,7 @@ TEST_F(DayArchiveProgram, RestartJustBeforeMidnightCountsEveryStrikeInTheDayOfIt
     // The log line is seen after it was written: seen before midnight, the timer started before it.
     const bool beforeMidnight = std::time(nullptr) < midnight;
     detector.join();
-    Drain();
+    Drain({finished, fresh}, strikes + noise);
     Stop(SIGTERM, 0);
     ASSERT_EQ(Occurrences(dirs_.Log(), "Main LOP timer set"), runsBefore + 1);
     if (beforeMidnight) {

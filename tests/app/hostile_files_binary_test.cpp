@@ -24,19 +24,15 @@ using namespace zvtest::program;
 std::filesystem::path RegFile(const UserDirs& dirs) { return dirs.config / "Mirevant" / "ZarvaneVesk.reg"; }
 
 bool WaitForText(const std::function<std::string()>& read, const std::string& text, int boundMs) {
-  for (int waited = 0; waited <= boundMs; waited += 20) {
-    if (read().find(text) != std::string::npos) return true;
-    usleep(20000);
-  }
-  return false;
+  return WaitUntil([&] { return read().find(text) != std::string::npos; }, boundMs);
 }
 
 // Ends a program the test gave up on, so that a returning fault fails the test instead of hanging it.
-int StopOrKill(pid_t pid, int boundMs) {
-  int rc = WaitExit(pid, boundMs);
+int StopOrKill(pid_t pid) {
+  int rc = WaitExit(pid, kStartBoundMs);
   if (rc == -1) {
     kill(pid, SIGKILL);
-    WaitExit(pid, 5000);
+    WaitExit(pid, kStartBoundMs);
   }
   return rc;
 }
@@ -67,10 +63,12 @@ TEST(HostileStart, StopDuringAStartUpBoxAfterTheSplashClosedItselfEndsCleanly) {
   pid_t pid = Start(dirs, {"-debug"}, err);  // the splash is on
   Reaper reaper{pid};
   ASSERT_TRUE(WaitForText([&] { return zvtest::ReadFileBytes(err); }, "cannot be written", kStartBoundMs));
-  // The splash's last tick, and a little more.
+  ASSERT_TRUE(WaitUntilItWaitsForEvents(pid));  // the box is up, and the splash's timer runs in its loop
+  // Time for the splash's own timer to reach its last tick and close it, and a little more: the splash
+  // tells nobody it has gone.
   usleep((TfrmSplash::kTickMs * (TfrmSplash::kLastTick + 1) + TfrmSplash::kTextDelayMs + 1000) * 1000);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
-  EXPECT_EQ(StopOrKill(pid, 5000), 0);
+  EXPECT_EQ(StopOrKill(pid), 0);
   EXPECT_EQ(zvtest::ReadFileBytes(err).find("AddressSanitizer"), std::string::npos) << zvtest::ReadFileBytes(err);
 }
 
@@ -91,9 +89,9 @@ TEST(HostileStart, FifosInPlaceOfItsFilesNeitherHangTheStartNorTheStop) {
   // The settings file cannot be read: the start-up says so, and the box is up.
   ASSERT_TRUE(WaitForText([&] { return zvtest::ReadFileBytes(err); }, "cannot be read", kStartBoundMs))
       << zvtest::ReadFileBytes(err);
-  usleep(300000);
+  ASSERT_TRUE(WaitUntilItWaitsForEvents(pid));  // the box is up
   ASSERT_EQ(kill(pid, SIGTERM), 0);
-  EXPECT_EQ(StopOrKill(pid, 10000), 0);
+  EXPECT_EQ(StopOrKill(pid), 0);
   // The settings file and the record were not replaced: what they were could not be told.
   struct stat st {};
   ASSERT_EQ(lstat(RegFile(dirs).c_str(), &st), 0);
@@ -122,9 +120,10 @@ TEST(HostileStart, HugeGraphValuesPaintAndStopWithoutAReport) {
   pid_t pid = Start(dirs, {"-debug"}, err);
   Reaper reaper{pid};
   ASSERT_TRUE(WaitForLogLine(dirs, "All subsystems ready to go", kStartBoundMs));
-  usleep(3500000);  // the first paints of the loop
+  // The graph thread paints every two seconds and tells nobody: time for its first paints.
+  usleep(3500000);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
-  EXPECT_EQ(StopOrKill(pid, 20000), 0);
+  EXPECT_EQ(StopOrKill(pid), 0);
   const std::string errors = zvtest::ReadFileBytes(err);
   EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
   EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;

@@ -78,9 +78,7 @@ TEST(ProgramLifeCycle, StartWithoutSplashAndStopLeaveNothingAllocated) {
       if (e.is_socket(ec)) return true;
     return false;
   };
-  bool running = false;
-  for (int waited = 0; waited < kStartBoundMs && !(running = listening()); waited += 20) usleep(20000);
-  if (!running) {
+  if (!WaitUntil(listening)) {
     kill(pid, SIGKILL);
     WaitExit(pid, kStartBoundMs);
     FAIL() << "no start: " << zvtest::ReadFileBytes(err);
@@ -202,14 +200,16 @@ TEST(ProgramLifeCycle, SecondStartRestoresTheRunningWindow) {
       WaitExit(second, kStartBoundMs);
     }
     EXPECT_EQ(rc, 0);
-    for (int i = 0; i < 200 && handled == 0; ++i) {
+    WaitUntil([&] {
       QCoreApplication::processEvents();
-      usleep(5000);
-    }
+      return handled != 0;
+    }, kStartBoundMs, 5);
     EXPECT_EQ(handled, 1);
     EXPECT_FALSE(form.isMinimized());
     EXPECT_TRUE(form.isVisible());
-    if (sameRuntime) EXPECT_FALSE(std::filesystem::exists(dirs.Home()));  // the second start created nothing
+    if (sameRuntime) {
+      EXPECT_FALSE(std::filesystem::exists(dirs.Home()));  // the second start created nothing
+    }
     EXPECT_FALSE(std::filesystem::exists(dirs.Home() / "error.log"));
     EXPECT_FALSE(form.RestoreHook(form.RestoreMessageId + 1));  // any other message takes its normal course
   }

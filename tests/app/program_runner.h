@@ -2,6 +2,7 @@
 // Starting the real program as a user does: its own XDG folders, a fork with the environment built
 // before it, waiting for its log lines and its end.
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,22 +19,14 @@
 
 #include "core/config_file.h"
 #include "tests/support/test_env.h"
+#include "tests/support/wait_bound.h"
 
 namespace zvtest::program {
 
-// Polls until done() holds or boundMs of wall-clock time have passed; true when it holds. The bound is the
-// clock's, not a count of polls: on a loaded machine each poll (a command, a screen grab) takes long itself.
-inline bool WaitUntil(const std::function<bool()>& done, int boundMs, int pollMs = 20) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-  for (;;) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= until) return false;
-    usleep(static_cast<useconds_t>(pollMs) * 1000);
-  }
-}
+using zvtest::kStartBoundMs;
+using zvtest::WaitUntil;
 
 inline const char* const kBinary = ZV_TEST_BIN_DIR "/ZarvaneVesk";
-inline constexpr int kStartBoundMs = 60000;  // a sanitizer build under load starts slowly
 
 // The configuration of a serial detector on COM1 that connects at start (a pseudo-terminal stands for it,
 // so no start-up box), the other settings at their defaults.
@@ -156,6 +149,33 @@ inline int WaitExit(pid_t pid, int boundMs, bool serveEvents = false) {
     return false;
   }, boundMs, 10);
   return result;
+}
+
+// Waits until the program's main thread is blocked in one of these system calls, or the program has
+// ended; false when neither came within the bound.
+inline bool WaitUntilMainThreadBlocksIn(pid_t pid, const std::vector<long>& calls) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  return WaitUntil([&] {
+    std::string stat = zvtest::ReadFileBytes(proc + "/stat");
+    const size_t state = stat.rfind(')');
+    if (state == std::string::npos || stat.compare(state, 3, ") Z") == 0) return true;  // ended
+    std::ifstream in(proc + "/syscall");
+    std::string call;  // the number of the call it is blocked in, or "running"
+    in >> call;
+    for (long c : calls)
+      if (call == std::to_string(c)) return true;
+    return false;
+  }, kStartBoundMs, 2);
+}
+
+// Waits until the program waits in its event loop for the next event. Once a box's text is out, that is
+// the box waiting for the user: nothing between the text and the box waits for events.
+inline bool WaitUntilItWaitsForEvents(pid_t pid) {
+  return WaitUntilMainThreadBlocksIn(pid, {
+#ifdef SYS_poll
+                                              SYS_poll,
+#endif
+                                              SYS_ppoll});
 }
 
 inline bool WaitForLogLine(const UserDirs& dirs, const std::string& text, int boundMs) {

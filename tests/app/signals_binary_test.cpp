@@ -55,7 +55,7 @@ struct SerialRun {
     char line[64];
     std::snprintf(line, sizeof line, "$WIMLI,1,50,%d.%02d\r\n", sent / 100, sent % 100);
     detector.Send(line);
-    usleep(40000);
+    usleep(40000);  // the detector's pace
     detector.Received(0);  // what the program sends the detector is not looked at
   }
   // The strikes of the day files by number, and whether each file's counters claim its records.
@@ -80,12 +80,8 @@ struct SerialRun {
     }
     return ids;
   }
-  bool WaitUntilStored(int boundMs) const {
-    for (int waited = 0; waited <= boundMs; waited += 50) {
-      if (static_cast<int>(StoredStrikes().size()) >= sent) return true;
-      usleep(50000);
-    }
-    return false;
+  bool WaitUntilStored() const {
+    return WaitUntil([&] { return static_cast<int>(StoredStrikes().size()) >= sent; }, kStartBoundMs, 50);
   }
   // Every exit save of a clean stop, and every strike sent exactly once.
   void ExpectEveryExitSave() const {
@@ -120,7 +116,7 @@ TEST_P(SignalsAtTheEnd, EveryExitSaveIsDone) {
   SerialRun run;
   pid_t pid = run.Start();
   for (int i = 0; i < 20; ++i) run.SendStrike();
-  ASSERT_TRUE(run.WaitUntilStored(kStartBoundMs));
+  ASSERT_TRUE(run.WaitUntilStored());
   ASSERT_FALSE(std::filesystem::exists(run.GraphFile()));
   int rc = -1;
   switch (GetParam()) {
@@ -130,7 +126,7 @@ TEST_P(SignalsAtTheEnd, EveryExitSaveIsDone) {
       break;
     case Stop::TermThenHangup:
       ASSERT_EQ(kill(pid, SIGTERM), 0);
-      usleep(1000);
+      usleep(1000);  // a session's hang-up comes a moment after its SIGTERM
       ASSERT_EQ(kill(pid, SIGHUP), 0);
       rc = WaitExit(pid, kStartBoundMs);
       break;
@@ -172,9 +168,12 @@ TEST(SignalsAtTheEnd, HangupIgnoredAtStartStaysIgnored) {
   pid_t pid = run.Start(options);
   run.SendStrike();
   ASSERT_EQ(kill(pid, SIGHUP), 0);
-  EXPECT_EQ(WaitExit(pid, 2000), -1) << "a hang-up ended a program started under nohup";
+  // A strike read and stored after the hang-up: a program that took the hang-up would have begun to
+  // close on the way.
   run.SendStrike();
-  ASSERT_TRUE(run.WaitUntilStored(kStartBoundMs));
+  ASSERT_TRUE(run.WaitUntilStored());
+  EXPECT_EQ(WaitExit(pid, 0), -1) << "a hang-up ended a program started under nohup";
+  EXPECT_EQ(run.dirs.Log().find("OnClose event detected"), std::string::npos) << "a hang-up closed the window";
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_EQ(WaitExit(pid, kStartBoundMs), 0);
   run.ExpectEveryExitSave();
@@ -205,14 +204,12 @@ TEST(SignalsAtTheEnd, StandardErrorWhoseReaderHasGoneLosesNoStrike) {
   pid_t pid = run.Start(options);
   close(fds[1]);
   const std::string notice = "Safe_LoadMap: " + broken.string() + " not loaded";
-  bool noticed = false;
-  for (int waited = 0; waited < kStartBoundMs && !noticed; waited += 40) {
+  ASSERT_TRUE(WaitUntil([&] {
     run.SendStrike();
-    noticed = run.dirs.Log().find(notice) != std::string::npos;
-  }
-  ASSERT_TRUE(noticed);
+    return run.dirs.Log().find(notice) != std::string::npos;
+  }, kStartBoundMs, 0));
   for (int i = 0; i < 25; ++i) run.SendStrike();  // after the notice
-  EXPECT_TRUE(run.WaitUntilStored(10000));
+  EXPECT_TRUE(run.WaitUntilStored());
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ASSERT_EQ(WaitExit(pid, kStartBoundMs), 0);
   run.ExpectEveryExitSave();

@@ -51,7 +51,7 @@ TEST_P(TrendGraphProgram, StopBySignalWithinTheFirstMinutesWritesTheRunsRatesAnd
   ASSERT_TRUE(WaitForLogLine(dirs, "All subsystems ready to go", kStartBoundMs));
   for (int i = 1; i <= 6; ++i) {
     detector.Send("$WIMLI,1,50," + std::to_string(10 * i) + "\r\n");
-    usleep(50000);
+    usleep(50000);  // the detector's pace
     detector.Received(0);
   }
   // A loaded machine may take longer than any fixed wait to store them: wait until the day file has them.
@@ -59,14 +59,18 @@ TEST_P(TrendGraphProgram, StopBySignalWithinTheFirstMinutesWritesTheRunsRatesAnd
   std::tm local{};
   localtime_r(&now, &local);
   const auto day = dirs.Home() / ArchiveDayName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  for (int waited = 0; waited < kStartBoundMs; waited += 20) {
+  ASSERT_TRUE(WaitUntil([&] {
     ArchiveReader reader;
-    if (reader.Open(day) && reader.RecordCount() >= 6) break;
-    usleep(20000);
-  }
-  // The graph is fed every 11th tick once the passes run; give it a few feeds.
-  usleep(3000000);
-  ASSERT_LT(std::time(nullptr) - started, 165);  // well before the periodic save
+    return reader.Open(day) && reader.RecordCount() >= 6;
+  }));
+  // The graph is fed with the strike rate each time a periodic pass is started, and the passes start only
+  // after the first 100 ticks. The strikes' save is tried on the 101st pass after the first strike was
+  // stored: the 100 passes before it were each started after the one before had ended, so they fed the
+  // graph a rate that counted that strike. That is 1200 ticks of the program's timer, 18 s on a quiet
+  // machine and far longer than a start on a loaded one.
+  ASSERT_TRUE(WaitForLogLine(dirs, "About to save strike data...", 2 * kStartBoundMs))
+      << "no periodic pass ran after the strikes were stored";
+  ASSERT_EQ(dirs.Log().find("SRG serialized"), std::string::npos) << "the periodic save came before the stop";
   ASSERT_EQ(kill(pid, GetParam()), 0);
   ASSERT_EQ(WaitExit(pid, kStartBoundMs), 0);
 

@@ -22,7 +22,7 @@ using zvtest::ScreenMargins;
 using zvtest::XSession;
 using zvtest::XWindowGeometry;
 
-constexpr int kSettleMs = 60000;  // a sanitizer build on a loaded machine of two cores frames and lays out slowly
+constexpr int kSettleMs = kStartBoundMs;  // a sanitizer build on a loaded machine of two cores frames and lays out slowly
 constexpr QRgb kSilver = 0xC0C0C0;
 
 QRgb Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }

@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -222,14 +223,25 @@ bool ShowsWhole(const QImage& picture, const CanvasFont& font, const QString& te
     for (int x = 0; x < scratch.width(); ++x)
       if (ColourOfRgb(scratch.pixel(x, y)) != 0) ink.emplace_back(x - kMargin, y - kMargin);
   if (ink.empty()) return false;
-  auto inColour = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < picture.width() && y < picture.height() &&
-           ColourOfRgb(picture.pixel(x, y)) == font.colour;
+  // The picture's pixels in the font's colour, read once.
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+  const int w = rgb.width(), h = rgb.height();
+  std::vector<char> inColour(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    for (int x = 0; x < w; ++x) inColour[static_cast<size_t>(y) * w + x] = ColourOfRgb(line[x]) == font.colour;
+  }
+  auto at = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < w && y < h && inColour[static_cast<size_t>(y) * w + x] != 0;
   };
-  for (int y = -kMargin; y < picture.height(); ++y) {
-    for (int x = -kMargin; x < picture.width(); ++x) {
-      if (std::all_of(ink.begin(), ink.end(), [&](QPoint p) { return inColour(x + p.x(), y + p.y()); }))
-        return true;
+  // Each place of the text from (-kMargin, -kMargin) to the picture's far corner: only where its first
+  // ink pixel lands on a pixel of the colour can the whole text be there.
+  const QPoint first = ink.front();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int left = x - first.x(), top = y - first.y();
+      if (!at(x, y) || left < -kMargin || top < -kMargin || left >= w || top >= h) continue;
+      if (std::all_of(ink.begin(), ink.end(), [&](QPoint p) { return at(left + p.x(), top + p.y()); })) return true;
     }
   }
   return false;
@@ -317,41 +329,53 @@ std::vector<std::string> MainWindowFaults(Program& p, const ScreenInfo& screen) 
   return Joined(faults, LegendFaults(*p.form, where));
 }
 
-// Every layout the main window takes on the usual screens: each with and without a panel of 30 px, with
-// and without a window manager's frame (1 px borders, a 20 px caption and a 5 px foot), in every screen
-// mode; and on work areas tall for their width, where the side column is the narrowest of its class.
-std::vector<std::string> EveryLayoutFaults(Program& p) {
-  std::vector<ScreenInfo> screens;
+// Every layout the main window takes on a screen, one for each screen mode.
+std::vector<std::string> EveryModeFaults(Program& p, const ScreenInfo& screen) {
+  std::vector<std::string> faults;
+  for (int32_t mode : {-1, 0, 1, 2}) {
+    p.form->CFG.STATIC_SCREENMODE = mode;
+    faults = Joined(faults, MainWindowFaults(p, screen));
+  }
+  return faults;
+}
+
+// Each form a case of its own, and the main window's layouts one case for each screen: every case lays
+// out a fresh program.
+struct FormCase {
+  std::string name;  // the case's name in the test's name
+  std::function<std::vector<std::string>(Program&)> faults;
+};
+
+void PrintTo(const FormCase& c, std::ostream* out) { *out << c.name; }
+
+// The usual screens, each with and without a panel of 30 px, with and without a window manager's frame
+// (1 px borders, a 20 px caption and a 5 px foot); and work areas tall for their width, where the side
+// column is the narrowest of its class.
+std::vector<FormCase> MainWindowCases() {
+  std::vector<FormCase> cases;
+  auto add = [&](const std::string& name, const ScreenInfo& screen) {
+    cases.push_back({"MainWindow" + name, [screen](Program& p) { return EveryModeFaults(p, screen); }});
+  };
   for (const QSize desk : {QSize(800, 600), QSize(1024, 600), QSize(1024, 768), QSize(1280, 800), QSize(1366, 768),
                            QSize(1920, 1080), QSize(1280, 1024)}) {
     for (int panel : {0, 30}) {
       for (const QSize frame : {QSize(0, 0), QSize(2, 25)}) {
-        screens.push_back(ScreenInfo{desk.width(), desk.height(), desk.width() - frame.width(),
-                                     desk.height() - panel - frame.height(), 60, 0, frame.width()});
+        add(std::to_string(desk.width()) + "x" + std::to_string(desk.height()) + "Panel" + std::to_string(panel) +
+                (frame.isNull() ? "" : "Framed"),
+            ScreenInfo{desk.width(), desk.height(), desk.width() - frame.width(),
+                       desk.height() - panel - frame.height(), 60, 0, frame.width()});
       }
     }
   }
-  for (const QSize tall : {QSize(640, 1024), QSize(1024, 1200), QSize(1152, 1400)})
-    screens.push_back(ScreenInfo{tall.width(), tall.height(), tall.width(), tall.height(), 60, 0, 0});
-  std::vector<std::string> faults;
-  for (const ScreenInfo& screen : screens) {
-    for (int32_t mode : {-1, 0, 1, 2}) {
-      p.form->CFG.STATIC_SCREENMODE = mode;
-      faults = Joined(faults, MainWindowFaults(p, screen));
-    }
+  for (const QSize tall : {QSize(640, 1024), QSize(1024, 1200), QSize(1152, 1400)}) {
+    add("OnTallWorkArea" + std::to_string(tall.width()) + "x" + std::to_string(tall.height()),
+        ScreenInfo{tall.width(), tall.height(), tall.width(), tall.height(), 60, 0, 0});
   }
-  p.form->CFG.STATIC_SCREENMODE = -1;
-  return faults;
+  return cases;
 }
 
-struct FormCase {
-  const char* name;
-  std::function<std::vector<std::string>(Program&)> faults;
-};
-
 const FormCase kForms[] = {
-    {"main window", EveryLayoutFaults},
-    {"configuration dialog",
+    {"ConfigurationDialog",
      [](Program& p) {
        std::vector<std::string> faults;
        p.config->ShowPage(TfrmConfig::tsOverlayPage);
@@ -363,19 +387,19 @@ const FormCase kForms[] = {
        p.config->close();
        return faults;
      }},
-    {"about box",
+    {"AboutBox",
      [](Program& p) {
        p.about->show();
        EXPECT_EQ(p.about->size(), QSize(250, 154));
        return FitFaults(p.about.get(), "about box");
      }},
-    {"upgrade form",
+    {"UpgradeForm",
      [](Program& p) {
        p.upgrade->show();
        EXPECT_EQ(p.upgrade->size(), QSize(656, 483));
        return FitFaults(p.upgrade.get(), "upgrade");
      }},
-    {"splash",
+    {"Splash",
      [](Program& p) {
        auto* splash = new TfrmSplash(p.home, nullptr);  // frees itself when closed
        splash->show();
@@ -383,14 +407,14 @@ const FormCase kForms[] = {
        splash->close();
        return faults;
      }},
-    {"start-delay",
+    {"StartDelay",
      [](Program& p) {
        p.form->DelayStart = 300;
        p.startDelay->show();
        EXPECT_EQ(p.startDelay->size(), QSize(155, 21));
        return FitFaults(p.startDelay.get(), "start-delay");
      }},
-    {"maps form",
+    {"MapsForm",
      [](Program& p) {
        p.form->CFG.DistanceUnits = 2;
        p.maps->show();
@@ -398,7 +422,7 @@ const FormCase kForms[] = {
        p.form->CFG.DistanceUnits = 0;
        return faults;
      }},
-    {"vector map configuration",
+    {"VectorMapConfiguration",
      [](Program& p) {
        p.form->files.push_back(p.Write("area.cvm", zvtest::GoodCvm()));
        p.form->SelectMap(-2);
@@ -408,14 +432,14 @@ const FormCase kForms[] = {
        p.vconfig->show();
        return FitFaults(p.vconfig.get(), "vector map configuration");
      }},
-    {"storm-cell report",
+    {"StormCellReport",
      [](Program& p) {
        p.StormCells(12);
        p.form->TRACReport2Click();
        EXPECT_EQ(p.trac->size(), QSize(518, 303));
        return Joined(FitFaults(p.trac.get(), "report"), zvtest::GridCellFaults(p.trac->sgReport, "report"));
      }},
-    {"storm-cell report in a 12-hour locale, the focus moved down by the keys",
+    {"StormCellReportIn12HourLocaleFocusMovedDownByKeys",
      [](Program& p) {
        zvtest::ScopedLocale us(QLocale(QLocale::English, QLocale::UnitedStates));
        p.StormCells(12);
@@ -425,13 +449,13 @@ const FormCase kForms[] = {
        EXPECT_EQ(p.trac->sgReport->currentRow(), 9);
        return Joined(FitFaults(p.trac.get(), "report"), zvtest::GridCellFaults(p.trac->sgReport, "report"));
      }},
-    {"kernel editor",
+    {"KernelEditor",
      [](Program& p) {
        p.rcm->show();
        p.kernelInfo->show();
        return Joined(FitFaults(p.rcm.get(), "kernel editor"), FitFaults(p.kernelInfo.get(), "kernel info"));
      }},
-    {"replay window",
+    {"ReplayWindow",
      [](Program& p) {
        p.OpenArchive();
        std::vector<std::string> faults;
@@ -456,13 +480,13 @@ const FormCase kForms[] = {
        faults = Joined(faults, FigureRowFaults(p.form->Frames.totals, p.form->TotalsFontSize, totals, "totals"));
        return faults;
      }},
-    {"replay set-up",
+    {"ReplaySetUp",
      [](Program& p) {
        p.OpenArchive();
        p.replaySetup->show();
        return FitFaults(p.replaySetup.get(), "replay set-up");
      }},
-    {"activity graph",
+    {"ActivityGraph",
      [](Program& p) {
        const std::string path = p.OpenArchive();
        p.graph->show();
@@ -470,7 +494,7 @@ const FormCase kForms[] = {
        EXPECT_EQ(p.graph->size(), QSize(250, 162));
        return FitFaults(p.graph.get(), "activity graph");
      }},
-    {"zrvmap",
+    {"Zrvmap",
      [](Program&) {
        MapDialogs none;
        none.openFile = none.saveFile = [](QWidget*) { return QString(); };
@@ -484,13 +508,22 @@ const FormCase kForms[] = {
      }},
 };
 
-TEST(FormTextFit, EveryCaptionFitsAndNoSiblingsOverlap) {
-  for (const FormCase& c : kForms) {
-    Program program;
-    std::string list;
-    for (const std::string& fault : c.faults(program)) list += "\n  " + fault;
-    EXPECT_TRUE(list.empty()) << c.name << ":" << list;
-  }
+std::vector<FormCase> AllCases() {
+  std::vector<FormCase> cases = MainWindowCases();
+  cases.insert(cases.end(), std::begin(kForms), std::end(kForms));
+  return cases;
 }
+
+class FormTextFit : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(FormTextFit, EveryCaptionFitsAndNoSiblingsOverlap) {
+  Program program;
+  std::string list;
+  for (const std::string& fault : GetParam().faults(program)) list += "\n  " + fault;
+  EXPECT_TRUE(list.empty()) << GetParam().name << ":" << list;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FormTextFit, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<FormCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/test_env.h"
+#include "tests/support/wait_bound.h"
 
 namespace zvtest {
 
@@ -59,32 +60,30 @@ class XSession {
   }
 
   // openbox on this screen with margins that stand for a desktop panel; returns its pid once it has
-  // announced its work area (at most 20 s), or -1.
+  // announced its work area (at most the suite's bound), or -1.
   pid_t StartWindowManager(const ScreenMargins& margins) const {
     const auto rc = WriteWindowManagerConfig(margins);
     const pid_t pid = StartOnDisplay({"openbox", "--config-file", rc.string()});
-    for (int waited = 0; pid > 0 && waited < 20000; waited += 50) {
-      // The work area comes last of what the window manager announces at its start.
-      if (Command("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos &&
-          WorkArea().size() == 4)
-        break;
-      usleep(50000);
+    // The work area comes last of what the window manager announces at its start.
+    if (pid > 0) {
+      WaitUntil([&] {
+        return Command("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos &&
+               WorkArea().size() == 4;
+      }, kStartBoundMs, 50);
     }
     return pid;
   }
 
   // The running window manager takes new margins (a panel that came or went): the work area changes and
-  // the frames stay. True once the new work area is announced (at most 20 s).
+  // the frames stay. True once the new work area is announced (at most the suite's bound).
   bool ChangeMargins(const ScreenMargins& margins) const {
     const std::vector<int> before = WorkArea();
     WriteWindowManagerConfig(margins);
     Command("openbox --reconfigure");
-    for (int waited = 0; waited < 20000; waited += 50) {
+    return WaitUntil([&] {
       const std::vector<int> now = WorkArea();
-      if (now.size() == 4 && now != before) return true;
-      usleep(50000);
-    }
-    return false;
+      return now.size() == 4 && now != before;
+    }, kStartBoundMs, 50);
   }
 
   // A program on this screen, its output silenced (a window manager, a tray host); its pid, or -1.
@@ -112,7 +111,7 @@ class XSession {
       if (pid <= 0) continue;
       kill(pid, SIGTERM);
       int status = 0;
-      for (int waited = 0; waited < 5000 && waitpid(pid, &status, WNOHANG) == 0; waited += 10) usleep(10000);
+      WaitUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, kStartBoundMs, 10);
       if (waitpid(pid, &status, WNOHANG) == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
