@@ -30,14 +30,25 @@ inline bool ShowsWhole(const QImage& picture, const CanvasFont& font, const QStr
     for (int x = 0; x < scratch.width(); ++x)
       if (ColourOfRgb(scratch.pixel(x, y)) != 0) ink.emplace_back(x - kMargin, y - kMargin);
   if (ink.empty()) return false;
-  auto inColour = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < picture.width() && y < picture.height() &&
-           ColourOfRgb(picture.pixel(x, y)) == font.colour;
+  // The picture's pixels in the font's colour, read once.
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+  const int w = rgb.width(), h = rgb.height();
+  std::vector<char> inColour(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    for (int x = 0; x < w; ++x) inColour[static_cast<size_t>(y) * w + x] = ColourOfRgb(line[x]) == font.colour;
+  }
+  auto at = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < w && y < h && inColour[static_cast<size_t>(y) * w + x] != 0;
   };
-  for (int y = -kMargin; y < picture.height(); ++y) {
-    for (int x = -kMargin; x < picture.width(); ++x) {
-      if (std::all_of(ink.begin(), ink.end(), [&](QPoint p) { return inColour(x + p.x(), y + p.y()); }))
-        return true;
+  // Each place of the text from (-kMargin, -kMargin) to the picture's far corner: only where its first
+  // ink pixel lands on a pixel of the colour can the whole text be there.
+  const QPoint first = ink.front();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int left = x - first.x(), top = y - first.y();
+      if (!at(x, y) || left < -kMargin || top < -kMargin || left >= w || top >= h) continue;
+      if (std::all_of(ink.begin(), ink.end(), [&](QPoint p) { return at(left + p.x(), top + p.y()); })) return true;
     }
   }
   return false;
