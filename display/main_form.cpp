@@ -120,7 +120,7 @@ void TForm1::DoWindowStep(WindowStep step) {
       break;
     }
     case WindowStep::HookAppMinimize:
-      break;  // minimising reaches the tray through changeEvent (display/tray_icon.cpp)
+      break;  // minimising reaches the tray through changeEvent (display/forms_with_window.cpp)
     case WindowStep::SetCaption:
       if (!windowTitle().contains("NOT SAVING")) setWindowTitle("Zarvane Vesk");
       break;

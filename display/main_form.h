@@ -15,6 +15,7 @@
 #include "core/strike_positions.h"
 #include "core/zarvane_state.h"
 #include "display/form_set.h"
+#include "display/forms_with_window.h"
 #include "display/status_frames.h"
 #include "display/symbol_stamps.h"
 #include "setup/form_helpers.h"
@@ -200,7 +201,8 @@ class TForm1 : public QMainWindow, public ZarvaneState, public DialogOwnerHost {
  public:
   // ----- main menu, pop-up menus, window handlers and tray
   // (display/main_menu.cpp builds the menus, main_menu_actions.cpp opens the dialogs, window_input.cpp
-  // takes mouse and label clicks, colour_choice.cpp the colour dialog, tray_icon.cpp the tray.)
+  // takes mouse and label clicks, colour_choice.cpp the colour dialog, tray_icon.cpp the tray,
+  // forms_with_window.cpp the minimise and restore of the window with its forms.)
   QMenu* Zarvex1 = nullptr;
   QMenu* Settings1 = nullptr;
   QMenu* Help1 = nullptr;
@@ -292,7 +294,8 @@ class TForm1 : public QMainWindow, public ZarvaneState, public DialogOwnerHost {
   // The receiving side of the single-instance handshake: true only for the restore message.
   bool RestoreHook(uint32_t message);
   // Brings the program back after a minimise, into the tray or not: this window normal where it was,
-  // and every form that was open shown normal with it. The tray's "Restore" and a second start use it.
+  // and the forms that went with it shown normal again (display/forms_with_window.cpp). The tray's
+  // "Restore" and a second start use it.
   void RestoreWindows();
   void tmTimerTimer() { MainTick(); }
 
@@ -334,6 +337,9 @@ class TForm1 : public QMainWindow, public ZarvaneState, public DialogOwnerHost {
   void SetMenuItem(const char* name, int visible, int enabled, int checked) const;
 
   QTimer* precisionTimer_ = nullptr;
+  FormsWithWindow formsAway_;  // the forms minimised with this window
+  // The forms that went with this window come back above it; a running modal dialog takes the keyboard.
+  void RestoreForms();
   bool restoreHookInstalled_ = false;
   bool graphErrorShown_ = false;
   std::mutex windowCanvasLock_;  // the graph copy only tries it: a busy window skips one copy

@@ -2,7 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
@@ -83,17 +83,13 @@ void TrayIcon::Open1Click() { form_.RestoreWindows(); }
 bool TrayIcon::AppMinimize() {
   if (!form_.MinSysTray || !Visible()) return false;
   hiddenAt_ = form_.geometry().topLeft();
-  // The open forms go with the window. A window manager minimises a form with the window it belongs to
-  // only until that window has been hidden once; after that, stay-on-top forms would float over the
-  // desktop. Minimised, not hidden: a form keeps what it shows, and RestoreWindows brings back each one
-  // that is still open.
-  for (QWidget* w : ShownWindows(&form_))
-    if (!w->isMinimized()) w->showMinimized();
   form_.hide();
+  KeepIconReachable(QApplication::activeModalWidget());
   return true;
 }
 
 void TrayIcon::AppRestore() {
+  KeepIconReachable(nullptr);
   if (!hiddenAt_) return;
   // Placed by the program, the window manager keeps the place; left alone, it places the window anew.
   // The toolkit passes on only a place that differs from the one it knows, which is this one.
@@ -104,17 +100,15 @@ void TrayIcon::AppRestore() {
   hiddenAt_.reset();
 }
 
-// ----- the main window's side of the tray
-
-void TForm1::RestoreWindows() {
-  if (Tray != nullptr) Tray->AppRestore();
-  ShowRestored(this);
-  // The open forms were minimised with this window and stay so until they are shown normal again; a form
-  // closed while it was minimised stays closed.
-  for (QWidget* w : ShownWindows(this))
-    if (w->isMinimized()) ShowRestored(w);
-  activateWindow();
+void TrayIcon::KeepIconReachable(const QWidget* modal) {
+  // The icon's own window, which the tray host holds (so it is no top-level window to the toolkit): the one
+  // window of the program that no window manager manages.
+  for (QWindow* w : QGuiApplication::allWindows())
+    if (w->parent() == nullptr && w->type() == Qt::Window && w->flags().testFlag(Qt::BypassWindowManagerHint))
+      w->setTransientParent(modal != nullptr ? modal->windowHandle() : nullptr);
 }
+
+// ----- the main window's side of the tray
 
 void TForm1::TrayIcon_Add(const std::string& tip) {
   if (Tray != nullptr) Tray->Add(QString::fromStdString(tip));
@@ -123,13 +117,4 @@ void TForm1::TrayIcon_Add(const std::string& tip) {
 void TForm1::TrayIcon_Delete() {
   ZarvaneState::TrayIcon_Delete();
   if (Tray != nullptr) Tray->Delete();
-}
-
-void TForm1::changeEvent(QEvent* event) {
-  QMainWindow::changeEvent(event);
-  if (event->type() != QEvent::WindowStateChange || !isMinimized() || Tray == nullptr) return;
-  // Hidden after the state change has been handled, never inside it.
-  QMetaObject::invokeMethod(this, [this] {
-    if (isMinimized()) Tray->AppMinimize();
-  }, Qt::QueuedConnection);
 }

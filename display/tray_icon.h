@@ -41,6 +41,11 @@ class TrayIcon : public QObject {
   bool (*TrayAvailable)() = &QSystemTrayIcon::isSystemTrayAvailable;
 
  private:
+  // A modal dialog blocks the input of every window of the program but its own and those transient for it,
+  // the icon's window too. While the program is in the tray the icon is the only way back to the window
+  // and to the dialog: the icon's window is made transient for the dialog then (null: for nothing).
+  void KeepIconReachable(const QWidget* modal);
+
   TForm1& form_;
   QSystemTrayIcon* icon_ = nullptr;
   std::optional<QPoint> hiddenAt_;  // where the window was when it went into the tray

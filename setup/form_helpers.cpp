@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -13,11 +14,16 @@
 #include "core/zarvane_state.h"
 
 namespace {
-// Whether a window of the program that shows, other than `except`, stays on top. The splash counts: a box
-// at start must not open under it.
-bool OtherWindowStaysOnTop(const QWidget* except) {
+// The flag ShowAboveForms lent a form the last time it opened, which is not the form's own.
+constexpr const char* kLentOnTop = "staysOnTopWhileOpened";
+
+bool StaysOnTop(const QWidget* w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+// Whether a window of the program that shows, other than `except`, stays on top; with `ownOnly`, by its
+// own flag, not one lent to it. The splash counts: a box at start must not open under it.
+bool OtherWindowStaysOnTop(const QWidget* except, bool ownOnly = false) {
   for (const QWidget* w : ShownWindows(except))
-    if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return true;
+    if (StaysOnTop(w) && !(ownOnly && w->property(kLentOnTop).toBool())) return true;
   return false;
 }
 
@@ -33,6 +39,42 @@ void SetStaysOnTop(QWidget* window, bool onTop) {
     window->setWindowFlags(flags);
   }
 }
+
+// Takes the flag lent to its form back once no window of the program shows that stays on top by itself:
+// the form would otherwise stay above the user's other programs. It watches every window's hiding while
+// the flag is lent.
+class LentOnTopReturn : public QObject {
+ public:
+  static constexpr const char* kName = "lentOnTopReturn";
+
+  explicit LentOnTopReturn(QWidget& form) : QObject(&form), form_(form) {
+    setObjectName(kName);
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && watched != &form_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isWindow() && !queued_) {
+      queued_ = true;
+      QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  void Check() {
+    queued_ = false;
+    // A hidden form gets its flag anew when it is next opened.
+    if (!form_.isVisible() || OtherWindowStaysOnTop(&form_, true)) return;
+    SetStaysOnTop(&form_, false);
+    form_.setProperty(kLentOnTop, false);
+    deleteLater();
+  }
+
+  QWidget& form_;
+  bool queued_ = false;
+};
 }  // namespace
 
 void OpenWebLink(const WebLinkHook& hook, const char* address) {
@@ -63,13 +105,15 @@ std::vector<QWidget*> ShownWindows(const QWidget* except) {
 }
 
 void ShowAboveForms(QWidget* form) {
-  // The flag this routine lent the form the last time it opened, which is not the form's own.
-  constexpr const char* kLentOnTop = "staysOnTopWhileOpened";
-  const bool flagged = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  const bool flagged = StaysOnTop(form);
   const bool own = flagged && !form->property(kLentOnTop).toBool();
   const bool onTop = own || OtherWindowStaysOnTop(form);
   if (onTop != flagged) SetStaysOnTop(form, onTop);
-  form->setProperty(kLentOnTop, onTop && !own);
+  const bool lent = onTop && !own;
+  form->setProperty(kLentOnTop, lent);
+  auto* giveBack = form->findChild<LentOnTopReturn*>(LentOnTopReturn::kName, Qt::FindDirectChildrenOnly);
+  if (lent && giveBack == nullptr) new LentOnTopReturn(*form);
+  if (!lent) delete giveBack;
   ShowRestored(form);
   form->activateWindow();
 }
@@ -91,7 +135,7 @@ DialogOwnerScope::~DialogOwnerScope() {
 
 void KeepAboveForms(QWidget* dialog) {
   const bool onTop = OtherWindowStaysOnTop(dialog);
-  if (dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) SetStaysOnTop(dialog, onTop);
+  if (StaysOnTop(dialog) != onTop) SetStaysOnTop(dialog, onTop);
 }
 
 int ExecAboveForms(ZarvaneState& state, QDialog& dialog) {

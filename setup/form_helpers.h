@@ -31,8 +31,8 @@ void ShowRestored(QWidget* form);
 std::vector<QWidget*> ShownWindows(const QWidget* except = nullptr);
 
 // Shows a form that the user opens (menu item, key, tray menu) normal and raised, above every window of the
-// program: while another of them stays on top, a form that does not stay on top by itself takes the flag
-// until it is next opened without one.
+// program: while another of them stays on top, a form that does not stay on top by itself takes the flag,
+// and gives it back once no window that stays on top by itself shows.
 void ShowAboveForms(QWidget* form);
 
 // Centres a dialog on the window that owns it (not a Qt parent: the entry owns and frees the forms).

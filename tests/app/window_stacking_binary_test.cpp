@@ -1,7 +1,8 @@
 // The real program on a real X screen with a window manager: a box or dialog opened from a dialog, and a
-// form the user opens, lie above every window of the program; every minimise into the tray takes the
-// open forms with the main window, and every restore brings them back with it; every window shows the
-// program's icon.
+// form the user opens, lie above every window of the program, and a form that took the stay-on-top flag
+// from the report gives it back when the report closes; every minimise, into the tray or not, takes the
+// open forms with the main window, and every restore brings back those it took, a modal dialog too,
+// above them; every window shows the program's icon.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +12,10 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include "core/config_file.h"
 #include "core/config_key.h"
@@ -28,15 +32,12 @@ namespace {
 using namespace zvtest::program;
 using zvtest::XSession;
 
-constexpr int kWaitMs = 30000;
 constexpr uint32_t kBackground = 0xFF00FF;  // the vector map's background, shown by its colour box
 
-bool WaitFor(const std::function<bool()>& done, int boundMs = kWaitMs) {
-  for (int waited = 0; waited <= boundMs; waited += 50) {
-    if (done()) return true;
-    usleep(50000);
-  }
-  return false;
+// Until what the program or the X server did shows, at most the suite's bound. Each look runs X tools.
+bool WaitFor(const std::function<bool()>& done, int boundMs = kStartBoundMs) {
+  constexpr int kLookEveryMs = 50;
+  return WaitUntil(done, boundMs, kLookEveryMs);
 }
 
 // The program's windows by the name the program gives them: those straight on the root (parent 0), or
@@ -108,6 +109,12 @@ class ProgramOnScreen {
   }
 
   unsigned long Main() const { return main_; }
+  // The storm-cell report, by its key.
+  unsigned long OpenReport() const {
+    Key(main_, "ctrl+t");
+    return WaitWindow("^Zarvane TRAC report$");
+  }
+  const XSession& x() const { return x_; }
 
   // The newest managed window whose title matches the pattern (an extended regular expression).
   unsigned long Find(const std::string& pattern) const {
@@ -123,12 +130,41 @@ class ProgramOnScreen {
     WaitFor([&] { return (id = Find(pattern)) != 0 && id != other && Mapped(id); });
     return id;
   }
+  // The window the window manager has taken on since the stacking order `before`, once it shows; 0 when none.
+  unsigned long WaitNewWindow(const std::vector<unsigned long>& before) const {
+    unsigned long id = 0;
+    WaitFor([&] {
+      for (unsigned long w : x_.StackingOrder())
+        if (std::find(before.begin(), before.end(), w) == before.end() && Mapped(w)) id = w;
+      return id != 0;
+    });
+    return id;
+  }
   bool Managed(unsigned long w) const {
     const auto stack = x_.StackingOrder();
     return std::find(stack.begin(), stack.end(), w) != stack.end();
   }
   bool Mapped(unsigned long w) const {
     return x_.Command("xwininfo -id " + std::to_string(w)).find("IsViewable") != std::string::npos;
+  }
+  // The window stands straight on the root window, out of any frame.
+  bool OnTheRoot(unsigned long w) const {
+    const std::string tree = x_.Command("xwininfo -tree -id " + std::to_string(w));
+    const size_t at = tree.find("Parent window id:");
+    if (at == std::string::npos) return false;
+    const size_t root = tree.find("(the root window)", at);
+    return root != std::string::npos && root == tree.find('(', at);
+  }
+  // The window that has the focus, as the window manager announces it.
+  unsigned long Active() const {
+    const std::string out = x_.Command("xprop -root _NET_ACTIVE_WINDOW");
+    const size_t at = out.find("# ");
+    return at == std::string::npos ? 0 : std::stoul(out.substr(at + 2), nullptr, 16);
+  }
+  // The window manager keeps it above the windows that do not stay on top.
+  bool Above(unsigned long w) const {
+    return x_.Command("xprop -id " + std::to_string(w) + " _NET_WM_STATE").find("_NET_WM_STATE_ABOVE") !=
+           std::string::npos;
   }
   bool Minimised(unsigned long w) const {
     return x_.Command("xprop -id " + std::to_string(w) + " _NET_WM_STATE").find("_NET_WM_STATE_HIDDEN") !=
@@ -144,30 +180,42 @@ class ProgramOnScreen {
 
   // The frame's minimise button, clicked: openbox's default theme puts it third from the right of the
   // title bar, the buttons 16 px apart and the close button's centre 11 px inside the frame's right edge.
+  // A click that comes while a pop-up menu of the program still holds the pointer goes to the menu: it is
+  // made again until the window has gone from the screen.
   void MinimiseByFrame(unsigned long w) const {
-    const zvtest::XWindowGeometry client = x_.Geometry(w);
-    const std::vector<int> frame = x_.FrameExtents(w);  // left, right, top, bottom
-    if (!client.valid || frame.size() != 4) return;
-    x_.ClickOnScreen(client.x + client.width + frame[1] - 11 - 2 * 16, client.y - frame[2] / 2);
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts && Mapped(w); ++attempt) {
+      const zvtest::XWindowGeometry client = x_.Geometry(w);
+      const std::vector<int> frame = x_.FrameExtents(w);  // left, right, top, bottom
+      if (!client.valid || frame.size() != 4) return;
+      x_.ClickOnScreen(client.x + client.width + frame[1] - 11 - 2 * 16, client.y - frame[2] / 2);
+      if (WaitFor([&] { return !Mapped(w); }, kStartBoundMs / kAttempts)) return;
+    }
   }
 
   // Keys to a window, focused first.
   void Key(unsigned long w, const std::string& keys) const {
     x_.Command("xdotool windowactivate --sync " + std::to_string(w));
     x_.TypeKeys(keys);
-    usleep(300000);
+  }
+  // Keys that close the window (a box answered, a form closed): done once the window manager has let it
+  // go, and so has given the focus to another window.
+  void KeyClosing(unsigned long w, const std::string& keys) const {
+    Key(w, keys);
+    EXPECT_TRUE(WaitFor([&] { return !Managed(w); })) << x_.Title(w) << " did not close";
   }
   // An item of a window's menu bar: Alt, then the keys that open its menu (the arrows along the bar and
   // Down), then, once the menu shows, the keys that reach the item and choose it. Keys that come before
   // the toolkit has taken the window as active go elsewhere or nowhere: they are sent again until the
   // menu shows.
   bool ChooseFromMenu(unsigned long w, const std::string& menuKeys, const std::string& itemKeys) const {
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    constexpr int kAttempts = 4;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
       if (!MenuShown(x_)) {
         Key(w, "alt");
         x_.TypeKeys(menuKeys);
       }
-      if (WaitFor([&] { return MenuShown(x_); }, 8000)) {
+      if (WaitFor([&] { return MenuShown(x_); }, kStartBoundMs / kAttempts)) {
         x_.TypeKeys(itemKeys);
         return true;
       }
@@ -181,7 +229,6 @@ class ProgramOnScreen {
   void Click(unsigned long w, int x, int y, int button = 1) const {
     x_.Command("xdotool windowactivate --sync " + std::to_string(w));
     x_.ClickAt(w, x, y, button);
-    usleep(300000);
   }
   // Types a path into an open file dialog and confirms it. The dialog's completer lists folders while it
   // reads them: a Return that meets its list takes the entry it offers (the file's folder, which the
@@ -191,10 +238,11 @@ class ProgramOnScreen {
     const unsigned long dialog = WaitWindow("^" + dialogTitle + "$");
     ASSERT_NE(dialog, 0u) << dialogTitle;
     std::string typed = path;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
       Type(dialog, typed);
       Key(dialog, "Return");
-      if (WaitFor([&] { return !Mapped(dialog); }, 5000) || !Mapped(dialog)) return;
+      if (WaitFor([&] { return !Mapped(dialog); }, kStartBoundMs / kAttempts) || !Mapped(dialog)) return;
       Key(dialog, "ctrl+a");
       typed = std::filesystem::path(path).filename().string();
     }
@@ -289,11 +337,11 @@ class TrayHost {
 };
 
 // Folders with a configuration that loads a vector map and names a kernel file that is not there, and
-// "Hide when minimized" on.
+// "Hide when minimized" on unless asked otherwise.
 struct Fixtures {
   UserDirs dirs;
   std::filesystem::path files = dirs.root / "files";
-  Fixtures() {
+  explicit Fixtures(bool hideWhenMinimised = true) {
     std::filesystem::create_directories(files);
     std::filesystem::create_directories(dirs.Home());
     std::string cvm = zvtest::GoodCvm();
@@ -303,6 +351,9 @@ struct Fixtures {
     zvtest::WriteFileBytes(files / "wrong.bmp", zvtest::EncodeBmp(QImage(691, 691, QImage::Format_RGB32)));
     zvtest::WriteFileBytes(files / "bad.zrv", std::string(3000, 'q'));
     zvtest::WriteFileBytes(files / "empty.zrv", zvtest::ArchiveBytes({}));
+    std::vector<StrikeRecord> day;
+    for (uint32_t t = 36000; t < 36600; t += 5) day.push_back(zvtest::ArchiveRecord(t, 40, 200.0));
+    zvtest::WriteFileBytes(files / "day.zrv", zvtest::ArchiveBytes(day));
     zvtest::WriteFileBytes(files / "bad.krn", std::string(sizeof(RangingKernelFile), '\0'));
     ConfigRecord cfg{};
     SetConfigDefaults(cfg, dirs.Home().string());
@@ -310,9 +361,114 @@ struct Fixtures {
     SetFieldText(cfg.KernelFileName, (files / "gone.krn").string());
     EXPECT_TRUE(SaveConfigFile(cfg, dirs.Home() / kConfigFileName));
     RegistryStore reg(dirs.config / "Mirevant" / "ZarvaneVesk.reg");
-    EXPECT_TRUE(reg.WriteDword(RegistryStore::kMachine, ConfigKey::kKeyPath, "MinSysTray", 1));
+    EXPECT_TRUE(reg.WriteDword(RegistryStore::kMachine, ConfigKey::kKeyPath, "MinSysTray", hideWhenMinimised ? 1 : 0));
   }
 };
+
+// The program started in such folders on a screen with a window manager and a tray host.
+struct ScreenWithTray {
+  XSession x{1280, 1024, true};
+  std::unique_ptr<TrayHost> tray = std::make_unique<TrayHost>(x);
+  Fixtures f;
+  ProgramOnScreen program{x, f.dirs};
+
+  explicit ScreenWithTray(bool hideWhenMinimised = true) : f(hideWhenMinimised) {}
+  bool Start() { return x.Ok() && tray->Ok() && program.Start(1); }
+};
+
+// Windows of the program by the names the tests give them.
+using NamedWindows = std::vector<std::pair<std::string, unsigned long>>;
+
+// The main window and each form as the screen shows them. In the tray the main window is no managed
+// window at all, once the window manager has given it back to the root window (a restore that came
+// sooner would be placed by the frame the window manager takes away); a form closed is none either.
+std::string States(const ProgramOnScreen& program, unsigned long main, const NamedWindows& forms) {
+  auto state = [&](unsigned long w) {
+    return program.Mapped(w) ? " shown" : program.Minimised(w) ? " minimised" : program.Managed(w) ? " hidden" : " gone";
+  };
+  std::string s = program.Managed(main) ? std::string("window") + state(main)
+                  : program.OnTheRoot(main) ? "window in the tray"
+                                            : "window leaving its frame";
+  for (const auto& [name, w] : forms) s += ", " + name + state(w);
+  return s;
+}
+// The states with the main window as given and every form in the same state, except those named apart.
+std::string Expected(const std::string& window, const NamedWindows& forms, const std::string& each,
+                     const std::map<std::string, std::string>& apart = {}) {
+  std::string s = window;
+  for (const auto& form : forms) s += ", " + form.first + " " + (apart.count(form.first) ? apart.at(form.first) : each);
+  return s;
+}
+
+// The forms a user keeps open beside the main window, each opened by its key or menu item: the stay-on-top
+// forms and one without a parent, the kernel editor, whose kernel file is not there.
+NamedWindows OpenForms(const ProgramOnScreen& program) {
+  const unsigned long main = program.Main();
+  NamedWindows forms;
+  auto opened = [&](const char* name, unsigned long w) {
+    EXPECT_NE(w, 0u) << name;
+    forms.emplace_back(name, w);
+  };
+  opened("report", program.OpenReport());
+  program.Key(main, "ctrl+m");
+  opened("Map setup", program.WaitWindow("^Map assignments"));
+  program.Key(main, "ctrl+e");
+  opened("vector map configuration", program.WaitWindow("^Vector map configuration$"));
+  program.Key(main, "ctrl+c");
+  opened("configuration", program.WaitWindow("^Zarvane configuration options$"));
+  EXPECT_TRUE(program.ChooseFromMenu(main, "Left Down", "Down Down Down Down Return"));  // Help, About
+  opened("about box", program.WaitWindow("^Mirevant "));
+  EXPECT_TRUE(program.ChooseFromMenu(main, "Right Down", "Down Down Return"));  // Options, Segmented ranging
+  const unsigned long missing = program.WaitWindow("^Error$");
+  EXPECT_NE(missing, 0u);
+  if (missing != 0) program.KeyClosing(missing, "Return");
+  opened("kernel editor", program.WaitWindow("^Segmented ranging correction kernel$"));
+  return forms;
+}
+
+// The replay window with a day of strikes loaded, and its activity graph, added to the forms.
+void OpenReplayWithItsGraph(const ProgramOnScreen& program, const Fixtures& f, NamedWindows& forms) {
+  program.Key(program.Main(), "ctrl+r");
+  const unsigned long rpl = program.WaitWindow("^Archive replay$");
+  ASSERT_NE(rpl, 0u) << "replay window";
+  forms.emplace_back("replay window", rpl);
+  // Its open button: the activity graph shows while the file dialog is open, and closes once the day is
+  // loaded. Then the graph's button, beside the file's name, shows it again.
+  auto sorted = [&] {
+    std::vector<unsigned long> stack = program.x().StackingOrder();
+    std::sort(stack.begin(), stack.end());
+    return stack;
+  };
+  const std::vector<unsigned long> before = sorted();
+  program.Click(rpl, 9, 24);
+  program.Choose("Load Zarvane archive", (f.files / "day.zrv").string());
+  ASSERT_TRUE(WaitFor([&] { return sorted() == before; }));
+  program.Click(rpl, 186, 24);
+  const unsigned long graph = program.WaitNewWindow(before);
+  ASSERT_NE(graph, 0u) << "activity graph";
+  forms.emplace_back("activity graph", graph);
+}
+
+// A minimise and the restore after it, with the main window's state between.
+struct MinimiseAndRestore {
+  const char* name;
+  std::function<void()> minimise, restore;
+  const char* away;  // the main window minimised, or in the tray
+};
+
+// Every form open goes with the main window at the minimise and comes back with it at the restore.
+void ExpectTheFormsGoAndComeBack(const ProgramOnScreen& program, const NamedWindows& forms,
+                                 const MinimiseAndRestore& cycle) {
+  auto states = [&] { return States(program, program.Main(), forms); };
+  cycle.minimise();
+  const std::string away = Expected(cycle.away, forms, "minimised");
+  WaitFor([&] { return states() == away; });
+  EXPECT_EQ(states(), away);
+  cycle.restore();
+  const std::string back = Expected("window shown", forms, "shown");
+  WaitFor([&] { return states() == back; });
+  EXPECT_EQ(states(), back);
+}
 
 TEST(WindowStackingProgram, BoxesOpenedFromDialogsLieAboveEveryWindowOfTheProgram) {
   XSession x(1280, 1024, true);
@@ -331,8 +487,8 @@ TEST(WindowStackingProgram, BoxesOpenedFromDialogsLieAboveEveryWindowOfTheProgra
     const unsigned long box = program.WaitWindow("^Error$");
     ASSERT_NE(box, 0u);
     EXPECT_TRUE(program.OnTop(box));
-    program.Key(box, "Return");
-    program.Key(maps, "Escape");
+    program.KeyClosing(box, "Return");
+    program.KeyClosing(maps, "Escape");
   }
   {
     SCOPED_TRACE("Vector map configuration: a colour changed, Close, Yes");
@@ -340,12 +496,12 @@ TEST(WindowStackingProgram, BoxesOpenedFromDialogsLieAboveEveryWindowOfTheProgra
     const unsigned long vconfig = program.WaitWindow("^Vector map configuration$");
     ASSERT_NE(vconfig, 0u);
     int bx = 0, by = 0;
-    ASSERT_TRUE(WaitFor([&] { return program.FindColour(vconfig, kBackground, bx, by); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return program.FindColour(vconfig, kBackground, bx, by); }));
     program.Click(vconfig, bx, by);
     const unsigned long colour = program.WaitWindow("^Select Colou?r$");
     ASSERT_NE(colour, 0u);
     EXPECT_TRUE(program.OnTop(colour));
-    program.Key(colour, "Return");
+    program.KeyClosing(colour, "Return");
     program.Key(vconfig, "alt+c");  // Close
     const unsigned long first = program.WaitWindow("^Confirm$");
     ASSERT_NE(first, 0u);
@@ -354,7 +510,7 @@ TEST(WindowStackingProgram, BoxesOpenedFromDialogsLieAboveEveryWindowOfTheProgra
     const unsigned long second = program.WaitWindow("^Confirm$", first);
     ASSERT_NE(second, 0u) << "the save's question";
     EXPECT_TRUE(program.OnTop(second));
-    program.Key(second, "Escape");  // No: the map file stays as it is
+    program.KeyClosing(second, "Escape");  // No: the map file stays as it is
   }
   {
     SCOPED_TRACE("the storm-cell report open, the map's pop-up menu, Azimuth lines");
@@ -366,7 +522,7 @@ TEST(WindowStackingProgram, BoxesOpenedFromDialogsLieAboveEveryWindowOfTheProgra
     const unsigned long colour = program.WaitWindow("^Select Colou?r$");
     ASSERT_NE(colour, 0u);
     EXPECT_TRUE(program.OnTop(colour));
-    program.Key(colour, "Escape");
+    program.KeyClosing(colour, "Escape");
   }
   {
     SCOPED_TRACE("the replay window's boxes after its open dialog");
@@ -380,8 +536,7 @@ TEST(WindowStackingProgram, BoxesOpenedFromDialogsLieAboveEveryWindowOfTheProgra
       const unsigned long box = program.WaitWindow("^Replay$");
       ASSERT_NE(box, 0u);
       EXPECT_TRUE(program.OnTop(box));
-      program.Key(box, "Return");
-      WaitFor([&] { return !program.Mapped(box); });
+      program.KeyClosing(box, "Return");
     }
   }
   {
@@ -391,7 +546,7 @@ TEST(WindowStackingProgram, BoxesOpenedFromDialogsLieAboveEveryWindowOfTheProgra
     const unsigned long missing = program.WaitWindow("^Error$");
     ASSERT_NE(missing, 0u);
     EXPECT_TRUE(program.OnTop(missing));
-    program.Key(missing, "Return");
+    program.KeyClosing(missing, "Return");
     const unsigned long rcm = program.WaitWindow("^Segmented ranging correction kernel$");
     ASSERT_NE(rcm, 0u);
     ASSERT_TRUE(program.ChooseFromMenu(rcm, "Down", "Return"));  // Operation, Load kernel
@@ -399,41 +554,19 @@ TEST(WindowStackingProgram, BoxesOpenedFromDialogsLieAboveEveryWindowOfTheProgra
     const unsigned long refused = program.WaitWindow("^Error$", missing);
     ASSERT_NE(refused, 0u);
     EXPECT_TRUE(program.OnTop(refused));
-    program.Key(refused, "Return");
+    program.KeyClosing(refused, "Return");
   }
 }
 
 TEST(WindowStackingProgram, EveryMinimiseIntoTheTrayTakesTheOpenFormsAndEveryRestoreBringsThemBack) {
-  XSession x(1280, 1024, true);
-  ASSERT_TRUE(x.Ok());
-  TrayHost tray(x);
-  ASSERT_TRUE(tray.Ok());
-  Fixtures f;  // "Hide when minimized" is on
-  ProgramOnScreen program(x, f.dirs);
-  ASSERT_TRUE(program.Start(1));
+  ScreenWithTray s;  // "Hide when minimized" is on
+  ASSERT_TRUE(s.Start());
+  const XSession& x = s.x;
+  const TrayHost& tray = *s.tray;
+  const ProgramOnScreen& program = s.program;
   const unsigned long main = program.Main();
-  // The stay-on-top forms a user keeps open, each by its key or menu item.
-  std::vector<std::pair<std::string, unsigned long>> forms;
-  auto opened = [&](const char* name, const std::string& title) {
-    const unsigned long w = program.WaitWindow(title);
-    EXPECT_NE(w, 0u) << name;
-    forms.emplace_back(name, w);
-  };
-  program.Key(main, "ctrl+t");
-  opened("report", "^Zarvane TRAC report$");
-  program.Key(main, "ctrl+m");
-  opened("Map setup", "^Map assignments");
-  program.Key(main, "ctrl+e");
-  opened("vector map configuration", "^Vector map configuration$");
-  ASSERT_TRUE(program.ChooseFromMenu(main, "Left Down", "Down Down Down Down Return"));  // Help, About
-  opened("about box", "^Mirevant ");
-  // Options, Segmented ranging: its kernel file is not there.
-  ASSERT_TRUE(program.ChooseFromMenu(main, "Right Down", "Down Down Return"));
-  const unsigned long missing = program.WaitWindow("^Error$");
-  ASSERT_NE(missing, 0u);
-  program.Key(missing, "Return");
-  opened("kernel editor", "^Segmented ranging correction kernel$");
-  ASSERT_EQ(std::count_if(forms.begin(), forms.end(), [](const auto& form) { return form.second != 0; }), 5);
+  const NamedWindows forms = OpenForms(program);
+  ASSERT_EQ(std::count_if(forms.begin(), forms.end(), [](const auto& form) { return form.second != 0; }), 6);
 
   // Where the user puts the window, away from the place the program chose.
   const zvtest::XWindowGeometry chosen = x.Geometry(main);
@@ -444,39 +577,17 @@ TEST(WindowStackingProgram, EveryMinimiseIntoTheTrayTakesTheOpenFormsAndEveryRes
   }));
   const zvtest::XWindowGeometry place = x.Geometry(main);
 
-  // The main window (in the tray it is no managed window at all) and each form as the screen shows them.
-  auto states = [&] {
-    std::string s = !program.Managed(main) ? "window in the tray" : program.Mapped(main) ? "window shown" : "window minimised";
-    for (const auto& [name, w] : forms) s += ", " + name + (program.Mapped(w) ? " shown" : " hidden");
-    return s;
-  };
-  auto all = [&](const char* window, const char* each) {
-    std::string s = window;
-    for (const auto& form : forms) s += ", " + form.first + " " + each;
-    return s;
-  };
   const std::string id = std::to_string(main);
-  struct Cycle {
-    const char* name;
-    std::function<void()> minimise, restore;
-  };
-  const std::vector<Cycle> cycles = {
+  const std::vector<MinimiseAndRestore> cycles = {
       {"the frame's minimise button, a double click on the tray icon", [&] { program.MinimiseByFrame(main); },
-       [&] { tray.DoubleClickIcon(); }},
+       [&] { tray.DoubleClickIcon(); }, "window in the tray"},
       {"xdotool windowminimize, the tray menu's Restore", [&] { x.Command("xdotool windowminimize " + id); },
-       [&] { EXPECT_TRUE(tray.ChooseFromMenu("Down Return")); }},
+       [&] { EXPECT_TRUE(tray.ChooseFromMenu("Down Return")); }, "window in the tray"},
       {"the frame's minimise button, a second start (the routine of the tray's Restore)",
-       [&] { program.MinimiseByFrame(main); }, [&] { EXPECT_EQ(program.StartSecond(), 0); }}};
-  for (const Cycle& cycle : cycles) {
+       [&] { program.MinimiseByFrame(main); }, [&] { EXPECT_EQ(program.StartSecond(), 0); }, "window in the tray"}};
+  for (const MinimiseAndRestore& cycle : cycles) {
     SCOPED_TRACE(cycle.name);
-    cycle.minimise();
-    const std::string inTray = all("window in the tray", "hidden");
-    WaitFor([&] { return states() == inTray; });
-    EXPECT_EQ(states(), inTray);
-    cycle.restore();
-    const std::string back = all("window shown", "shown");
-    WaitFor([&] { return states() == back; });
-    EXPECT_EQ(states(), back);
+    ExpectTheFormsGoAndComeBack(program, forms, cycle);
     WaitFor([&] {
       const zvtest::XWindowGeometry g = x.Geometry(main);
       return g.x == place.x && g.y == place.y;
@@ -486,25 +597,140 @@ TEST(WindowStackingProgram, EveryMinimiseIntoTheTrayTakesTheOpenFormsAndEveryRes
     EXPECT_EQ(restored.y, place.y);
   }
 
+  {
+    SCOPED_TRACE("forms minimised on their own before the window goes into the tray stay minimised");
+    const std::map<std::string, std::string> own = {{"report", "minimised"}, {"about box", "minimised"}};
+    for (const auto& [name, w] : forms)
+      if (own.count(name)) x.Command("xdotool windowminimize --sync " + std::to_string(w));
+    auto states = [&] { return States(program, main, forms); };
+    const std::string alone = Expected("window shown", forms, "shown", own);
+    ASSERT_TRUE(WaitFor([&] { return states() == alone; })) << states();
+    program.MinimiseByFrame(main);
+    const std::string inTray = Expected("window in the tray", forms, "minimised");
+    WaitFor([&] { return states() == inTray; });
+    EXPECT_EQ(states(), inTray);
+    tray.DoubleClickIcon();
+    WaitFor([&] { return states() == alone; });
+    EXPECT_EQ(states(), alone);
+  }
   const unsigned long report = forms.front().second;
-  x.Command("xdotool windowminimize --sync " + std::to_string(report));
-  ASSERT_TRUE(WaitFor([&] { return program.Minimised(report); }));
   program.Key(main, "ctrl+t");
   EXPECT_TRUE(WaitFor([&] { return program.Mapped(report) && !program.Minimised(report); }))
       << "the menu's key shows the minimised report normal";
 }
 
-TEST(WindowStackingProgram, AFormTheUserOpensShowsAboveTheStormCellReport) {
-  XSession x(1280, 1024, true);
-  ASSERT_TRUE(x.Ok());
-  TrayHost tray(x);
-  ASSERT_TRUE(tray.Ok());
-  Fixtures f;
-  ProgramOnScreen program(x, f.dirs);
-  ASSERT_TRUE(program.Start(1));
+TEST(WindowStackingProgram, AModalDialogOpenAtAMinimiseIntoTheTrayComesBackAboveItsFormsByTheTray) {
+  ScreenWithTray s;  // "Hide when minimized" is on
+  ASSERT_TRUE(s.Start());
+  const TrayHost& tray = *s.tray;
+  const ProgramOnScreen& program = s.program;
   const unsigned long main = program.Main();
-  program.Key(main, "ctrl+t");
-  const unsigned long report = program.WaitWindow("^Zarvane TRAC report$");
+  const unsigned long report = program.OpenReport();
+  ASSERT_NE(report, 0u);
+  // The configuration dialog, its Strike symbols page, and the page's Color button, where the page's
+  // layout puts them: the modal colour dialog.
+  program.Key(main, "ctrl+c");
+  const unsigned long config = program.WaitWindow("^Zarvane configuration options$");
+  ASSERT_NE(config, 0u);
+  program.Click(config, 259, 20);
+  program.Click(config, 136, 185);
+  const unsigned long colour = program.WaitWindow("^Select Colou?r$");
+  ASSERT_NE(colour, 0u);
+  // The window manager is done with the new dialog once it has given it the focus.
+  ASSERT_TRUE(WaitFor([&] { return program.Active() == colour; }));
+  const NamedWindows forms = {{"report", report}, {"configuration", config}, {"colour dialog", colour}};
+  const std::vector<MinimiseAndRestore> cycles = {
+      {"a double click on the tray icon", [&] { program.MinimiseByFrame(main); }, [&] { tray.DoubleClickIcon(); },
+       "window in the tray"},
+      {"the tray menu's Restore", [&] { program.MinimiseByFrame(main); },
+       [&] { EXPECT_TRUE(tray.ChooseFromMenu("Down Return")); }, "window in the tray"}};
+  for (const MinimiseAndRestore& cycle : cycles) {
+    SCOPED_TRACE(cycle.name);
+    ExpectTheFormsGoAndComeBack(program, forms, cycle);
+    WaitFor([&] { return program.OnTop(colour, tray.Panel()); });
+    EXPECT_TRUE(program.OnTop(colour, tray.Panel())) << "the modal dialog above the forms it blocks";
+  }
+  // The dialog answered, the configuration dialog takes the keyboard again.
+  program.KeyClosing(colour, "Escape");
+  program.KeyClosing(config, "Escape");
+}
+
+TEST(WindowStackingProgram, EveryMinimiseOutsideTheTrayTakesTheOpenFormsAndTheRestoreBringsThemBack) {
+  ScreenWithTray s(false);  // "Hide when minimized" off
+  ASSERT_TRUE(s.Start());
+  const XSession& x = s.x;
+  const ProgramOnScreen& program = s.program;
+  const unsigned long main = program.Main();
+  NamedWindows forms = OpenForms(program);
+  OpenReplayWithItsGraph(program, s.f, forms);
+  ASSERT_EQ(std::count_if(forms.begin(), forms.end(), [](const auto& form) { return form.second != 0; }), 8);
+  const std::string id = std::to_string(main);
+  const std::vector<MinimiseAndRestore> cycles = {
+      {"xdotool windowminimize, the window activated (as from its task bar entry)",
+       [&] { x.Command("xdotool windowminimize " + id); }, [&] { x.Command("xdotool windowactivate " + id); },
+       "window minimised"},
+      {"the frame's minimise button, a second start", [&] { program.MinimiseByFrame(main); },
+       [&] { EXPECT_EQ(program.StartSecond(), 0); }, "window minimised"}};
+  for (const MinimiseAndRestore& cycle : cycles) {
+    SCOPED_TRACE(cycle.name);
+    ExpectTheFormsGoAndComeBack(program, forms, cycle);
+  }
+}
+
+// "Hide when minimized", the fifth item from the bottom of the first menu: the tray's icon comes or goes.
+void HideWhenMinimized(const ProgramOnScreen& program, const TrayHost& tray, bool on) {
+  EXPECT_TRUE(program.ChooseFromMenu(program.Main(), "Down", "Up Up Up Up Up Return"));
+  EXPECT_TRUE(WaitFor([&] { return (tray.Icon() != 0) == on; }));
+}
+
+// A minimise without the tray after the tray was in use, "Hide when minimized" on at the start. The
+// window manager then has forgotten which forms belong to the main window.
+struct AfterTheTray {
+  const char* name;
+  // What the user does first: a cycle through the tray, the menu item, the tray host closed.
+  std::function<void(const ProgramOnScreen& program, std::unique_ptr<TrayHost>& tray)> before;
+};
+
+void PrintTo(const AfterTheTray& c, std::ostream* out) { *out << c.name; }
+
+class MinimiseWithoutTheTray : public testing::TestWithParam<AfterTheTray> {};
+
+TEST_P(MinimiseWithoutTheTray, TakesTheOpenFormsWithTheWindowAndTheRestoreBringsThemBack) {
+  ScreenWithTray s;
+  ASSERT_TRUE(s.Start());
+  const NamedWindows forms = OpenForms(s.program);
+  ASSERT_EQ(std::count_if(forms.begin(), forms.end(), [](const auto& form) { return form.second != 0; }), 6);
+  GetParam().before(s.program, s.tray);
+  const std::string id = std::to_string(s.program.Main());
+  ExpectTheFormsGoAndComeBack(s.program, forms,
+                              {"xdotool windowminimize, the window activated",
+                               [&] { s.x.Command("xdotool windowminimize " + id); },
+                               [&] { s.x.Command("xdotool windowactivate " + id); }, "window minimised"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowStackingProgram, MinimiseWithoutTheTray,
+    testing::Values(AfterTheTray{"HideWhenMinimizedTurnedOffAfterATrayCycle",
+                                 [](const ProgramOnScreen& program, std::unique_ptr<TrayHost>& tray) {
+                                   const unsigned long main = program.Main();
+                                   ExpectTheFormsGoAndComeBack(
+                                       program, {},
+                                       {"a tray cycle", [&] { program.MinimiseByFrame(main); },
+                                        [&] { tray->DoubleClickIcon(); }, "window in the tray"});
+                                   HideWhenMinimized(program, *tray, false);
+                                 }},
+                    AfterTheTray{"TheTrayHostClosedWhileTheProgramRuns",
+                                 [](const ProgramOnScreen&, std::unique_ptr<TrayHost>& tray) { tray.reset(); }}),
+    [](const testing::TestParamInfo<AfterTheTray>& info) { return std::string(info.param.name); });
+
+TEST(WindowStackingProgram, AFormTheUserOpensShowsAboveTheStormCellReport) {
+  ScreenWithTray s;
+  ASSERT_TRUE(s.Start());
+  const XSession& x = s.x;
+  const TrayHost& tray = *s.tray;
+  const ProgramOnScreen& program = s.program;
+  const unsigned long main = program.Main();
+  const unsigned long report = program.OpenReport();
   ASSERT_NE(report, 0u);
 
   auto key = [&](std::string keys) { return [&program, main, keys] { program.Key(main, keys); }; };
@@ -529,7 +755,7 @@ TEST(WindowStackingProgram, AFormTheUserOpensShowsAboveTheStormCellReport) {
          menu("Right Down", "Down Down Return")();
          const unsigned long missing = program.WaitWindow("^Error$");  // its kernel file is not there
          ASSERT_NE(missing, 0u);
-         program.Key(missing, "Return");
+         program.KeyClosing(missing, "Return");
        },
        "^Segmented ranging correction kernel$"},
       {"Options, Ranging adjustments (Ctrl+Z)", key("ctrl+z"), config},
@@ -544,10 +770,9 @@ TEST(WindowStackingProgram, AFormTheUserOpensShowsAboveTheStormCellReport) {
     ASSERT_NE(form, 0u);
     WaitFor([&] { return program.OnTop(form, tray.Panel()); });
     EXPECT_TRUE(program.OnTop(form, tray.Panel()));
-    program.Key(form, "Escape");
     // Gone from the window manager's list, it has also given the focus to another window: the next key
     // goes to the main window, not to the window the focus falls back to.
-    EXPECT_TRUE(WaitFor([&] { return !program.Managed(form); }));
+    program.KeyClosing(form, "Escape");
   }
   {
     SCOPED_TRACE("the tray menu's TRAC Report, Map setup over the report");
@@ -558,6 +783,25 @@ TEST(WindowStackingProgram, AFormTheUserOpensShowsAboveTheStormCellReport) {
     EXPECT_TRUE(tray.ChooseFromMenu("Down Down Down Down Return"));
     WaitFor([&] { return program.OnTop(report, tray.Panel()); });
     EXPECT_TRUE(program.OnTop(report, tray.Panel()));
+    program.KeyClosing(maps, "Escape");
+  }
+  {
+    SCOPED_TRACE("the report closed, a form opened above it no longer stays on top");
+    program.Key(main, "ctrl+c");
+    const unsigned long form = program.WaitWindow(config);
+    ASSERT_NE(form, 0u);
+    EXPECT_TRUE(WaitFor([&] { return program.Above(form); })) << "above the report";
+    program.KeyClosing(report, "Escape");
+    EXPECT_TRUE(WaitFor([&] { return !program.Above(form); }));
+    // A window of another program that the user raises lies above it.
+    const pid_t other = x.StartOnDisplay({"xmessage", "another program"});
+    const unsigned long otherWindow = program.WaitWindow("^xmessage$");
+    ASSERT_NE(otherWindow, 0u);
+    x.Command("xdotool windowactivate --sync " + std::to_string(otherWindow));
+    WaitFor([&] { return program.OnTop(otherWindow, tray.Panel()); });
+    EXPECT_TRUE(program.OnTop(otherWindow, tray.Panel()));
+    kill(other, SIGTERM);
+    waitpid(other, nullptr, 0);
   }
 }
 
@@ -587,7 +831,7 @@ TEST(WindowStackingProgram, EveryWindowShowsTheProgramsIcon) {
   ASSERT_TRUE(program.ChooseFromMenu(main, "Right Down", "Down Down Return"));
   const unsigned long missing = program.WaitWindow("^Error$");
   ASSERT_NE(missing, 0u);
-  program.Key(missing, "Return");
+  program.KeyClosing(missing, "Return");
   opened("Segmented ranging correction kernel");
   // Help, the fourth menu, its third item: the upgrade information.
   ASSERT_TRUE(program.ChooseFromMenu(main, "Left Down", "Down Down Return"));

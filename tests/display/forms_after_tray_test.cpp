@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -172,6 +173,62 @@ TEST(FormsAfterTheTray, AMinimisedFormShownFromTheMenuComesBackNormal) {
     item->trigger();
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isMinimized());
+  }
+}
+
+TEST(FormsAfterTheTray, AMinimiseOutsideTheTrayTakesEveryOpenFormAndTheWindowsRestoreBringsThemBack) {
+  ProgramWindows p;
+  TForm1& main = *p.form;
+  main.Tray->TrayAvailable = +[] { return false; };
+  // The forms made with the main window as their parent and those made without one.
+  main.TRACReport2Click();
+  main.ShowConfigPage("tsOverlay");
+  main.Replay1Click();
+  main.ShowAboutBox();
+  const std::vector<QWidget*> forms = {p.forms.frmTRACRep, p.forms.frmConfig, p.forms.frmRPL, p.forms.frmAbout};
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    SCOPED_TRACE(cycle);
+    Minimise(&main);
+    QApplication::processEvents();  // the forms go after the window's state change
+    EXPECT_TRUE(main.isVisible()) << "no tray: a minimise, not a hide";
+    for (QWidget* form : forms) EXPECT_TRUE(form->isMinimized()) << form->objectName().toStdString();
+    main.showNormal();  // as the window manager restores the window from its task bar entry
+    QApplication::processEvents();
+    for (QWidget* form : forms)
+      EXPECT_TRUE(form->isVisible() && !form->isMinimized()) << form->objectName().toStdString();
+  }
+}
+
+TEST(FormsAfterTheTray, AFormMinimisedOnItsOwnStaysMinimisedAtTheRestore) {
+  ProgramWindows p;
+  TForm1& main = *p.form;
+  QWidget* report = p.forms.frmTRACRep;
+  QWidget* about = p.forms.frmAbout;
+  main.MinSysTray = false;
+  main.MinSysTray1Click();
+  struct Way {
+    const char* name;
+    bool intoTray;
+    std::function<void()> restore;
+  };
+  const std::vector<Way> ways = {
+      {"into the tray, the tray's Restore", true, [&] { main.findChild<QAction*>("Open1")->trigger(); }},
+      {"without a tray, a second start", false, [&] { EXPECT_TRUE(main.RestoreHook(main.RestoreMessageId)); }},
+      {"without a tray, the window manager's restore", false, [&] { main.showNormal(); }}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    main.Tray->TrayAvailable = way.intoTray ? +[] { return true; } : +[] { return false; };
+    main.TRACReport2Click();
+    main.ShowAboutBox();
+    Minimise(about);
+    Minimise(&main);
+    QApplication::processEvents();
+    ASSERT_EQ(main.isVisible(), !way.intoTray);
+    way.restore();
+    QApplication::processEvents();
+    EXPECT_TRUE(main.isVisible() && !main.isMinimized());
+    EXPECT_TRUE(report->isVisible() && !report->isMinimized()) << "the report went with the window";
+    EXPECT_TRUE(about->isVisible() && about->isMinimized()) << "the about box was minimised before";
   }
 }
 

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QObject>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "display/maps_form.h"
 #include "display/trac_report_form.h"
@@ -70,6 +72,34 @@ TEST(FormsTheUserOpens, TakeStayOnTopOnlyWhileAStayOnTopFormShows) {
 
   // The report closed, they give the flag back when they are opened again.
   EXPECT_EQ(openedAlone(), own);
+}
+
+TEST(FormsTheUserOpens, GiveTheFlagBackOnceNoFormThatStaysOnTopByItselfShows) {
+  ProgramWindows p;
+  // The report and Map setup stay on top by themselves; the configuration and start-delay dialogs, opened
+  // after them, take the flag.
+  p.form->TRACReport2Click();
+  p.form->ShowMapsDialog();
+  p.form->ShowConfigPage("tsOverlay");
+  p.form->ShowStartDelayDialog();
+  QWidget* config = p.forms.frmConfig;
+  QWidget* startDelay = p.forms.frmStartDelay;
+  ASSERT_TRUE(OnTop(config) && OnTop(startDelay));
+  HideCount count;
+  for (QWidget* w : {config, startDelay}) w->installEventFilter(&count);
+  // Each form that stays on top by itself closed in turn; the forms that took the flag keep it while one
+  // of them shows, and give it back where they are, without being hidden, once none does.
+  const std::vector<std::pair<QWidget*, bool>> closings = {{p.forms.frmTRACRep, true}, {p.forms.frmMaps, false}};
+  for (auto [closed, stillOnTop] : closings) {
+    SCOPED_TRACE(closed->objectName().toStdString());
+    closed->close();
+    QApplication::processEvents();
+    EXPECT_EQ(OnTop(config), stillOnTop);
+    EXPECT_EQ(OnTop(startDelay), stillOnTop);
+    EXPECT_TRUE(config->isVisible() && startDelay->isVisible());
+  }
+  EXPECT_EQ(count.hides, 0);
+  for (QWidget* w : {config, startDelay}) w->removeEventFilter(&count);
 }
 
 }  // namespace
