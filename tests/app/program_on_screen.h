@@ -104,9 +104,13 @@ class ProgramOnScreen {
   }
   unsigned long Main() const { return main_; }
   // The storm-cell report, by its key.
+  // Opened once the window manager has given it the focus: a key sent to the main window before then would
+  // go to the report.
   unsigned long OpenReport() const {
     Key(main_, "ctrl+t");
-    return WaitWindow("^Zarvane TRAC report$");
+    const unsigned long report = WaitWindow("^Zarvane TRAC report$");
+    if (report != 0) EXPECT_TRUE(WaitUntil([&] { return Active() == report; }, kStartBoundMs, 50)) << "the report took no focus";
+    return report;
   }
   const XSession& x() const { return x_; }
 

@@ -149,11 +149,15 @@ std::string Expected(const std::string& window, const NamedWindows& forms, const
 NamedWindows OpenForms(const ProgramOnScreen& program) {
   const unsigned long main = program.Main();
   NamedWindows forms;
+  // Each form takes the focus as it opens: keys sent to the main window before the window manager has
+  // given it would go to the form.
   auto opened = [&](const char* name, unsigned long w) {
     EXPECT_NE(w, 0u) << name;
+    if (w != 0) EXPECT_TRUE(WaitFor([&] { return program.Active() == w; })) << name << " took no focus";
     forms.emplace_back(name, w);
   };
-  opened("report", program.OpenReport());
+  forms.emplace_back("report", program.OpenReport());
+  EXPECT_NE(forms.back().second, 0u) << "report";
   program.Key(main, "ctrl+m");
   opened("Map setup", program.WaitWindow("^Map assignments"));
   program.Key(main, "ctrl+e");
@@ -558,10 +562,13 @@ TEST(WindowStackingProgram, EveryWindowShowsTheProgramsIcon) {
   const unsigned long main = program.Main();
   const std::string icon = program.Icon(main);
   ASSERT_FALSE(icon.empty()) << "the main window's icon";
-  // The window of the title, once opened, gives the window manager the main window's icon.
-  auto opened = [&](const std::string& title) {
+  // The window of the title, once opened, gives the window manager the main window's icon. A form that
+  // takes the focus has opened once the window manager has given it: keys sent to another window before
+  // then would go to the form.
+  auto opened = [&](const std::string& title, bool takesFocus = true) {
     const unsigned long w = program.WaitWindow("^" + title + "$");
     EXPECT_NE(w, 0u) << title << " did not open";
+    if (takesFocus && w != 0) EXPECT_TRUE(WaitFor([&] { return program.Active() == w; })) << title << " took no focus";
     const std::string own = w != 0 ? program.Icon(w) : icon;
     EXPECT_TRUE(own == icon) << title << (own.empty() ? " shows no icon" : " shows another icon");
     return w;
@@ -570,7 +577,7 @@ TEST(WindowStackingProgram, EveryWindowShowsTheProgramsIcon) {
   const unsigned long rpl = opened("Archive replay");
   ASSERT_NE(rpl, 0u);
   program.Click(rpl, 186, 9);  // the set-up button, at the window's right
-  opened("Replay setup");
+  opened("Replay setup", false);  // shown beside the replay window, which keeps the focus
   // Options, its third item: "Segmented ranging". The named kernel file is not there.
   ASSERT_TRUE(program.ChooseFromMenu(main, "Right Down", "Down Down Return"));
   const unsigned long missing = program.WaitWindow("^Error$");
