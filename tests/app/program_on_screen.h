@@ -109,7 +109,9 @@ class ProgramOnScreen {
   unsigned long OpenReport() const {
     Key(main_, "ctrl+t");
     const unsigned long report = WaitWindow("^Zarvane TRAC report$");
-    if (report != 0) EXPECT_TRUE(WaitUntil([&] { return Active() == report; }, kStartBoundMs, 50)) << "the report took no focus";
+    if (report != 0) {
+      EXPECT_TRUE(WaitFor([&] { return Active() == report; })) << "the report took no focus";
+    }
     return report;
   }
   const XSession& x() const { return x_; }
@@ -191,9 +193,24 @@ class ProgramOnScreen {
     }
   }
 
+  // The window given the focus, as a user's click on it gives it. A form the program has just shown asks
+  // for the focus once the program has seen it mapped, which on a loaded machine can come after this
+  // request and take the focus back. So the request is made again once the program has nothing left to
+  // do: the window manager then meets it after any such ask. False when the window does not keep it.
+  bool Activate(unsigned long w) const {
+    const std::string activate = "xdotool windowactivate --sync " + std::to_string(w);
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      x_.Command(activate);
+      if (pid_ > 0) WaitUntilItWaitsForEvents(pid_);
+      x_.Command(activate);
+      if (Active() == w) return true;
+    }
+    return false;
+  }
   // Keys to a window, focused first.
   void Key(unsigned long w, const std::string& keys) const {
-    x_.Command("xdotool windowactivate --sync " + std::to_string(w));
+    EXPECT_TRUE(Activate(w)) << x_.Title(w) << " did not keep the focus";
     x_.TypeKeys(keys);
   }
   // Keys that close the window (a box answered, a form closed): done once the window manager has let it
@@ -221,11 +238,11 @@ class ProgramOnScreen {
     return false;
   }
   void Type(unsigned long w, const std::string& text) const {
-    x_.Command("xdotool windowactivate --sync " + std::to_string(w));
+    EXPECT_TRUE(Activate(w)) << x_.Title(w) << " did not keep the focus";
     x_.TypeText(text);
   }
   void Click(unsigned long w, int x, int y, int button = 1) const {
-    x_.Command("xdotool windowactivate --sync " + std::to_string(w));
+    EXPECT_TRUE(Activate(w)) << x_.Title(w) << " did not keep the focus";
     x_.ClickAt(w, x, y, button);
   }
   // Types a path into an open file dialog and confirms it. The dialog's completer lists folders while it

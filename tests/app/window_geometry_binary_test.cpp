@@ -91,6 +91,9 @@ class ProgramOnScreen {
     if (!client.valid) return {"no geometry of the window"};
     // The window with its frame inside the work area.
     const std::vector<int> frame = x_.FrameExtents(window);  // left, right, top, bottom
+    // A window manager that runs frames the window; between its frames (a reconfiguration builds them
+    // again) the window's place says nothing yet.
+    if (frame.size() != 4 && x_.WindowManagerAnnounced()) return {"no frame announced by the running window manager"};
     const int l = frame.size() == 4 ? frame[0] : 0, r = frame.size() == 4 ? frame[1] : 0;
     const int t = frame.size() == 4 ? frame[2] : 0, b = frame.size() == 4 ? frame[3] : 0;
     std::vector<int> work = x_.WorkArea();
@@ -281,7 +284,10 @@ TEST(WindowOnTheDesktop, FixedWindowIsCentredAgainOnAWorkAreaThatChanges) {
   ASSERT_TRUE(x.ChangeMargins(panel));
   faults = program.SettledFaults();
   EXPECT_TRUE(faults.empty()) << "after the panel came:" << Listed(faults);
-  EXPECT_EQ(x.FrameExtents(program.MainWindow()), frame);
+  // The window manager's reconfiguration builds the frame again: the same frame, once it is announced.
+  std::vector<int> now;
+  EXPECT_TRUE(WaitUntil([&] { return (now = x.FrameExtents(program.MainWindow())) == frame; }, kSettleMs, 100))
+      << "a frame of " << now.size() << " extents after the change";
 }
 
 }  // namespace

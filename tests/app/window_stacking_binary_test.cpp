@@ -153,7 +153,9 @@ NamedWindows OpenForms(const ProgramOnScreen& program) {
   // given it would go to the form.
   auto opened = [&](const char* name, unsigned long w) {
     EXPECT_NE(w, 0u) << name;
-    if (w != 0) EXPECT_TRUE(WaitFor([&] { return program.Active() == w; })) << name << " took no focus";
+    if (w != 0) {
+      EXPECT_TRUE(WaitFor([&] { return program.Active() == w; })) << name << " took no focus";
+    }
     forms.emplace_back(name, w);
   };
   forms.emplace_back("report", program.OpenReport());
@@ -568,7 +570,9 @@ TEST(WindowStackingProgram, EveryWindowShowsTheProgramsIcon) {
   auto opened = [&](const std::string& title, bool takesFocus = true) {
     const unsigned long w = program.WaitWindow("^" + title + "$");
     EXPECT_NE(w, 0u) << title << " did not open";
-    if (takesFocus && w != 0) EXPECT_TRUE(WaitFor([&] { return program.Active() == w; })) << title << " took no focus";
+    if (takesFocus && w != 0) {
+      EXPECT_TRUE(WaitFor([&] { return program.Active() == w; })) << title << " took no focus";
+    }
     const std::string own = w != 0 ? program.Icon(w) : icon;
     EXPECT_TRUE(own == icon) << title << (own.empty() ? " shows no icon" : " shows another icon");
     return w;

@@ -66,12 +66,13 @@ class XSession {
     const pid_t pid = StartOnDisplay({"openbox", "--config-file", rc.string()});
     // The work area comes last of what the window manager announces at its start.
     if (pid > 0) {
-      WaitUntil([&] {
-        return Command("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos &&
-               WorkArea().size() == 4;
-      }, kStartBoundMs, 50);
+      WaitUntil([&] { return WindowManagerAnnounced() && WorkArea().size() == 4; }, kStartBoundMs, 50);
     }
     return pid;
+  }
+  // A window manager has announced itself on the root window.
+  bool WindowManagerAnnounced() const {
+    return Command("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
   }
 
   // The running window manager takes new margins (a panel that came or went): the work area changes and
