@@ -19,12 +19,14 @@ constexpr char kFrameExtents[] = "_NET_FRAME_EXTENTS";
 template <class Reply>
 using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
 
-xcb_atom_t ExistingAtom(xcb_connection_t* c, const char* name) {
+// The atom of the name; with `onlyIfExists`, none while no client has made it.
+xcb_atom_t Atom(xcb_connection_t* c, const char* name, bool onlyIfExists) {
   Owned<xcb_intern_atom_reply_t> r(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, onlyIfExists, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
       &std::free);
   return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
+xcb_atom_t ExistingAtom(xcb_connection_t* c, const char* name) { return Atom(c, name, true); }
 
 // The 32-bit items of a window's property, empty when it has none of that type.
 std::vector<uint32_t> Items(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
@@ -66,12 +68,8 @@ FrameExtentsNotice::FrameExtentsNotice(std::function<void(const QWindow&)> chang
   const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
   if (connection == nullptr) return;
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(kFrameExtents)), kFrameExtents);
-  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(connection, cookie, nullptr),
-                                                                       &std::free);
-  if (reply == nullptr) return;
-  atom_ = reply->atom;
+  atom_ = Atom(connection, kFrameExtents, false);
+  if (atom_ == XCB_ATOM_NONE) return;
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
