@@ -307,13 +307,10 @@ TEST(DataSafety, NoInstanceLockIsAnErrorWithABoxAndANonZeroExit) {
   zvtest::WriteFileBytes(dirs.root / "notafolder", "x");
   const std::string err = (dirs.root / "stderr.txt").string();
   // No runtime folder and a cache folder that cannot exist.
-  pid_t pid = Spawn({{"QT_QPA_PLATFORM", "offscreen"},
-                     {"XDG_CONFIG_HOME", dirs.config.string()},
-                     {"XDG_DATA_HOME", dirs.data.string()},
-                     {"XDG_RUNTIME_DIR", (dirs.root / "missing").string()},
-                     {"XDG_CACHE_HOME", (dirs.root / "notafolder").string()},
-                     {"HOME", dirs.root.string()}},
-                    {"-debug"}, err);
+  std::map<std::string, std::string> env = OffscreenEnvironment(dirs);
+  env["XDG_RUNTIME_DIR"] = (dirs.root / "missing").string();
+  env["XDG_CACHE_HOME"] = (dirs.root / "notafolder").string();
+  pid_t pid = Spawn(env, {"-debug"}, err);
   ASSERT_TRUE(WaitForCount([&] { return zvtest::ReadFileBytes(err); }, "single-instance lock cannot be taken", 1,
                            kStartBoundMs));
   ASSERT_TRUE(WaitUntilItWaitsForEvents(pid));  // the box is up

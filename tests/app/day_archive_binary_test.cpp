@@ -133,13 +133,9 @@ class DayArchiveProgram : public ::testing::Test {
   // Starts the program in the zone and waits until its main timer runs.
   void RunIn(const Zone& zone) {
     const size_t runsBefore = Occurrences(dirs_.Log(), "Main LOP timer set");
-    pid_ = Spawn({{"QT_QPA_PLATFORM", "offscreen"},
-                  {"XDG_CONFIG_HOME", dirs_.config.string()},
-                  {"XDG_DATA_HOME", dirs_.data.string()},
-                  {"XDG_RUNTIME_DIR", dirs_.runtime.string()},
-                  {"HOME", dirs_.root.string()},
-                  {"TZ", zone.tz}},
-                 {"-debug"});
+    std::map<std::string, std::string> env = OffscreenEnvironment(dirs_);
+    env["TZ"] = zone.tz;
+    pid_ = Spawn(env, {"-debug"});
     ASSERT_GT(pid_, 0);
     WaitUntilItCatchesSignals(pid_);
     // The log goes on from the runs before: this run's line is the next one.

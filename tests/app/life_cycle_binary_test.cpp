@@ -65,13 +65,9 @@ TEST(ProgramLifeCycle, DebugStartLogsTheStartUpAndASignalClosesItCleanly) {
 TEST(ProgramLifeCycle, StartWithoutSplashAndStopLeaveNothingAllocated) {
   UserDirs dirs;
   const std::string err = (dirs.root / "stderr.txt").string();
-  pid_t pid = Spawn({{"QT_QPA_PLATFORM", "offscreen"},
-                     {"XDG_CONFIG_HOME", dirs.config.string()},
-                     {"XDG_DATA_HOME", dirs.data.string()},
-                     {"XDG_RUNTIME_DIR", dirs.runtime.string()},
-                     {"HOME", dirs.root.string()},
-                     {"LSAN_OPTIONS", "suppressions=" ZV_TEST_DATA_DIR "/../support/lsan_system.supp:print_suppressions=0"}},
-                    {"-nosplash"}, err);
+  std::map<std::string, std::string> env = OffscreenEnvironment(dirs);
+  env["LSAN_OPTIONS"] = "suppressions=" ZV_TEST_DATA_DIR "/../support/lsan_system.supp:print_suppressions=0";
+  pid_t pid = Spawn(env, {"-nosplash"}, err);
   auto listening = [&] {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(dirs.runtime, ec))
@@ -134,12 +130,9 @@ TEST(ProgramLifeCycle, SecondStartQuitsWithoutTouchingAnythingWhileTheFirstRuns)
 // The user's folders of dirs, but another runtime folder.
 pid_t StartWithRuntimeFolder(const UserDirs& dirs, const std::filesystem::path& runtime,
                              const std::vector<std::string>& args) {
-  return Spawn({{"QT_QPA_PLATFORM", "offscreen"},
-                {"XDG_CONFIG_HOME", dirs.config.string()},
-                {"XDG_DATA_HOME", dirs.data.string()},
-                {"XDG_RUNTIME_DIR", runtime.string()},
-                {"HOME", dirs.root.string()}},
-               args);
+  std::map<std::string, std::string> env = OffscreenEnvironment(dirs);
+  env["XDG_RUNTIME_DIR"] = runtime.string();
+  return Spawn(env, args);
 }
 
 // A second copy on the same data folder but with its own runtime folder (or one that does not exist)

@@ -3,7 +3,6 @@
 // the linked files and leave the links in place.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 
 #include "core/config_file.h"
@@ -56,10 +55,7 @@ TEST(LinkedSettings, SavesAtExitGoThroughTheLinksAndKeepThem) {
   EXPECT_EQ(back.Squelch, 7u) << "the record was not read through its link";
   EXPECT_EQ(back.reserved176, 1u) << "the record was not saved to the linked file";
   // The saves' temporaries went with their renames.
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(mine)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"zv.bin", "zv.reg"}));
+  EXPECT_EQ(zvtest::NamesIn(mine), (std::vector<std::string>{"zv.bin", "zv.reg"}));
 }
 
 }  // namespace

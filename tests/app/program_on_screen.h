@@ -46,7 +46,7 @@ inline std::vector<unsigned long> ProgramWindowsIn(const XSession& x, unsigned l
 // the window manager frames the others.
 inline bool MenuShown(const XSession& x) {
   for (unsigned long w : ProgramWindowsIn(x, 0))
-    if (x.Command("xwininfo -id " + std::to_string(w)).find("IsViewable") != std::string::npos) return true;
+    if (x.Viewable(w)) return true;
   return false;
 }
 
@@ -65,10 +65,7 @@ class ProgramOnScreen {
 
   std::map<std::string, std::string> Environment() const {
     std::map<std::string, std::string> env = x_.Environment();
-    env["XDG_CONFIG_HOME"] = dirs_.config.string();
-    env["XDG_DATA_HOME"] = dirs_.data.string();
-    env["XDG_RUNTIME_DIR"] = dirs_.runtime.string();
-    env["HOME"] = dirs_.root.string();
+    env.merge(FolderEnvironment(dirs_));
     return env;
   }
 
@@ -145,7 +142,7 @@ class ProgramOnScreen {
     return std::find(stack.begin(), stack.end(), w) != stack.end();
   }
   bool Mapped(unsigned long w) const {
-    return x_.Command("xwininfo -id " + std::to_string(w)).find("IsViewable") != std::string::npos;
+    return x_.Viewable(w);
   }
   // The window stands straight on the root window, out of any frame.
   bool OnTheRoot(unsigned long w) const {
@@ -156,11 +153,7 @@ class ProgramOnScreen {
     return root != std::string::npos && root == tree.find('(', at);
   }
   // The window that has the focus, as the window manager announces it.
-  unsigned long Active() const {
-    const std::string out = x_.Command("xprop -root _NET_ACTIVE_WINDOW");
-    const size_t at = out.find("# ");
-    return at == std::string::npos ? 0 : std::stoul(out.substr(at + 2), nullptr, 16);
-  }
+  unsigned long Active() const { return x_.ActiveWindow(); }
   // The window manager keeps it above the windows that do not stay on top.
   bool Above(unsigned long w) const {
     return x_.Command("xprop -id " + std::to_string(w) + " _NET_WM_STATE").find("_NET_WM_STATE_ABOVE") !=

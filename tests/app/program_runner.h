@@ -121,13 +121,23 @@ inline void WaitUntilItCatchesSignals(pid_t pid, bool hangUpIgnored = false) {
   }, kStartBoundMs, 2);
 }
 
+// The folders of dirs as a started program finds them in its environment, its home among them.
+inline std::map<std::string, std::string> FolderEnvironment(const UserDirs& dirs) {
+  return {{"XDG_CONFIG_HOME", dirs.config.string()},
+          {"XDG_DATA_HOME", dirs.data.string()},
+          {"XDG_RUNTIME_DIR", dirs.runtime.string()},
+          {"HOME", dirs.root.string()}};
+}
+
+// The environment of a program that draws off any screen, in the folders of dirs.
+inline std::map<std::string, std::string> OffscreenEnvironment(const UserDirs& dirs) {
+  std::map<std::string, std::string> env = FolderEnvironment(dirs);
+  env["QT_QPA_PLATFORM"] = "offscreen";
+  return env;
+}
+
 inline pid_t Start(const UserDirs& dirs, const std::vector<std::string>& args, const SpawnOptions& options) {
-  pid_t pid = Spawn({{"QT_QPA_PLATFORM", "offscreen"},
-                     {"XDG_CONFIG_HOME", dirs.config.string()},
-                     {"XDG_DATA_HOME", dirs.data.string()},
-                     {"XDG_RUNTIME_DIR", dirs.runtime.string()},
-                     {"HOME", dirs.root.string()}},
-                    args, options);
+  pid_t pid = Spawn(OffscreenEnvironment(dirs), args, options);
   if (pid > 0) WaitUntilItCatchesSignals(pid, options.hangUpIgnored);
   return pid;
 }

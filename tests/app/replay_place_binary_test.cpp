@@ -82,13 +82,6 @@ void Click(const XSession& x, const std::string& title, int cx, int cy) {
   x.ClickAt(ShownWindow(x, title), cx, cy);
 }
 
-// The window the window manager has given the keyboard to.
-unsigned long ActiveWindow(const XSession& x) {
-  const std::string out = x.Command("xprop -root _NET_ACTIVE_WINDOW");
-  const size_t at = out.find('#');
-  return at == std::string::npos ? 0 : std::stoul(out.substr(at + 1), nullptr, 16);
-}
-
 // The program on an X screen, started as a user starts it; Start returns once its splash has gone: the
 // running loop has then run what the start-up left to it. Ended by a signal, as a logout ends it.
 class ProgramOnDesktop {
@@ -106,10 +99,7 @@ class ProgramOnDesktop {
 
   bool Start() {
     std::map<std::string, std::string> env = x.Environment();
-    env.insert({{"XDG_CONFIG_HOME", dirs_.config.string()},
-                {"XDG_DATA_HOME", dirs_.data.string()},
-                {"XDG_RUNTIME_DIR", dirs_.runtime.string()},
-                {"HOME", dirs_.root.string()}});
+    env.merge(FolderEnvironment(dirs_));
     pid_ = Spawn(env, {"-debug"});
     if (pid_ <= 0) return false;
     WaitUntilItCatchesSignals(pid_);
@@ -163,7 +153,7 @@ TEST(ReplayWindowOnADesktop, FirstAndLaterShowsPutTheWindowAndItsSetupDialogAtTh
     Keys(x, "Archive replay", "Escape");
     ASSERT_TRUE(WaitHidden(x, "Archive replay"));
     ASSERT_TRUE(WaitHidden(x, "Replay setup$"));
-    EXPECT_TRUE(WaitUntil([&] { return ActiveWindow(x) == ShownWindow(x, "Zarvane Vesk$"); }, kStartBoundMs, 50))
+    EXPECT_TRUE(WaitUntil([&] { return x.ActiveWindow() == ShownWindow(x, "Zarvane Vesk$"); }, kStartBoundMs, 50))
         << "the keyboard is not the main window's";
     for (Frame* f : {&replay[show], &setup[show]}) {
       f->x -= main.x;

@@ -37,10 +37,7 @@ class ProgramOnScreen {
     std::filesystem::create_directories(dirs_.Home());
     ok_ = SaveConfigFile(cfg, dirs_.Home() / kConfigFileName);
     std::map<std::string, std::string> env = x.Environment();
-    env["XDG_CONFIG_HOME"] = dirs_.config.string();
-    env["XDG_DATA_HOME"] = dirs_.data.string();
-    env["XDG_RUNTIME_DIR"] = dirs_.runtime.string();
-    env["HOME"] = dirs_.root.string();
+    env.merge(FolderEnvironment(dirs_));
     env["LSAN_OPTIONS"] = "suppressions=" ZV_TEST_DATA_DIR "/../support/lsan_system.supp:print_suppressions=0";
     pid_ = Spawn(env, {"-debug"});
     if (pid_ > 0) WaitUntilItCatchesSignals(pid_);

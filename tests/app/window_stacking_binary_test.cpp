@@ -144,6 +144,11 @@ std::string Expected(const std::string& window, const NamedWindows& forms, const
   return s;
 }
 
+// How many of the forms opened.
+long Opened(const NamedWindows& forms) {
+  return std::count_if(forms.begin(), forms.end(), [](const auto& form) { return form.second != 0; });
+}
+
 // The forms a user keeps open beside the main window, each opened by its key or menu item: the stay-on-top
 // forms and one without a parent, the kernel editor, whose kernel file is not there.
 NamedWindows OpenForms(const ProgramOnScreen& program) {
@@ -205,6 +210,14 @@ struct MinimiseAndRestore {
   std::function<void()> minimise, restore;
   const char* away;  // the main window minimised, or in the tray
 };
+
+// A minimise outside the tray and the restore of a task bar: the window manager minimises the window,
+// and activates it again as from the window's entry.
+MinimiseAndRestore ByTheWindowManager(const XSession& x, unsigned long main, const char* name) {
+  const std::string id = std::to_string(main);
+  return {name, [&x, id] { x.Command("xdotool windowminimize " + id); },
+          [&x, id] { x.Command("xdotool windowactivate " + id); }, "window minimised"};
+}
 
 // Every form open goes with the main window at the minimise and comes back with it at the restore.
 void ExpectTheFormsGoAndComeBack(const ProgramOnScreen& program, const NamedWindows& forms,
@@ -316,7 +329,7 @@ TEST(WindowStackingProgram, EveryMinimiseIntoTheTrayTakesTheOpenFormsAndEveryRes
   const ProgramOnScreen& program = s.program;
   const unsigned long main = program.Main();
   const NamedWindows forms = OpenForms(program);
-  ASSERT_EQ(std::count_if(forms.begin(), forms.end(), [](const auto& form) { return form.second != 0; }), 6);
+  ASSERT_EQ(Opened(forms), 6);
 
   // Where the user puts the window, away from the place the program chose.
   const zvtest::XWindowGeometry chosen = x.Geometry(main);
@@ -413,12 +426,9 @@ TEST(WindowStackingProgram, EveryMinimiseOutsideTheTrayTakesTheOpenFormsAndTheRe
   const unsigned long main = program.Main();
   NamedWindows forms = OpenForms(program);
   OpenReplayWithItsGraph(program, s.f, forms);
-  ASSERT_EQ(std::count_if(forms.begin(), forms.end(), [](const auto& form) { return form.second != 0; }), 8);
-  const std::string id = std::to_string(main);
+  ASSERT_EQ(Opened(forms), 8);
   const std::vector<MinimiseAndRestore> cycles = {
-      {"xdotool windowminimize, the window activated (as from its task bar entry)",
-       [&] { x.Command("xdotool windowminimize " + id); }, [&] { x.Command("xdotool windowactivate " + id); },
-       "window minimised"},
+      ByTheWindowManager(x, main, "xdotool windowminimize, the window activated (as from its task bar entry)"),
       {"the frame's minimise button, a second start", [&] { program.MinimiseByFrame(main); },
        [&] { EXPECT_EQ(program.StartSecond(), 0); }, "window minimised"}};
   for (const MinimiseAndRestore& cycle : cycles) {
@@ -449,13 +459,10 @@ TEST_P(MinimiseWithoutTheTray, TakesTheOpenFormsWithTheWindowAndTheRestoreBrings
   ScreenWithTray s;
   ASSERT_TRUE(s.Start());
   const NamedWindows forms = OpenForms(s.program);
-  ASSERT_EQ(std::count_if(forms.begin(), forms.end(), [](const auto& form) { return form.second != 0; }), 6);
+  ASSERT_EQ(Opened(forms), 6);
   GetParam().before(s.program, s.tray);
-  const std::string id = std::to_string(s.program.Main());
-  ExpectTheFormsGoAndComeBack(s.program, forms,
-                              {"xdotool windowminimize, the window activated",
-                               [&] { s.x.Command("xdotool windowminimize " + id); },
-                               [&] { s.x.Command("xdotool windowactivate " + id); }, "window minimised"});
+  ExpectTheFormsGoAndComeBack(
+      s.program, forms, ByTheWindowManager(s.x, s.program.Main(), "xdotool windowminimize, the window activated"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -464,14 +464,7 @@ TEST(KernelEditor, FileDialogsListKernelFilesOfEitherCaseAndTheOfferedNameWrites
   std::filesystem::create_directories(folder);
   for (const char* name : {"site.krn", "VALLEY.KRN"}) zvtest::WriteFileBytes(folder / name, KernelBytes({}));
   zvtest::WriteFileBytes(folder / "notes.txt", "not a kernel");
-  auto folderNames = [&] {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  };
-  const std::vector<std::string> before = folderNames();
+  const std::vector<std::string> before = zvtest::NamesIn(folder);
   f.editor.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
   f.editor.UpDown(0, 0)->setValue(4);
@@ -487,7 +480,7 @@ TEST(KernelEditor, FileDialogsListKernelFilesOfEitherCaseAndTheOfferedNameWrites
                                     });
     ASSERT_TRUE(seen.opened);
     EXPECT_EQ(seen.listed, kernels);
-    EXPECT_EQ(folderNames(), before);
+    EXPECT_EQ(zvtest::NamesIn(folder), before);
     EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), "");
     EXPECT_TRUE(f.editor.KernelModified);
   }

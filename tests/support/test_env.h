@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zvtest {
 
@@ -16,6 +17,8 @@ std::filesystem::path MakeTempDir(const std::string& stem = "case");
 
 std::string ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+// The names of what a folder holds, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder);
 
 // Makes every write past `bytes` in a file fail with EFBIG for this scope, as a full disk would;
 // works for root too, unlike read-only folders.

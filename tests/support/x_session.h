@@ -173,6 +173,17 @@ class XSession {
     return WindowList(Command("xprop -root _NET_CLIENT_LIST_STACKING"));
   }
 
+  // The window that has the keyboard focus, as the window manager announces it; 0 when none.
+  unsigned long ActiveWindow() const {
+    const std::string out = Command("xprop -root _NET_ACTIVE_WINDOW");
+    const size_t at = out.find("# ");
+    return at == std::string::npos ? 0 : std::stoul(out.substr(at + 2), nullptr, 16);
+  }
+  // The window and every window above it are mapped: it shows on the screen, unless covered.
+  bool Viewable(unsigned long window) const {
+    return Command("xwininfo -id " + std::to_string(window)).find("IsViewable") != std::string::npos;
+  }
+
   // The first top-level window whose title is exactly `title`, 0 when there is none.
   unsigned long FindWindow(const std::string& title) const {
     std::istringstream ids(Command("xdotool search --name '^" + title + "$'"));
