@@ -7,231 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <vector>
 
-#include "core/config_file.h"
-#include "core/config_key.h"
-#include "core/ranging_kernel.h"
-#include "platform/registry_store.h"
-#include "tests/app/program_on_screen.h"
-#include "tests/app/program_runner.h"
-#include "tests/support/archive_bytes.h"
-#include "tests/support/bmp_bytes.h"
-#include "tests/support/vector_map_bytes.h"
-#include "tests/support/x_session.h"
+#include "tests/app/stacking_screen.h"
 
 namespace {
 
 using namespace zvtest::program;
 using zvtest::XSession;
-
-constexpr uint32_t kBackground = 0xFF00FF;  // the vector map's background, shown by its colour box
-
-// A tray host on the screen, for the icon of "Hide when minimized".
-class TrayHost {
- public:
-  explicit TrayHost(const XSession& x) : x_(x) {
-    pid_ = x.StartOnDisplay({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100",
-                             "--heighttype", "pixel", "--height", "24"});
-    ok_ = pid_ > 0 && WaitFor([&] { return x.StackingOrder().size() == 1; });
-    if (ok_) panel_ = x.StackingOrder().front();
-  }
-  ~TrayHost() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  bool Ok() const { return ok_; }
-  unsigned long Panel() const { return panel_; }
-
-  // The program's icon: the window the panel holds under the program's name, 0 until it is there.
-  unsigned long Icon() const {
-    const auto icons = ProgramWindowsIn(x_, panel_);
-    return icons.empty() ? 0 : icons.front();
-  }
-  // A double click on the icon, as a user restores the program.
-  void DoubleClickIcon() const {
-    unsigned long icon = 0;
-    if (WaitFor([&] { return (icon = Icon()) != 0; })) x_.DoubleClickAt(icon, 11, 11);
-  }
-  // The icon's menu by its right button, and the item the arrow keys reach, chosen once the menu shows.
-  // The program's only window straight on the root is a pop-up menu: the window manager frames the others.
-  bool ChooseFromMenu(const std::string& keys) const {
-    unsigned long icon = 0;
-    if (!WaitFor([&] { return (icon = Icon()) != 0; })) return false;
-    x_.ClickAt(icon, 11, 11, 3);
-    const bool shown = WaitFor([&] { return MenuShown(x_); });
-    if (shown) x_.TypeKeys(keys);
-    return shown;
-  }
-
- private:
-  const XSession& x_;
-  pid_t pid_ = -1;
-  bool ok_ = false;
-  unsigned long panel_ = 0;
-};
-
-// Folders with a configuration that loads a vector map and names a kernel file that is not there, and
-// "Hide when minimized" on unless asked otherwise.
-struct Fixtures {
-  UserDirs dirs;
-  std::filesystem::path files = dirs.root / "files";
-  explicit Fixtures(bool hideWhenMinimised = true) {
-    std::filesystem::create_directories(files);
-    std::filesystem::create_directories(dirs.Home());
-    std::string cvm = zvtest::GoodCvm();
-    const uint32_t bgr = (kBackground & 0xFF) << 16 | (kBackground & 0xFF00) | kBackground >> 16;
-    std::memcpy(&cvm[80 + 3 * 4], &bgr, 4);  // the background's entry of the colour table
-    zvtest::WriteFileBytes(files / "area.cvm", cvm);
-    zvtest::WriteFileBytes(files / "wrong.bmp", zvtest::EncodeBmp(QImage(691, 691, QImage::Format_RGB32)));
-    zvtest::WriteFileBytes(files / "bad.zrv", std::string(3000, 'q'));
-    zvtest::WriteFileBytes(files / "empty.zrv", zvtest::ArchiveBytes({}));
-    std::vector<StrikeRecord> day;
-    for (uint32_t t = 36000; t < 36600; t += 5) day.push_back(zvtest::ArchiveRecord(t, 40, 200.0));
-    zvtest::WriteFileBytes(files / "day.zrv", zvtest::ArchiveBytes(day));
-    zvtest::WriteFileBytes(files / "bad.krn", std::string(sizeof(RangingKernelFile), '\0'));
-    ConfigRecord cfg{};
-    SetConfigDefaults(cfg, dirs.Home().string());
-    SetFieldText(cfg.VectorMapFile, (files / "area.cvm").string());
-    SetFieldText(cfg.KernelFileName, (files / "gone.krn").string());
-    EXPECT_TRUE(SaveConfigFile(cfg, dirs.Home() / kConfigFileName));
-    RegistryStore reg(dirs.config / "Mirevant" / "ZarvaneVesk.reg");
-    EXPECT_TRUE(reg.WriteDword(RegistryStore::kMachine, ConfigKey::kKeyPath, "MinSysTray", hideWhenMinimised ? 1 : 0));
-  }
-};
-
-// The program started in such folders on a screen with a window manager and a tray host.
-struct ScreenWithTray {
-  XSession x{1280, 1024, true};
-  std::unique_ptr<TrayHost> tray = std::make_unique<TrayHost>(x);
-  Fixtures f;
-  ProgramOnScreen program{x, f.dirs};
-
-  explicit ScreenWithTray(bool hideWhenMinimised = true) : f(hideWhenMinimised) {}
-  bool Start() { return x.Ok() && tray->Ok() && program.Start(1); }
-};
-
-// Windows of the program by the names the tests give them.
-using NamedWindows = std::vector<std::pair<std::string, unsigned long>>;
-
-// The main window and each form as the screen shows them. In the tray the main window is no managed
-// window at all, once the window manager has given it back to the root window (a restore that came
-// sooner would be placed by the frame the window manager takes away); a form closed is none either.
-std::string States(const ProgramOnScreen& program, unsigned long main, const NamedWindows& forms) {
-  auto state = [&](unsigned long w) {
-    return program.Mapped(w) ? " shown" : program.Minimised(w) ? " minimised" : program.Managed(w) ? " hidden" : " gone";
-  };
-  std::string s = program.Managed(main) ? std::string("window") + state(main)
-                  : program.OnTheRoot(main) ? "window in the tray"
-                                            : "window leaving its frame";
-  for (const auto& [name, w] : forms) s += ", " + name + state(w);
-  return s;
-}
-// The states with the main window as given and every form in the same state, except those named apart.
-std::string Expected(const std::string& window, const NamedWindows& forms, const std::string& each,
-                     const std::map<std::string, std::string>& apart = {}) {
-  std::string s = window;
-  for (const auto& form : forms) s += ", " + form.first + " " + (apart.count(form.first) ? apart.at(form.first) : each);
-  return s;
-}
-
-// How many of the forms opened.
-long Opened(const NamedWindows& forms) {
-  return std::count_if(forms.begin(), forms.end(), [](const auto& form) { return form.second != 0; });
-}
-
-// The forms a user keeps open beside the main window, each opened by its key or menu item: the stay-on-top
-// forms and one without a parent, the kernel editor, whose kernel file is not there.
-NamedWindows OpenForms(const ProgramOnScreen& program) {
-  const unsigned long main = program.Main();
-  NamedWindows forms;
-  // Each form takes the focus as it opens: keys sent to the main window before the window manager has
-  // given it would go to the form.
-  auto opened = [&](const char* name, unsigned long w) {
-    EXPECT_NE(w, 0u) << name;
-    if (w != 0) {
-      EXPECT_TRUE(WaitFor([&] { return program.Active() == w; })) << name << " took no focus";
-    }
-    forms.emplace_back(name, w);
-  };
-  forms.emplace_back("report", program.OpenReport());
-  EXPECT_NE(forms.back().second, 0u) << "report";
-  program.Key(main, "ctrl+m");
-  opened("Map setup", program.WaitWindow("^Map assignments"));
-  program.Key(main, "ctrl+e");
-  opened("vector map configuration", program.WaitWindow("^Vector map configuration$"));
-  program.Key(main, "ctrl+c");
-  opened("configuration", program.WaitWindow("^Zarvane configuration options$"));
-  EXPECT_TRUE(program.ChooseFromMenu(main, "Left Down", "Down Down Down Down Return"));  // Help, About
-  opened("about box", program.WaitWindow("^Mirevant "));
-  EXPECT_TRUE(program.ChooseFromMenu(main, "Right Down", "Down Down Return"));  // Options, Segmented ranging
-  const unsigned long missing = program.WaitWindow("^Error$");
-  EXPECT_NE(missing, 0u);
-  if (missing != 0) program.KeyClosing(missing, "Return");
-  opened("kernel editor", program.WaitWindow("^Segmented ranging correction kernel$"));
-  return forms;
-}
-
-// The replay window with a day of strikes loaded, and its activity graph, added to the forms.
-void OpenReplayWithItsGraph(const ProgramOnScreen& program, const Fixtures& f, NamedWindows& forms) {
-  program.Key(program.Main(), "ctrl+r");
-  const unsigned long rpl = program.WaitWindow("^Archive replay$");
-  ASSERT_NE(rpl, 0u) << "replay window";
-  forms.emplace_back("replay window", rpl);
-  // Its open button: the activity graph shows while the file dialog is open, and closes once the day is
-  // loaded. Then the graph's button, beside the file's name, shows it again.
-  auto sorted = [&] {
-    std::vector<unsigned long> stack = program.x().StackingOrder();
-    std::sort(stack.begin(), stack.end());
-    return stack;
-  };
-  const std::vector<unsigned long> before = sorted();
-  program.Click(rpl, 9, 24);
-  program.Choose("Load Zarvane archive", (f.files / "day.zrv").string());
-  ASSERT_TRUE(WaitFor([&] { return sorted() == before; }));
-  program.Click(rpl, 186, 24);
-  const unsigned long graph = program.WaitNewWindow(before);
-  ASSERT_NE(graph, 0u) << "activity graph";
-  forms.emplace_back("activity graph", graph);
-}
-
-// A minimise and the restore after it, with the main window's state between.
-struct MinimiseAndRestore {
-  const char* name;
-  std::function<void()> minimise, restore;
-  const char* away;  // the main window minimised, or in the tray
-};
-
-// A minimise outside the tray and the restore of a task bar: the window manager minimises the window,
-// and activates it again as from the window's entry.
-MinimiseAndRestore ByTheWindowManager(const XSession& x, unsigned long main, const char* name) {
-  const std::string id = std::to_string(main);
-  return {name, [&x, id] { x.Command("xdotool windowminimize " + id); },
-          [&x, id] { x.Command("xdotool windowactivate " + id); }, "window minimised"};
-}
-
-// Every form open goes with the main window at the minimise and comes back with it at the restore.
-void ExpectTheFormsGoAndComeBack(const ProgramOnScreen& program, const NamedWindows& forms,
-                                 const MinimiseAndRestore& cycle) {
-  auto states = [&] { return States(program, program.Main(), forms); };
-  cycle.minimise();
-  const std::string away = Expected(cycle.away, forms, "minimised");
-  WaitFor([&] { return states() == away; });
-  EXPECT_EQ(states(), away);
-  cycle.restore();
-  const std::string back = Expected("window shown", forms, "shown");
-  WaitFor([&] { return states() == back; });
-  EXPECT_EQ(states(), back);
-}
 
 TEST(WindowStackingProgram, BoxesOpenedFromDialogsLieAboveEveryWindowOfTheProgram) {
   XSession x(1280, 1024, true);
@@ -410,8 +197,9 @@ TEST(WindowStackingProgram, AModalDialogOpenAtAMinimiseIntoTheTrayComesBackAbove
   for (const MinimiseAndRestore& cycle : cycles) {
     SCOPED_TRACE(cycle.name);
     ExpectTheFormsGoAndComeBack(program, forms, cycle);
-    WaitFor([&] { return program.OnTop(colour, tray.Panel()); });
+    WaitFor([&] { return program.OnTop(colour, tray.Panel()) && program.Active() == colour; });
     EXPECT_TRUE(program.OnTop(colour, tray.Panel())) << "the modal dialog above the forms it blocks";
+    EXPECT_EQ(program.Active(), colour) << "the keyboard with the modal dialog, not with a window it blocks";
   }
   // The dialog answered, the configuration dialog takes the keyboard again.
   program.KeyClosing(colour, "Escape");
@@ -437,11 +225,6 @@ TEST(WindowStackingProgram, EveryMinimiseOutsideTheTrayTakesTheOpenFormsAndTheRe
   }
 }
 
-// "Hide when minimized", the fifth item from the bottom of the first menu: the tray's icon comes or goes.
-void HideWhenMinimized(const ProgramOnScreen& program, const TrayHost& tray, bool on) {
-  EXPECT_TRUE(program.ChooseFromMenu(program.Main(), "Down", "Up Up Up Up Up Return"));
-  EXPECT_TRUE(WaitFor([&] { return (tray.Icon() != 0) == on; }));
-}
 
 // A minimise without the tray after the tray was in use, "Hide when minimized" on at the start. The
 // window manager then has forgotten which forms belong to the main window.
