@@ -10,9 +10,8 @@
 #include "display/tray_icon.h"
 
 void FormsWithWindow::Take(const QWidget* window) {
-  forms_.clear();
-  for (QWidget* w : ShownWindows(window))
-    if (!w->isMinimized()) forms_.emplace_back(w);
+  const std::vector<QWidget*> shown = ShownWindows(window);
+  forms_.assign(shown.begin(), shown.end());
 }
 
 void FormsWithWindow::Minimise() const {

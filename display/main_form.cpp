@@ -9,6 +9,7 @@
 #include "display/form_canvas.h"
 #include "display/locale_time.h"
 #include "display/map_image.h"
+#include "display/program_windows_watch.h"
 #include "display/tray_icon.h"
 #include "display/trac_report_form.h"
 
@@ -20,6 +21,7 @@ TForm1::TForm1(const Clock& clock, RegistryStore& registry, QWidget* parent)
   CreateMapView();
   CreateMainMenu();
   Tray = new TrayIcon(*this);
+  new ProgramWindowsWatch(*this);
   CreateTrendGraphMenu();
   tmTimer = new QTimer(this);
   tmTimer->setObjectName("tmTimer");

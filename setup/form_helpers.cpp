@@ -54,8 +54,11 @@ class LentOnTopReturn : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Hide && watched != &form_ && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->isWindow() && !queued_) {
+    // Another window hidden or minimised, or the form itself shown again after a minimise.
+    const bool otherHidden = event->type() == QEvent::Hide && watched != &form_;
+    const bool formShown = event->type() == QEvent::Show && watched == &form_;
+    if ((otherHidden || formShown) && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+        !queued_) {
       queued_ = true;
       QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection);
     }
@@ -65,8 +68,9 @@ class LentOnTopReturn : public QObject {
  private:
   void Check() {
     queued_ = false;
-    // A hidden form gets its flag anew when it is next opened.
-    if (!form_.isVisible() || OtherWindowStaysOnTop(&form_, true)) return;
+    // A hidden form gets its flag anew when it is next opened; a minimised one keeps it until it shows
+    // again, so that the forms minimised with it come back in the order they went.
+    if (!form_.isVisible() || form_.isMinimized() || OtherWindowStaysOnTop(&form_, true)) return;
     SetStaysOnTop(&form_, false);
     form_.setProperty(kLentOnTop, false);
     deleteLater();
@@ -96,7 +100,7 @@ std::vector<QWidget*> ShownWindows(const QWidget* except) {
   std::vector<QWidget*> shown;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     const Qt::WindowType type = w->windowType();
-    if (w == except || !w->isVisible() || type == Qt::Popup || type == Qt::ToolTip ||
+    if (w == except || !w->isVisible() || w->isMinimized() || type == Qt::Popup || type == Qt::ToolTip ||
         w->windowFlags().testFlag(Qt::BypassWindowManagerHint))
       continue;
     shown.push_back(w);

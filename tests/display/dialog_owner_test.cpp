@@ -1,5 +1,6 @@
 // Boxes and dialogs open over the form that opens them, and hints follow "Enable hints" on the main
-// window and the dialogs that take its setting.
+// window and the dialogs that take its setting. A modal box or dialog is placed over its owner, and is
+// transient for no one window: the window manager then keeps it above every window of the program it blocks.
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -163,7 +164,7 @@ TEST_F(DialogOwner, EveryBoxAndDialogOpensOverTheFormThatOpensIt) {
     Modal m = ModalOpenedBy([&] { QTest::mouseClick(load, Qt::LeftButton); });
     EXPECT_EQ(m.kind, "QFileDialog");
     EXPECT_EQ(m.parent, &maps);
-    EXPECT_EQ(m.transientParent, maps.windowHandle());
+    EXPECT_EQ(m.transientParent, nullptr);  // transient for the whole program
   }
   // A box from Map setup (a refused reload interval) too.
   maps.edReloadInterval->setText("0");
@@ -191,13 +192,13 @@ TEST_F(DialogOwner, EveryBoxAndDialogOpensOverTheFormThatOpensIt) {
                               [&](QWidget* d) { static_cast<QColorDialog*>(d)->setCurrentColor(chosen); });
   EXPECT_EQ(first.kind, "QColorDialog");
   EXPECT_EQ(first.parent, &vconfig);
-  EXPECT_EQ(first.transientParent, vconfig.windowHandle());
+  EXPECT_EQ(first.transientParent, nullptr);  // transient for the whole program
   vconfig.hide();
   config.ShowPage(TfrmConfig::tsSymbolsPage);
   Activate(&config);
   Modal second = ModalOpenedBy([&] { QTest::mouseClick(config.BitBtn2, Qt::LeftButton); });
   EXPECT_EQ(second.parent, &config);
-  EXPECT_EQ(second.transientParent, config.windowHandle());
+  EXPECT_EQ(second.transientParent, nullptr);  // transient for the whole program
   EXPECT_EQ(second.colour, chosen);
 }
 
@@ -214,7 +215,7 @@ TEST_F(DialogOwner, ABoxOfAFormThatItsOwnActionHasHiddenOpensOverTheFormThatName
   });
   EXPECT_EQ(box.kind, "QMessageBox");
   EXPECT_EQ(box.parent, &vconfig);
-  EXPECT_EQ(box.transientParent, vconfig.windowHandle());
+  EXPECT_EQ(box.transientParent, nullptr);  // transient for the whole program
   vconfig.hide();
   // With no form named before it, the box is the main window's.
   Modal own = ModalOpenedBy([&] {
@@ -224,7 +225,7 @@ TEST_F(DialogOwner, ABoxOfAFormThatItsOwnActionHasHiddenOpensOverTheFormThatName
     form.MessageBoxHook("Start delay could not be saved", "Error", ZarvaneState::kMbOk | ZarvaneState::kMbIconError);
   });
   EXPECT_EQ(own.parent, &form);
-  EXPECT_EQ(own.transientParent, form.windowHandle());
+  EXPECT_EQ(own.transientParent, nullptr);  // transient for the whole program
 }
 
 using zvtest::HintShows;
@@ -331,7 +332,7 @@ TEST(DialogOwnerProgram, EachBoxOfAChainOpensOverTheFormWhoseActionOpensItAndAbo
   TForm1& main = *p.form;
   auto expectOver = [](const Shown& s, QWidget* owner) {
     EXPECT_EQ(s.parent, owner);
-    EXPECT_EQ(s.transientParent, owner->windowHandle());
+    EXPECT_EQ(s.transientParent, nullptr);  // transient for the whole program
     EXPECT_TRUE(s.onTop) << "above the stay-on-top forms";
   };
   {
