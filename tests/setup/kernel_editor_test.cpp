@@ -632,6 +632,32 @@ TEST(KernelEditor, AFileNameWithAWildcardIsRefused) {
   }
 }
 
+// Only the file name may not hold a wildcard: a kernel in a folder whose name holds one loads and saves.
+TEST(KernelEditor, AKernelInAFolderNamedWithAWildcardLoadsAndSaves) {
+  for (const char* name : {"what?", "all*", "*", "a?b*c"}) {
+    SCOPED_TRACE(name);
+    EditorFixture f;
+    const std::filesystem::path folder = f.home / name;
+    std::filesystem::create_directories(folder);
+    RangingKernelFile site{};
+    site.kernel[5][1] = -12;
+    zvtest::WriteFileBytes(folder / "site.krn", KernelBytes(site));
+    f.nextPath = (folder / "site.krn").string();
+    f.editor.Loadkernel1Click();
+    EXPECT_EQ(f.state.CFG.RangingKernel[5][1], -12.0);
+    EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), f.nextPath);
+
+    f.editor.UpDown(1, 5)->setValue(-11);
+    f.nextPath = (folder / "new.krn").string();
+    f.editor.Savekernelas1Click();
+    site.kernel[5][1] = -11;
+    EXPECT_TRUE(zvtest::ReadFileBytes(folder / "new.krn") == KernelBytes(site));
+    EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), f.nextPath);
+    EXPECT_FALSE(f.editor.KernelModified);
+    EXPECT_TRUE(f.state.boxes.empty());
+  }
+}
+
 // A save that fails keeps the kernel file in use, and says where and why it failed.
 TEST(KernelEditor, AFailedSaveKeepsTheKernelFileAndTellsThePathAndTheReason) {
   EditorFixture f;
