@@ -150,7 +150,7 @@ int ExecAboveForms(ZarvaneState& state, QDialog& dialog) {
 
 std::string FileDialogOver(ZarvaneState& state, QWidget* owner, FileDialogKind kind, const std::string& title,
                            const std::string& start, const QString& filter,
-                           const std::function<void(const QString&)>& preview) {
+                           const std::function<void(const QString&)>& preview, const QString& defaultSuffix) {
   QFileDialog dialog(owner, QString::fromStdString(title), QString::fromStdString(start), filter);
   if (kind == FileDialogKind::Save) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -165,6 +165,11 @@ std::string FileDialogOver(ZarvaneState& state, QWidget* owner, FileDialogKind k
     // Only the toolkit's own dialog tells which file is selected while it is open.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, preview);
+  }
+  if (!defaultSuffix.isEmpty()) {
+    dialog.setDefaultSuffix(defaultSuffix);
+    // A native dialog asks about the name as typed, and the toolkit adds the suffix only after it returns.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   }
   if (ExecAboveForms(state, dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().front().toStdString();

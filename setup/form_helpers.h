@@ -74,10 +74,13 @@ int ExecAboveForms(ZarvaneState& state, QDialog& dialog);
 
 enum class FileDialogKind { Open, Save, Folder };
 // A file dialog over owner; the chosen path, empty when cancelled. start is a folder, or a folder and a
-// file name. A preview follows the current file while the dialog is open.
+// file name. A preview follows the current file while the dialog is open. A default suffix is added by the
+// dialog to a file name without an extension, so that its question before replacing a file names the file
+// that is written.
 std::string FileDialogOver(ZarvaneState& state, QWidget* owner, FileDialogKind kind, const std::string& title,
                            const std::string& start, const QString& filter,
-                           const std::function<void(const QString&)>& preview = {});
+                           const std::function<void(const QString&)>& preview = {},
+                           const QString& defaultSuffix = {});
 // A read-only number box with an up-down beside it that shows only its arrows: one box with arrows,
 // whose number only the arrows change. The caller keeps the box's text in step with the up-down.
 inline constexpr int kArrowsWidth = 18;

@@ -34,6 +34,9 @@ QColor FromBgr(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr
 
 // The toolkit's own dialog matches the pattern whatever the case: a kernel named SITE.KRN is listed too.
 const QString kKernelFilter = "Ranging kernel (*.krn)";
+// Added by the save dialog to a file name without an extension; only the file name decides, not the
+// folders above it (~/.local/share).
+const QString kKernelSuffix = "krn";
 
 // A path the file name field can hold: at most 255 bytes, the rest of the field being its NUL.
 constexpr size_t kMaxKernelPath = 255;
@@ -104,7 +107,7 @@ TfrmRCM::TfrmRCM(ZarvaneState& state, QWidget* parent) : QDialog(parent), state_
     return FileDialogOver(state_, this, FileDialogKind::Open, title, start, kKernelFilter);
   };
   saveDialog = [this](const std::string& title, const std::string& start) {
-    return FileDialogOver(state_, this, FileDialogKind::Save, title, start, kKernelFilter);
+    return FileDialogOver(state_, this, FileDialogKind::Save, title, start, kKernelFilter, {}, kKernelSuffix);
   };
 }
 
@@ -115,12 +118,6 @@ std::string TfrmRCM::KernelDialogStart() const {
   if (!state_.HOME_DIR.empty()) folder = EnsureSubFolder(state_.HOME_DIR, "rkernel");
   if (folder.empty()) folder = state_.HOME_DIR;
   return folder.string();
-}
-
-std::string WithKernelSuffix(const std::string& path) {
-  // Only the file name decides: the folders above may have dots of their own (~/.local/share).
-  if (path.empty() || std::filesystem::path(path).filename().string().find('.') != std::string::npos) return path;
-  return path + ".krn";
 }
 
 void TfrmRCM::SetUpDown(int band, int sector, int value) {
@@ -282,7 +279,7 @@ void TfrmRCM::Loadkernel1Click() {
 
 void TfrmRCM::Savekernelas1Click() {
   DialogOwnerScope own(state_, this);
-  const std::string chosen = WithKernelSuffix(saveDialog("Save ranging kernel", KernelDialogStart()));
+  const std::string chosen = saveDialog("Save ranging kernel", KernelDialogStart());
   // Cancelled: nothing is written, least of all over the file the kernel came from.
   if (chosen.empty() || !KernelPathUsable(chosen)) return;
   // The name becomes the kernel file only once the file holds the kernel: naming a file that could not

@@ -13,9 +13,6 @@ class QPlainTextEdit;
 class QSpinBox;
 class ZarvaneState;
 
-// The path with ".krn" added when its file name has no extension.
-std::string WithKernelSuffix(const std::string& path);
-
 // "Segmented ranging correction kernel": edits CFG's kernel cell by cell, loads and saves ".krn" files.
 class TfrmRCM : public QDialog {
   Q_OBJECT
@@ -29,7 +26,9 @@ class TfrmRCM : public QDialog {
   bool KernelEditorOpen = false;
 
   // File dialogs; tests replace them. start is a folder and a file name; they return the chosen path,
-  // or an empty text when cancelled.
+  // or an empty text when cancelled. The save dialog itself adds ".krn" to a file name without an
+  // extension: its question before replacing a file then names the file that is written, and the editor
+  // writes the path as returned.
   std::function<std::string(const std::string& title, const std::string& start)> openDialog;
   std::function<std::string(const std::string& title, const std::string& start)> saveDialog;
 

@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -130,6 +131,36 @@ SeenDialog RunFileDialog(const std::function<void()>& action, size_t listed = 0,
   poll.start();
   action();
   return seen;
+}
+
+// "Save kernel as..." through the real dialog: the name typed into it and Enter. A question before
+// replacing a file is answered as given (its text noted), and a dialog still open after it is closed with
+// Escape. The question, empty when none came.
+std::string SaveAsTyping(TfrmRCM& editor, const std::string& name,
+                         QMessageBox::StandardButton answer = QMessageBox::No) {
+  std::string question;
+  QTimer answering;
+  answering.setInterval(10);
+  QObject::connect(&answering, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    answering.stop();
+    question = box->text().toStdString();
+    QTest::keyClick(box, answer == QMessageBox::Yes ? Qt::Key_Y : Qt::Key_N);
+  });
+  SeenDialog seen = RunFileDialog([&] { ChooseFromMenu(editor, "Save kernel as..."); }, 0, [&](QFileDialog& dialog) {
+    // Only the toolkit's own dialog asks about the suffixed name: a native one would ask about the typed
+    // name (on a desktop that has one; this screen has none).
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromStdString(name));
+    answering.start();
+    QTest::keyClick(edit, Qt::Key_Return);
+    answering.stop();
+  });
+  EXPECT_TRUE(seen.opened);
+  return question;
 }
 
 TEST(KernelEditor, UpDownWritesTheKernelAndMarksItModified) {
@@ -275,16 +306,29 @@ TEST(KernelEditor, CancelledLoadWithoutAKernelFileKeepsTheEdits) {
   EXPECT_TRUE(f.state.boxes.empty());
 }
 
+// The save dialog adds ".krn" to a typed name without an extension; the folders above, with dots of their
+// own, do not count.
 TEST(KernelEditor, SuffixIsDecidedByTheFileNameAlone) {
   EditorFixture f;
-  std::filesystem::path folder = f.home / ".local" / "share" / "rkernel";
-  std::filesystem::create_directories(folder);
-  f.nextPath = (folder / "valley").string();
-  f.editor.Savekernelas1Click();
-  EXPECT_TRUE(std::filesystem::exists(folder / "valley.krn"));
-  EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), (folder / "valley.krn").string());
-  EXPECT_EQ(WithKernelSuffix("/a.b/site.KRN"), "/a.b/site.KRN");
-  EXPECT_EQ(WithKernelSuffix(""), "");
+  f.editor.saveDialog = f.realSaveDialog;
+  const std::filesystem::path home = f.home / ".local" / "share" / "zarvanevesk";
+  f.state.HOME_DIR = home.string();
+  const std::filesystem::path folder = home / "rkernel";
+  f.editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+  struct {
+    const char* typed;
+    const char* written;
+  } cases[] = {{"valley", "valley.krn"}, {"site.KRN", "site.KRN"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    f.editor.UpDown(0, 0)->setValue(f.editor.UpDown(0, 0)->value() + 1);
+    EXPECT_EQ(SaveAsTyping(f.editor, c.typed), "");
+    EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), (folder / c.written).string());
+    EXPECT_FALSE(f.editor.KernelModified);
+  }
+  EXPECT_EQ(zvtest::NamesIn(folder), (std::vector<std::string>{"site.KRN", "valley.krn"}));
+  EXPECT_TRUE(f.state.boxes.empty());
 }
 
 TEST(KernelEditor, TypingIntoALinkedUpDownMovesTheLinkedCellsByTheChange) {
@@ -495,6 +539,60 @@ TEST(KernelEditor, FileDialogsListKernelFilesOfEitherCaseAndTheOfferedNameWrites
   EXPECT_TRUE(f.state.boxes.empty());
 }
 
+// The save dialog's question before replacing a file names the file that is then written, ".krn" typed or
+// not: No keeps the file byte for byte and the kernel file in use, Yes replaces it. A file without the
+// suffix is not the one written, and asks nothing.
+TEST(KernelEditor, SaveAsAsksAboutTheFileItWritesWithTheSuffix) {
+  EditorFixture f;
+  f.editor.saveDialog = f.realSaveDialog;
+  const std::filesystem::path folder = f.home / "rkernel";
+  std::filesystem::create_directories(folder);
+  RangingKernelFile site{};
+  site.kernel[2][4] = 7;
+  site.KernelRevMajor = 2;
+  SetFieldText(site.KernelComment, "valley");
+  const std::filesystem::path base = folder / "base.krn";
+  zvtest::WriteFileBytes(base, KernelBytes(site));
+  zvtest::WriteFileBytes(folder / "other", "not a kernel");
+  SetFieldText(f.state.CFG.KernelFileName, base.string());
+  f.editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.editor));
+  ASSERT_EQ(f.editor.UpDown(4, 2)->value(), 7) << "loaded at the opening";
+  f.editor.UpDown(4, 2)->setValue(8);
+  RangingKernelFile edited = site;
+  edited.kernel[2][4] = 8;
+
+  const std::string asked = "base.krn already exists.\nDo you want to replace it?";
+  struct {
+    const char* typed;
+    QMessageBox::StandardButton answer;
+    std::string question;
+    const char* written;  // the file the kernel went to, none when it was not saved
+  } cases[] = {
+      {"base", QMessageBox::No, asked, nullptr},
+      {"base.krn", QMessageBox::No, asked, nullptr},
+      {"other", QMessageBox::No, "", "other.krn"},
+      {"base", QMessageBox::Yes, asked, "base.krn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.answer == QMessageBox::Yes ? ", Yes" : ", No"));
+    const std::string inUse = FieldText(f.state.CFG.KernelFileName);
+    EXPECT_EQ(SaveAsTyping(f.editor, c.typed, c.answer), c.question);
+    if (c.written == nullptr) {
+      EXPECT_TRUE(zvtest::ReadFileBytes(base) == KernelBytes(site)) << "base.krn was replaced";
+      EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), inUse);
+      EXPECT_TRUE(f.editor.KernelModified);
+    } else {
+      EXPECT_TRUE(zvtest::ReadFileBytes(folder / c.written) == KernelBytes(edited));
+      EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), (folder / c.written).string());
+      EXPECT_FALSE(f.editor.KernelModified);
+    }
+    EXPECT_EQ(zvtest::ReadFileBytes(folder / "other"), "not a kernel");
+  }
+  EXPECT_EQ(zvtest::NamesIn(folder), (std::vector<std::string>{"base.krn", "other", "other.krn"}));
+  EXPECT_TRUE(f.state.boxes.empty());
+}
+
 // Typed by the user, a pattern is no name either: neither a file of that name is written nor one read.
 TEST(KernelEditor, AFileNameWithAWildcardIsRefused) {
   EditorFixture f;
@@ -513,7 +611,7 @@ TEST(KernelEditor, AFileNameWithAWildcardIsRefused) {
     std::string chosen;
   } cases[] = {
       {"Save kernel as...", (folder / "*.krn").string()},
-      {"Save kernel as...", (folder / "site?").string()},
+      {"Save kernel as...", (folder / "site?.krn").string()},
       {"Load kernel", (folder / "*.krn").string()},
   };
   for (const auto& c : cases) {
@@ -525,13 +623,38 @@ TEST(KernelEditor, AFileNameWithAWildcardIsRefused) {
     } else {
       f.editor.Savekernelas1Click();
     }
-    EXPECT_EQ(f.state.boxes, std::vector<std::string>{"A kernel file name cannot hold * or ?: " +
-                                                      WithKernelSuffix(c.chosen)});
+    EXPECT_EQ(f.state.boxes, std::vector<std::string>{"A kernel file name cannot hold * or ?: " + c.chosen});
     EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), (folder / "site.krn").string());
     EXPECT_EQ(f.state.CFG.RangingKernel[0][0], 10.0);
     EXPECT_TRUE(f.editor.KernelModified);
     EXPECT_FALSE(std::filesystem::exists(folder / "site?.krn"));
     EXPECT_EQ(zvtest::ReadFileBytes(folder / "*.krn"), KernelBytes({}));
+  }
+}
+
+// Only the file name may not hold a wildcard: a kernel in a folder whose name holds one loads and saves.
+TEST(KernelEditor, AKernelInAFolderNamedWithAWildcardLoadsAndSaves) {
+  for (const char* name : {"what?", "all*", "*", "a?b*c"}) {
+    SCOPED_TRACE(name);
+    EditorFixture f;
+    const std::filesystem::path folder = f.home / name;
+    std::filesystem::create_directories(folder);
+    RangingKernelFile site{};
+    site.kernel[5][1] = -12;
+    zvtest::WriteFileBytes(folder / "site.krn", KernelBytes(site));
+    f.nextPath = (folder / "site.krn").string();
+    f.editor.Loadkernel1Click();
+    EXPECT_EQ(f.state.CFG.RangingKernel[5][1], -12.0);
+    EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), f.nextPath);
+
+    f.editor.UpDown(1, 5)->setValue(-11);
+    f.nextPath = (folder / "new.krn").string();
+    f.editor.Savekernelas1Click();
+    site.kernel[5][1] = -11;
+    EXPECT_TRUE(zvtest::ReadFileBytes(folder / "new.krn") == KernelBytes(site));
+    EXPECT_EQ(FieldText(f.state.CFG.KernelFileName), f.nextPath);
+    EXPECT_FALSE(f.editor.KernelModified);
+    EXPECT_TRUE(f.state.boxes.empty());
   }
 }
 
