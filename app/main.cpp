@@ -81,9 +81,10 @@ int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args
     ~StopListeningOnExit() { instance.StopListening(); }
   } stopListening{instance};
   FormSet forms;
-  OtherForms others;
   std::unique_ptr<SingleInstance> dataFolder;  // goes after the forms, whose end still saves
   std::unique_ptr<TForm1> form1;
+  // The other forms use the main window to their end: they go first, an exception's way out included.
+  OtherForms others;
   TForm1* running = nullptr;  // set once the start-up is through and the loop serves the window
   // The splash closes and frees itself on its own timer, which also runs inside a start-up box.
   QPointer<TfrmSplash> splash;

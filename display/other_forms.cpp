@@ -24,7 +24,11 @@ void Make(std::unique_ptr<Form>& owner, Form*& global, Args&... args) {
 }  // namespace
 
 OtherForms::OtherForms() = default;
-OtherForms::~OtherForms() = default;
+OtherForms::~OtherForms() {
+  // The replay, as it ends, closes the forms it reaches through the form set: it ends while they are
+  // there, as at the program's normal end (an exception's way out frees the forms here).
+  if (rpl) rpl->FormDestroy();
+}
 OtherForms::OtherForms(OtherForms&&) noexcept = default;
 OtherForms& OtherForms::operator=(OtherForms&&) noexcept = default;
 

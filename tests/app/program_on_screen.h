@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/program_runner.h"
@@ -53,7 +54,9 @@ inline bool MenuShown(const XSession& x) {
 // The program started on the X screen in its own folders, and what a user does to it there.
 class ProgramOnScreen {
  public:
-  ProgramOnScreen(const XSession& x, const UserDirs& dirs) : x_(x), dirs_(dirs) {}
+  // `extra` adds to the program's environment, or overrides a variable of it.
+  ProgramOnScreen(const XSession& x, const UserDirs& dirs, std::map<std::string, std::string> extra = {})
+      : x_(x), dirs_(dirs), extra_(std::move(extra)) {}
   ~ProgramOnScreen() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);  // closes an open box too
@@ -66,13 +69,14 @@ class ProgramOnScreen {
   std::map<std::string, std::string> Environment() const {
     std::map<std::string, std::string> env = x_.Environment();
     env.merge(FolderEnvironment(dirs_));
+    for (const auto& [name, value] : extra_) env[name] = value;
     return env;
   }
 
   // Started with its log; ready once the splash has closed itself, which only the running loop does.
   // Windows of other programs on the screen (a tray host) are counted in others.
   bool Start(size_t others = 0) {
-    pid_ = Spawn(Environment(), {"-debug"}, (dirs_.root / "program.err").string());
+    pid_ = Spawn(Environment(), {"-debug"}, ErrorsFile().string());
     if (pid_ <= 0) return false;
     WaitUntilItCatchesSignals(pid_);
     if (!WaitForLogLine(dirs_, "All subsystems ready to go", kStartBoundMs)) return false;
@@ -95,10 +99,16 @@ class ProgramOnScreen {
   // Sends the signal and waits for the end: the exit status, or -1 when it still runs after the bound.
   int StopBy(int signal) {
     if (kill(pid_, signal) != 0) return -1;
+    return WaitEnd();
+  }
+  // The exit status once the program has ended, or -1 when it still runs after the bound.
+  int WaitEnd() {
     const int rc = WaitExit(pid_, kStartBoundMs);
     if (rc >= 0) pid_ = -1;
     return rc;
   }
+  // What the program wrote on its standard error.
+  std::string Errors() const { return zvtest::ReadFileBytes(ErrorsFile()); }
   unsigned long Main() const { return main_; }
   // The storm-cell report, by its key.
   // Opened once the window manager has given it the focus: a key sent to the main window before then would
@@ -171,20 +181,17 @@ class ProgramOnScreen {
     return at == std::string::npos ? std::string() : out.substr(at + 3);
   }
 
-  // The frame's minimise button, clicked: openbox's default theme puts it third from the right of the
-  // title bar, the buttons 16 px apart and the close button's centre 11 px inside the frame's right edge.
-  // A click that comes while a pop-up menu of the program still holds the pointer goes to the menu: it is
-  // made again until the window has gone from the screen.
+  // The frame's minimise button, clicked. A click that comes while a pop-up menu of the program still
+  // holds the pointer goes to the menu: it is made again until the window has gone from the screen.
   void MinimiseByFrame(unsigned long w) const {
     constexpr int kAttempts = 3;
     for (int attempt = 0; attempt < kAttempts && Mapped(w); ++attempt) {
-      const zvtest::XWindowGeometry client = x_.Geometry(w);
-      const std::vector<int> frame = x_.FrameExtents(w);  // left, right, top, bottom
-      if (!client.valid || frame.size() != 4) return;
-      x_.ClickOnScreen(client.x + client.width + frame[1] - 11 - 2 * 16, client.y - frame[2] / 2);
+      if (!ClickFrameButton(w, kMinimiseButton)) return;
       if (WaitFor([&] { return !Mapped(w); }, kStartBoundMs / kAttempts)) return;
     }
   }
+  // The frame's close button, clicked once, as a user ends the program by its main window.
+  void CloseByFrame(unsigned long w) const { ClickFrameButton(w, kCloseButton); }
 
   // The window given the focus, as a user's click on it gives it. A form the program has just shown asks
   // for the focus once the program has seen it mapped, which on a loaded machine can come after this
@@ -293,8 +300,21 @@ class ProgramOnScreen {
   }
 
  private:
+  // openbox's default theme: the close button rightmost in the title bar, the minimise button third from
+  // the right; the buttons 16 px apart, the close button's centre 11 px inside the frame's right edge.
+  static constexpr int kCloseButton = 0, kMinimiseButton = 2;
+  bool ClickFrameButton(unsigned long w, int fromRight) const {
+    const zvtest::XWindowGeometry client = x_.Geometry(w);
+    const std::vector<int> frame = x_.FrameExtents(w);  // left, right, top, bottom
+    if (!client.valid || frame.size() != 4) return false;
+    x_.ClickOnScreen(client.x + client.width + frame[1] - 11 - fromRight * 16, client.y - frame[2] / 2);
+    return true;
+  }
+  std::filesystem::path ErrorsFile() const { return dirs_.root / "program.err"; }
+
   const XSession& x_;
   const UserDirs& dirs_;
+  const std::map<std::string, std::string> extra_;
   pid_t pid_ = -1;
   unsigned long main_ = 0;
 };

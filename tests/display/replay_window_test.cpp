@@ -498,43 +498,60 @@ TEST(ReplayWindow, EveryShowPlacesItOnTheMapAndItsSetupDialogJustBelowIt) {
 }
 
 // The set-up dialog stays below the replay window where it fits in the work area, and is moved in (up
-// first) where the work area's edge would cut it. The work area: 1024x768 less a panel of 40 at the left
-// and one of 28 at the bottom.
+// first) where the work area's edge would cut it; down, where the replay window was dragged up past the
+// area's top. Work areas of a 1024x768 screen with panels.
 TEST(ReplayWindow, ItsSetupDialogStaysBelowItWhereItFitsAndElseIsMovedIntoTheWorkArea) {
-  const QRect work(40, 0, 984, 740);
+  const QRect work(40, 0, 984, 740);        // a panel of 40 at the left and one of 28 at the bottom
+  const QRect topPanel(0, 30, 1024, 738);   // a panel of 30 across the top
+  // Panels that leave less height than the dialog's own, which is fixed: it is taller than this area.
+  const QRect shortArea(0, 30, 1024, 100);
   ReplayWindows w;
   w.form->show();
-  w.setup->WorkAreaHook = [work] { return work; };
   // The frames' sizes, as this platform frames the two windows.
   w.rpl->show();
   w.setup->show();
   const int replayHeight = w.rpl->frameGeometry().height();
   const int lowest = work.bottom() + 1 - w.setup->frameGeometry().height();  // its bottom on the work area's
   const int rightmost = work.right() + 1 - w.setup->frameGeometry().width();
+  ASSERT_GT(w.setup->frameGeometry().height(), shortArea.height());
   w.rpl->close();
   struct Case {
     const char* what;
+    QRect work;
     QPoint replay, setup;  // the frames' top-left corners
   } cases[] = {
-      {"room below", {300, 200}, {300, 200 + replayHeight + 5}},
-      {"its bottom on the work area's", {300, lowest - replayHeight - 5}, {300, lowest}},
-      {"one row short", {300, lowest - replayHeight - 4}, {300, lowest}},
-      {"near the bottom", {300, 700}, {300, lowest}},
-      {"past the right edge", {900, 200}, {rightmost, 200 + replayHeight + 5}},
-      {"under the left panel", {0, 200}, {work.left(), 200 + replayHeight + 5}},
-      {"near the bottom right corner", {1000, 730}, {rightmost, lowest}},
+      {"room below", work, {300, 200}, {300, 200 + replayHeight + 5}},
+      {"its bottom on the work area's", work, {300, lowest - replayHeight - 5}, {300, lowest}},
+      {"one row short", work, {300, lowest - replayHeight - 4}, {300, lowest}},
+      {"near the bottom", work, {300, 700}, {300, lowest}},
+      {"past the right edge", work, {900, 200}, {rightmost, 200 + replayHeight + 5}},
+      {"under the left panel", work, {0, 200}, {work.left(), 200 + replayHeight + 5}},
+      {"near the bottom right corner", work, {1000, 730}, {rightmost, lowest}},
+      // The replay window dragged up until the place below it lies under a top panel, or off the screen.
+      {"below it under the top panel", topPanel, {300, 20 - replayHeight - 5}, {300, topPanel.top()}},
+      {"one row under the top panel", topPanel, {300, topPanel.top() - replayHeight - 6}, {300, topPanel.top()}},
+      {"dragged above the work area", topPanel, {300, -replayHeight - 200}, {300, topPanel.top()}},
+      {"dragged above the screen", work, {300, -replayHeight - 200}, {300, work.top()}},
+      // Taller than the work area: its caption stays at the area's top, whatever the replay window's place.
+      {"taller than the work area, below", shortArea, {300, 100}, {300, shortArea.top()}},
+      {"taller than the work area, above", shortArea, {300, -replayHeight - 200}, {300, shortArea.top()}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    w.setup->WorkAreaHook = [area = c.work] { return area; };
     w.rpl->show();
     w.rpl->move(c.replay);  // where the user moved it (a window's move places its frame)
     ASSERT_EQ(w.rpl->frameGeometry().topLeft(), c.replay);
     QTest::mouseClick(w.rpl->sbMore, Qt::LeftButton);
     ASSERT_TRUE(w.setup->isVisible());
-    const QPoint at = w.setup->frameGeometry().topLeft();
-    EXPECT_EQ(at, c.setup) << "the dialog's frame at " << at.x() << "," << at.y() << ", wanted at " << c.setup.x() << ","
-                           << c.setup.y();
-    EXPECT_TRUE(work.contains(w.setup->frameGeometry())) << "the dialog leaves the work area";
+    const QRect at = w.setup->frameGeometry();
+    EXPECT_EQ(at.topLeft(), c.setup) << "the dialog's frame at " << at.x() << "," << at.y() << ", wanted at "
+                                     << c.setup.x() << "," << c.setup.y();
+    if (at.height() <= c.work.height()) {
+      EXPECT_TRUE(c.work.contains(at)) << "the dialog leaves the work area";
+    } else {
+      EXPECT_TRUE(c.work.contains(at.topLeft())) << "the dialog's caption leaves the work area";
+    }
     w.rpl->close();
   }
 }
