@@ -48,6 +48,8 @@ MapDialogs MapDialogs::Standard() {
     QFileDialog dialog(parent, QString(), QString(), kBitmapFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("bmp");
+    // A native dialog asks about the name as typed, and the toolkit adds the suffix only after it returns.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
   };
   d.showError = [](QWidget* parent, const QString& text) {

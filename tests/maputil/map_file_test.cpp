@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
@@ -303,6 +309,42 @@ TEST(MapForms, FailedSaveIsReportedAndLeavesNoFile) {
   f.saveAnswer.clear();  // the user cancels: nothing written, nothing reported
   f.form.SaveBMPmap1Click();
   EXPECT_EQ(f.errors.size(), 2);
+}
+
+// The save dialog adds ".bmp" itself, so its question before replacing a file names the file written:
+// "base" typed where base.bmp exists asks, and No writes nothing.
+TEST(MapForms, SaveDialogAsksBeforeReplacingABitmapNamedWithoutItsSuffix) {
+  const auto dir = zvtest::MakeTempDir("mapsaveask");
+  zvtest::WriteFileBytes(dir / "base.bmp", "kept");
+  QString question;
+  bool ownDialog = false;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      question = box->text();
+      if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog != nullptr && dialog->isVisible()) {
+      auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+      if (!question.isEmpty() || edit == nullptr) {
+        dialog->reject();
+        return;
+      }
+      ownDialog = dialog->testOption(QFileDialog::DontUseNativeDialog);
+      dialog->setDirectory(QString::fromStdString(dir.string()));
+      edit->setText("base");
+      // What Enter in the name field does; after this look, so that the next one meets its question.
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    }
+  });
+  poll.start();
+  const QString chosen = MapDialogs::Standard().saveFile(nullptr);
+  poll.stop();
+  EXPECT_TRUE(chosen.isEmpty());
+  EXPECT_TRUE(ownDialog) << "only the toolkit's own dialog asks about the name with its suffix";
+  EXPECT_TRUE(question.startsWith("base.bmp already exists")) << question.toStdString();
+  EXPECT_EQ(zvtest::ReadFileBytes(dir / "base.bmp"), "kept");
 }
 
 }  // namespace
