@@ -50,7 +50,7 @@ bool ProgramWindowsWatch::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
-    default:
+    case QEvent::WindowActivate:
       if (BlockedBy(QApplication::activeModalWidget(), window)) {
         // After the window manager is done with the activation it is answering.
         QMetaObject::invokeMethod(this, [this, blocked = QPointer<QWidget>(window)] {
@@ -60,6 +60,8 @@ bool ProgramWindowsWatch::eventFilter(QObject* watched, QEvent* event) {
           modal->activateWindow();
         }, Qt::QueuedConnection);
       }
+      break;
+    default:
       break;
   }
   return false;
@@ -75,15 +77,16 @@ void ProgramWindowsWatch::KeepAboveTheGroup(QWidget* dialog) {
   if (handle != nullptr && (owner == nullptr || !owner->isModal())) handle->setTransientParent(nullptr);
 }
 
-void ProgramWindowsWatch::ForgetMinimised(QWidget* window) const {
+void ProgramWindowsWatch::ForgetMinimised(QWidget* window) {
   // The window system keeps what it knew of the window: shown again, it would come back minimised, or be
-  // mapped before its stay-on-top state is set. A new native window starts from the form's own flags.
+  // mapped before its stay-on-top state is set. A new native window, made at the next show, starts from the
+  // form's own flags.
   QWindow* handle = window->windowHandle();
   if (handle == nullptr) return;
   handle->destroy();
   const Qt::WindowStates normal = window->windowState() & ~Qt::WindowMinimized;
   handle->setWindowStates(normal);
-  window->setWindowState(normal);
+  window->overrideWindowState(normal);
 }
 
 bool ProgramWindowsWatch::MainWindowAway() const { return main_.isMinimized() || !main_.isVisible(); }

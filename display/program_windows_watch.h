@@ -4,8 +4,8 @@
 class QWidget;
 class TForm1;
 
-// What the program does when the window manager acts on one of its windows other than the main window
-// (the main window's own minimise and restore are its changeEvent's):
+// What the program does when the window manager acts on its windows (the main window's own minimise and
+// restore are its changeEvent's):
 // - a window closed while it was minimised forgets it was: opened again in any way, it shows normal, with its
 //   own stay-on-top flag, where the window system would otherwise bring back the closed window's last state;
 // - a window restored while the main window is away (minimised, or in the tray) brings back the whole group,
@@ -22,7 +22,7 @@ class ProgramWindowsWatch : public QObject {
 
  private:
   static void KeepAboveTheGroup(QWidget* dialog);
-  void ForgetMinimised(QWidget* window) const;
+  static void ForgetMinimised(QWidget* window);
   bool MainWindowAway() const;
 
   TForm1& main_;
