@@ -82,15 +82,26 @@ void ReachForTheBlocked(const ProgramOnScreen& program, unsigned long modal, uns
   EXPECT_GT(clicked, 0) << "no blocked window shows anywhere";
 }
 
-// A form that stays on top by itself, the report, and the configuration dialog opened above it.
-void OpenReportAndConfiguration(const ProgramOnScreen& program, unsigned long& report, unsigned long& config) {
-  report = program.OpenReport();
-  ASSERT_NE(report, 0u);
-  program.Key(program.Main(), "ctrl+c");
-  config = program.WaitWindow("^Zarvane configuration options$");
-  ASSERT_NE(config, 0u);
-  ASSERT_TRUE(WaitFor([&] { return program.Active() == config; }));
-}
+// The program on a screen with a tray host, with a form that stays on top by itself, the report, and the
+// configuration dialog opened above it.
+struct ReportAndConfiguration {
+  ScreenWithTray s;
+  const ProgramOnScreen& program = s.program;
+  unsigned long main = 0, panel = 0, report = 0, config = 0;
+
+  explicit ReportAndConfiguration(bool hideWhenMinimised = true) : s(hideWhenMinimised) {}
+  void Open() {
+    ASSERT_TRUE(s.Start());
+    main = program.Main();
+    panel = s.tray->Panel();
+    report = program.OpenReport();
+    ASSERT_NE(report, 0u);
+    program.Key(main, "ctrl+c");
+    config = program.WaitWindow("^Zarvane configuration options$");
+    ASSERT_NE(config, 0u);
+    ASSERT_TRUE(WaitFor([&] { return program.Active() == config; }));
+  }
+};
 
 // The map's pop-up menu, Azimuth lines: the main window's modal colour dialog.
 void ChooseAzimuthColour(const ProgramOnScreen& program) {
@@ -100,13 +111,10 @@ void ChooseAzimuthColour(const ProgramOnScreen& program) {
 }
 
 TEST(ModalDialogsProgram, NoWindowAModalDialogBlocksComesAboveIt) {
-  ScreenWithTray s;
-  ASSERT_TRUE(s.Start());
-  const ProgramOnScreen& program = s.program;
-  const unsigned long main = program.Main();
-  const unsigned long panel = s.tray->Panel();
-  unsigned long report = 0, config = 0;
-  ASSERT_NO_FATAL_FAILURE(OpenReportAndConfiguration(program, report, config));
+  ReportAndConfiguration r;
+  ASSERT_NO_FATAL_FAILURE(r.Open());
+  const ProgramOnScreen& program = r.program;
+  const unsigned long main = r.main, panel = r.panel, report = r.report, config = r.config;
   const NamedWindows forms = {{"main window", main}, {"report", report}, {"configuration", config}};
 
   struct Modal {
@@ -167,13 +175,10 @@ void PrintTo(const AwayThenAForm& c, std::ostream* out) { *out << c.name; }
 class RestoreThroughAForm : public testing::TestWithParam<AwayThenAForm> {};
 
 TEST_P(RestoreThroughAForm, BringsBackTheWholeGroupWithTheModalDialogLastAndWithTheKeyboard) {
-  ScreenWithTray s(GetParam().tray);
-  ASSERT_TRUE(s.Start());
-  const ProgramOnScreen& program = s.program;
-  const unsigned long main = program.Main();
-  const unsigned long panel = s.tray->Panel();
-  unsigned long report = 0, config = 0;
-  ASSERT_NO_FATAL_FAILURE(OpenReportAndConfiguration(program, report, config));
+  ReportAndConfiguration r(GetParam().tray);
+  ASSERT_NO_FATAL_FAILURE(r.Open());
+  const ProgramOnScreen& program = r.program;
+  const unsigned long main = r.main, panel = r.panel, report = r.report, config = r.config;
   ASSERT_NO_FATAL_FAILURE(ChooseAzimuthColour(program));
   const unsigned long colour = program.WaitWindow("^Select Colou?r$");
   ASSERT_NE(colour, 0u);
@@ -185,7 +190,7 @@ TEST_P(RestoreThroughAForm, BringsBackTheWholeGroupWithTheModalDialogLastAndWith
   const std::string away = Expected(GetParam().tray ? "window in the tray" : "window minimised", forms, "minimised");
   ASSERT_TRUE(WaitFor([&] { return states() == away; })) << states();
   const unsigned long activated = std::string(GetParam().activated) == "report" ? report : config;
-  s.x.Command("wmctrl -i -a " + std::to_string(activated));
+  program.x().Command("wmctrl -i -a " + std::to_string(activated));
   const std::string back = Expected("window shown", forms, "shown");
   WaitFor([&] { return states() == back; });
   EXPECT_EQ(states(), back);
