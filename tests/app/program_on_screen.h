@@ -275,8 +275,11 @@ class ProgramOnScreen {
     return testing::AssertionFailure() << "\"" << x_.Title(w) << "\" is not on top; bottom to top:" << order;
   }
 
-  // Where the pixel of the colour lies in the window (client coordinates), read from its picture.
+  // Where the pixel of the colour lies in the window (client coordinates), read from its picture once the
+  // program has drawn what it was asked to: a part of the window not yet drawn shows what lies below it (the
+  // main window's map, in the vector map's colours).
   bool FindColour(unsigned long w, uint32_t rgb, int& px, int& py) const {
+    if (pid_ > 0) WaitUntilItWaitsForEvents(pid_);
     const auto file = dirs_.root / "window.ppm";
     x_.Command("import -window " + std::to_string(w) + " -depth 8 " + file.string());
     std::ifstream in(file, std::ios::binary);
