@@ -72,6 +72,11 @@ bool WaitStartDelay(uint64_t ms) {
 int RunFirstInstance(int argc, char** argv, const std::vector<std::string>& args, SingleInstance& instance) {
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");  // the decimal separator is always '.'
+  // The program ends only when the user ends it (the main window's close, which saves and quits), by a signal
+  // or at logout. Left to the toolkit, it would end when the last shown window without a parent closes: a
+  // dialog or form closed while the main window is hidden in the tray.
+  QApplication::setQuitOnLastWindowClosed(false);
+  QCoreApplication::setQuitLockEnabled(false);
   // The termination pipe and the restore sockets wait here, off the GUI thread's busy loop. Whatever
   // waits on it stops before it ends: the user's socket by the guard below, the rest by their owners,
   // which are all declared after it.
