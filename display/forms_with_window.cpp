@@ -3,32 +3,76 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <QWidget>
 
 #include "display/main_form.h"
 #include "display/tray_icon.h"
+#include "platform/window_manager_state_qt.h"
+
+namespace {
+// Hidden by the program because the window manager would not minimise it with the window.
+constexpr const char* kHiddenWithWindow = "hiddenWithTheWindow";
+
+bool StillOpen(const QWidget* w) { return w->isVisible() || w->property(kHiddenWithWindow).toBool(); }
+}  // namespace
+
+void FormsWithWindow::NoteMinimised(QWidget* form, const QWidget* window) {
+  const QWindow* main = window->windowHandle();
+  if (main != nullptr && ManagerMinimised(*main).value_or(false)) wentAhead_.emplace_back(form);
+}
 
 void FormsWithWindow::Take(const QWidget* window) {
   const std::vector<QWidget*> shown = ShownWindows(window);
   forms_.assign(shown.begin(), shown.end());
+  cameBack_.clear();
+  for (const QPointer<QWidget>& w : wentAhead_)
+    if (w != nullptr && w->isVisible() && std::find(forms_.begin(), forms_.end(), w) == forms_.end()) forms_.push_back(w);
+  wentAhead_.clear();
 }
 
 void FormsWithWindow::Minimise() const {
-  for (QWidget* w : forms_)
-    if (w != nullptr && w->isVisible() && !w->isMinimized()) w->showMinimized();
+  for (QWidget* w : forms_) {
+    if (w == nullptr || !w->isVisible() || w->isMinimized()) continue;
+    const QWindow* handle = w->windowHandle();
+    if (handle != nullptr && !ManagerLetsMinimise(*handle).value_or(true)) {
+      w->setProperty(kHiddenWithWindow, true);
+      w->hide();
+    } else {
+      w->showMinimized();
+    }
+  }
 }
 
 QWidget* FormsWithWindow::Restore() {
   std::vector<QWidget*> open;
   for (QWidget* w : forms_)
-    if (w != nullptr && w->isVisible()) open.push_back(w);
+    if (w != nullptr && StillOpen(w)) open.push_back(w);
   forms_.clear();
+  wentAhead_.clear();
   QWidget* innermost = QApplication::activeModalWidget();
   auto rank = [innermost](const QWidget* w) { return w == innermost ? 2 : w->isModal() ? 1 : 0; };
   std::stable_sort(open.begin(), open.end(), [&](const QWidget* a, const QWidget* b) { return rank(a) < rank(b); });
   for (QWidget* w : open) ShowRestored(w);
+  cameBack_.assign(open.begin(), open.end());
   return innermost;
+}
+
+void FormsWithWindow::RaiseThoseBack() {
+  for (QWidget* w : cameBack_)
+    if (w != nullptr && w->isVisible() && !w->isMinimized()) w->raise();
+  cameBack_.clear();
+}
+
+bool FormsWithWindow::ComesBack(QWidget* form) {
+  if (!form->property(kHiddenWithWindow).toBool()) return false;
+  form->setProperty(kHiddenWithWindow, QVariant());
+  return true;
+}
+
+void FormsWithWindow::Closed(QWidget* form) {
+  if (form->property(kHiddenWithWindow).isValid()) form->setProperty(kHiddenWithWindow, QVariant());
 }
 
 // ----- the main window's side
@@ -44,13 +88,24 @@ void TForm1::RestoreForms() {
   // A modal dialog keeps the keyboard from every other window: it takes it, not this window.
   if (modal != nullptr && modal->isVisible()) {
     modal->activateWindow();
+  } else if (isActiveWindow()) {
+    formsAway_.RaiseThoseBack();
   } else {
+    // The forms go back above this window once it has the keyboard (see changeEvent).
     activateWindow();
   }
 }
 
+void TForm1::FormMinimisedByWindowManager(QWidget* form) {
+  if (!isMinimized()) formsAway_.NoteMinimised(form, this);
+}
+
 void TForm1::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange) {
+    if (isActiveWindow()) formsAway_.RaiseThoseBack();
+    return;
+  }
   if (event->type() != QEvent::WindowStateChange) return;
   const bool wasMinimised = static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
   if (isMinimized() && !wasMinimised) {

@@ -11,16 +11,32 @@ class QWidget;
 // stays minimised, and one closed meanwhile stays closed.
 class FormsWithWindow {
  public:
-  // The main window has just been minimised: the forms that show normal now go with it. Taken at once,
-  // before the window manager reports the forms it minimises with the window.
+  // The window manager has just minimised a form while the main window still showed. A manager may minimise
+  // the forms it holds for the main window, and report them, before the main window itself: a form minimised
+  // when the manager has already minimised the main window went with it, not on its own.
+  void NoteMinimised(QWidget* form, const QWidget* window);
+  // The main window has just been minimised: the forms that show normal now go with it, and those the window
+  // manager minimised with it first. Taken at once, before the manager reports the rest.
   void Take(const QWidget* window);
-  // Minimises those taken that still show normal.
+  // Minimises those taken that still show normal. A form the window manager will not minimise (it has no
+  // minimise button) is hidden instead, and shown again as it was at the restore.
   void Minimise() const;
   // Shows normal again those taken that are still open, the modal dialogs last and innermost last, so that
   // each comes back above the forms it blocks. Returns the window that should take the keyboard: the
   // innermost modal dialog, or null when none runs.
   QWidget* Restore();
+  // Raises again, in the order they came back, the forms the last restore brought back. A window manager
+  // raises the main window when it gives it the keyboard, which comes after the restore: the forms would lie
+  // below it.
+  void RaiseThoseBack();
+
+  // A form hidden with the window comes back: true for the show that brings it back, which is no opening
+  // (its show handler would load it anew). The mark goes with that show, or with a close meanwhile.
+  static bool ComesBack(QWidget* form);
+  static void Closed(QWidget* form);
 
  private:
   std::vector<QPointer<QWidget>> forms_;
+  std::vector<QPointer<QWidget>> wentAhead_;  // minimised with the window before it was reported
+  std::vector<QPointer<QWidget>> cameBack_;   // brought back by the last restore, in their order
 };

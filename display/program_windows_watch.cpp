@@ -2,28 +2,51 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QRect>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
+#include <algorithm>
 
+#include "display/forms_with_window.h"
 #include "display/main_form.h"
+#include "platform/stacking_notice_qt.h"
 #include "setup/form_helpers.h"
 
 namespace {
+// Where a form's client area was when it closed.
+constexpr const char* kClosedAt = "closedAt";
+
 // The window is one that the running modal dialog keeps from input: any but the dialog and what it opened.
 bool BlockedBy(const QWidget* modal, const QWidget* window) {
   return modal != nullptr && window != modal && !modal->isAncestorOf(window);
+}
+
+// A form the user opens and closes, as against a modal box or dialog (placed over whichever window opens
+// it), a menu, a tool tip or the splash.
+bool Form(const QWidget* w) {
+  const Qt::WindowType type = w->windowType();
+  return !w->isModal() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen &&
+         !w->windowFlags().testFlag(Qt::BypassWindowManagerHint);
 }
 }  // namespace
 
 ProgramWindowsWatch::ProgramWindowsWatch(TForm1& main) : QObject(&main), main_(main) {
   setObjectName("programWindowsWatch");
   qApp->installEventFilter(this);
+  stacking_ = std::make_unique<StackingNotice>([this] {
+    if (stackingQueued_ || QApplication::activeModalWidget() == nullptr) return;
+    stackingQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { KeepModalOnTop(); }, Qt::QueuedConnection);
+  });
 }
+
+ProgramWindowsWatch::~ProgramWindowsWatch() = default;
 
 bool ProgramWindowsWatch::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowStateChange &&
+  if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Close && type != QEvent::WindowStateChange &&
       type != QEvent::WindowActivate)
     return false;
   if (!watched->isWidgetType()) return false;
@@ -31,19 +54,29 @@ bool ProgramWindowsWatch::eventFilter(QObject* watched, QEvent* event) {
   if (!window->isWindow()) return false;
   switch (type) {
     case QEvent::Show:
-      // Sent before the window is mapped, when the window manager learns what the window belongs to.
-      if (!event->spontaneous() && window->isModal()) KeepAboveTheGroup(window);
+      // Sent before the window is mapped, when the window manager learns what the window belongs to and where
+      // it goes.
+      if (event->spontaneous()) break;
+      if (window != &main_ && Form(window)) PutBack(window);
+      // Hidden with the main window, not closed: it shows again as it was, and is not opened anew.
+      if (FormsWithWindow::ComesBack(window)) return true;
+      if (window->isModal()) KeepAboveTheGroup(window);
       break;
     case QEvent::Hide:
-      if (window == &main_) break;
-      // Closed (not minimised: that hide is the window system's own) while minimised.
-      if (!event->spontaneous() && window->isMinimized()) ForgetMinimised(window);
+      if (window == &main_ || event->spontaneous()) break;  // a minimise's hide is the window system's own
+      if (Form(window)) KeepPlace(window);
+      if (window->isMinimized()) ForgetMinimised(window);
+      break;
+    case QEvent::Close:
+      FormsWithWindow::Closed(window);
       break;
     case QEvent::WindowStateChange: {
       if (window == &main_) break;
       const bool wasMinimised = static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
+      if (!event->spontaneous()) break;  // the program's own change
+      if (!wasMinimised && window->isMinimized()) main_.FormMinimisedByWindowManager(window);
       // Restored by the window manager, not by the program, which restores the group itself.
-      if (event->spontaneous() && wasMinimised && !window->isMinimized() && MainWindowAway()) {
+      if (wasMinimised && !window->isMinimized() && MainWindowAway()) {
         QMetaObject::invokeMethod(&main_, [this] {
           if (MainWindowAway()) main_.RestoreWindows();
         }, Qt::QueuedConnection);
@@ -51,20 +84,49 @@ bool ProgramWindowsWatch::eventFilter(QObject* watched, QEvent* event) {
       break;
     }
     case QEvent::WindowActivate:
-      if (BlockedBy(QApplication::activeModalWidget(), window)) {
-        // After the window manager is done with the activation it is answering.
-        QMetaObject::invokeMethod(this, [this, blocked = QPointer<QWidget>(window)] {
-          QWidget* modal = QApplication::activeModalWidget();
-          if (blocked == nullptr || !BlockedBy(modal, blocked) || !modal->isVisible() || MainWindowAway()) return;
-          ShowRestored(modal);
-          modal->activateWindow();
-        }, Qt::QueuedConnection);
-      }
+      AnswerActivation(window);
       break;
     default:
       break;
   }
   return false;
+}
+
+void ProgramWindowsWatch::AnswerActivation(QWidget* window) {
+  if (!BlockedBy(QApplication::activeModalWidget(), window)) return;
+  // After the window manager is done with the activation it is answering.
+  QMetaObject::invokeMethod(this, [this, blocked = QPointer<QWidget>(window)] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (blocked == nullptr || !BlockedBy(modal, blocked) || !modal->isVisible() || MainWindowAway()) return;
+    ShowRestored(modal);
+    modal->activateWindow();
+  }, Qt::QueuedConnection);
+}
+
+void ProgramWindowsWatch::KeepModalOnTop() {
+  stackingQueued_ = false;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal == nullptr || !modal->isVisible() || MainWindowAway()) {
+    answeredOrder_.clear();
+    return;
+  }
+  const std::vector<QWindow*> order = StackedProgramWindows();
+  const auto at = std::find(order.begin(), order.end(), modal->windowHandle());
+  if (at == order.end()) return;
+  const bool covered = std::any_of(at + 1, order.end(), [modal](QWindow* above) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowHandle() == above) return BlockedBy(modal, w);
+    return false;
+  });
+  if (!covered) {
+    answeredOrder_.clear();
+    return;
+  }
+  // Answered once for a stacking: where the dialog cannot go above (a window in a higher layer), its raise
+  // changes nothing, and the manager's next notice of the same order gets no answer.
+  if (order == answeredOrder_) return;
+  answeredOrder_ = order;
+  ShowRestored(modal);
 }
 
 void ProgramWindowsWatch::KeepAboveTheGroup(QWidget* dialog) {
@@ -87,6 +149,22 @@ void ProgramWindowsWatch::ForgetMinimised(QWidget* window) {
   const Qt::WindowStates normal = window->windowState() & ~Qt::WindowMinimized;
   handle->setWindowStates(normal);
   window->overrideWindowState(normal);
+}
+
+void ProgramWindowsWatch::KeepPlace(QWidget* form) { form->setProperty(kClosedAt, form->geometry().topLeft()); }
+
+void ProgramWindowsWatch::PutBack(QWidget* form) {
+  // Shown again, the toolkit would take a place it was given before the window had a frame for the frame's
+  // place, and one it learnt from the window manager for the client's: the form would come back off its
+  // place by the frame. Placed by its client area where that was, the window manager builds the frame around
+  // it where it was. A form that places itself as it opens does so after this.
+  const QVariant closedAt = form->property(kClosedAt);
+  if (!closedAt.isValid()) return;
+  form->setProperty(kClosedAt, QVariant());
+  const QRect place(closedAt.toPoint(), form->size());
+  // The toolkit passes on only a place that differs from the one it knows, which may be this one.
+  form->setGeometry(place.translated(0, 1));
+  form->setGeometry(place);
 }
 
 bool ProgramWindowsWatch::MainWindowAway() const { return main_.isMinimized() || !main_.isVisible(); }

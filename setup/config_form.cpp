@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -139,11 +140,10 @@ int TfrmConfig::PageOf(const char* tabSheet) {
 void TfrmConfig::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;  // a restore from the task bar reloads nothing
-  if (mainWindow_) {
-    QPoint centre = mainWindow_->geometry().center();
-    move(centre.x() - width() / 2, centre.y() - height() / 2);
-  }
   FormShow();
+  // Centred at the size it shows at: what FormShow hides shrinks the dialog at the layout's next pass.
+  if (layout() != nullptr) layout()->activate();
+  CentreOnOwner(this, mainWindow_);
 }
 
 void TfrmConfig::closeEvent(QCloseEvent* event) {

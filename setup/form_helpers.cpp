@@ -12,12 +12,22 @@
 #include <QWindow>
 
 #include "core/zarvane_state.h"
+#include "display/frame_place.h"
+#include "platform/window_manager_state_qt.h"
 
 namespace {
 // The flag ShowAboveForms lent a form the last time it opened, which is not the form's own.
 constexpr const char* kLentOnTop = "staysOnTopWhileOpened";
 
 bool StaysOnTop(const QWidget* w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+// The toolkit takes a window as minimised once the program asks; a window manager may refuse (a form without
+// a minimise button). Where the manager says, its word counts.
+bool MinimisedByManager(const QWidget* w) {
+  if (!w->isMinimized()) return false;
+  const QWindow* handle = w->windowHandle();
+  return handle == nullptr || ManagerMinimised(*handle).value_or(true);
+}
 
 // Whether a window of the program that shows, other than `except`, stays on top; with `ownOnly`, by its
 // own flag, not one lent to it. The splash counts: a box at start must not open under it.
@@ -72,6 +82,9 @@ class LentOnTopReturn : public QObject {
     // again, so that the forms minimised with it come back in the order they went.
     if (!form_.isVisible() || form_.isMinimized() || OtherWindowStaysOnTop(&form_, true)) return;
     SetStaysOnTop(&form_, false);
+    // Without the flag a window manager may put the form below the windows it lay above (the main window
+    // just shown again with it, say): it stays where it showed, above them.
+    form_.raise();
     form_.setProperty(kLentOnTop, false);
     deleteLater();
   }
@@ -100,7 +113,7 @@ std::vector<QWidget*> ShownWindows(const QWidget* except) {
   std::vector<QWidget*> shown;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     const Qt::WindowType type = w->windowType();
-    if (w == except || !w->isVisible() || w->isMinimized() || type == Qt::Popup || type == Qt::ToolTip ||
+    if (w == except || !w->isVisible() || MinimisedByManager(w) || type == Qt::Popup || type == Qt::ToolTip ||
         w->windowFlags().testFlag(Qt::BypassWindowManagerHint))
       continue;
     shown.push_back(w);
@@ -124,8 +137,15 @@ void ShowAboveForms(QWidget* form) {
 
 void CentreOnOwner(QWidget* dialog, const QWidget* owner) {
   if (owner == nullptr) return;
-  const QRect frame = owner->frameGeometry();
-  dialog->move(frame.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+  // By the frames, as the user sees both: a dialog not yet framed is placed as it will be, not by its client.
+  const QPoint centre = owner->frameGeometry().center();
+  PlaceByFrame(
+      dialog,
+      [dialog, centre](const QMargins& frame) {
+        const QSize framed = dialog->size().grownBy(frame);
+        return centre - QPoint(framed.width() / 2, framed.height() / 2);
+      },
+      ExpectedFrame(dialog, {owner}));
 }
 
 DialogOwnerScope::DialogOwnerScope(ZarvaneState& state, QWidget* form)

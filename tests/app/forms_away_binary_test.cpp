@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/stacking_screen.h"
@@ -57,7 +59,20 @@ TEST_P(FormsClosedWhileAway, OpenAgainNormalOnTheScreenWithTheirOwnStayOnTopFlag
   const unsigned long rpl = forms[2].second;
   program.Click(rpl, 186, 9);  // the set-up button, at the window's right
   forms.emplace_back("replay setup", program.WaitWindow("^Replay setup$"));
-  ASSERT_EQ(Opened(forms), 5);
+  program.Key(main, "ctrl+m");
+  forms.emplace_back("Map setup", program.WaitWindow("^Map assignments"));
+  forms.emplace_back("kernel editor", OpenKernelEditor(program));
+  ASSERT_EQ(Opened(forms), 7);
+  // Where each shows: it opens there again, however it was closed.
+  std::map<std::string, std::pair<int, int>> places;
+  auto place = [&](unsigned long w) {
+    const zvtest::XWindowGeometry g = x.Geometry(w);
+    return std::make_pair(g.x, g.y);
+  };
+  for (const auto& [name, w] : forms) places[name] = place(w);
+  auto expectInPlace = [&](const NamedWindows& opened, const char* after) {
+    for (const auto& [name, w] : opened) EXPECT_EQ(place(w), places[name]) << name << ", opened again after " << after;
+  };
 
   // Away with the main window, each is closed by the window manager (as from a task bar's menu); the
   // replay window closes its set-up dialog with it.
@@ -96,7 +111,21 @@ TEST_P(FormsClosedWhileAway, OpenAgainNormalOnTheScreenWithTheirOwnStayOnTopFlag
   again.emplace_back("replay setup", program.WaitWindow("^Replay setup$"));
   ASSERT_EQ(Opened(again), 5);
   EXPECT_TRUE(program.OnTop(again[4].second, panel));
+  program.Key(main, "ctrl+m");
+  again.emplace_back("Map setup", program.WaitWindow("^Map assignments"));
+  again.emplace_back("kernel editor", OpenKernelEditor(program));
+  ASSERT_EQ(Opened(again), 7);
   expectNormal(2);
+  expectInPlace(again, "a close while away");
+
+  // Closed while shown, the forms that place themselves nowhere open again where they were too.
+  const NamedWindows unplaced(again.end() - 2, again.end());
+  for (const auto& [name, w] : unplaced) program.KeyClosing(w, "Escape");
+  program.Key(main, "ctrl+m");
+  again.end()[-2].second = program.WaitWindow("^Map assignments");
+  again.end()[-1].second = OpenKernelEditor(program);
+  ASSERT_EQ(Opened(again), 7);
+  expectInPlace(NamedWindows(again.end() - 2, again.end()), "a close while shown");
 
   // Above the main window after a later cycle, and above a window of another program the user raises.
   ExpectTheFormsGoAndComeBack(program, again, cycle);
@@ -148,6 +177,46 @@ TEST(FormsAwayProgram, AMinimisedFormLendsNoStayOnTopFlag) {
     ASSERT_NE(config, 0u);
     ASSERT_TRUE(WaitFor([&] { return program.Active() == config; }));
     EXPECT_FALSE(program.Above(config));
+    program.KeyClosing(config, "Escape");
+  }
+}
+
+// A form that comes back with the window lies above it, as it did before it went, once the window manager
+// has given the window the keyboard (which raises it). One that was lent the stay-on-top flag gives it back
+// when its lender closed while away: it neither stays above the user's other programs nor drops below the
+// main window.
+TEST(FormsAwayProgram, AFormComesBackAboveTheWindowAndGivesBackAFlagWhoseLenderClosedWhileAway) {
+  ScreenWithTray s;  // "Hide when minimized" is on
+  ASSERT_TRUE(s.Start());
+  const XSession& x = s.x;
+  const ProgramOnScreen& program = s.program;
+  const unsigned long main = program.Main();
+  for (const bool lent : {true, false}) {
+    SCOPED_TRACE(lent ? "the configuration dialog over the report, which closes while away" : "the configuration dialog alone");
+    const unsigned long report = lent ? program.OpenReport() : 0;
+    if (lent) {
+      ASSERT_NE(report, 0u);
+    }
+    program.Key(main, "ctrl+c");
+    const unsigned long config = program.WaitWindow("^Zarvane configuration options$");
+    ASSERT_NE(config, 0u);
+    ASSERT_TRUE(WaitFor([&] { return program.Active() == config; }));
+    EXPECT_EQ(program.Above(config), lent);
+    ASSERT_TRUE(s.IntoTheTray());
+    ASSERT_TRUE(WaitFor([&] { return program.Minimised(config) && (!lent || program.Minimised(report)); }));
+    if (lent) {
+      x.Command("wmctrl -i -c " + std::to_string(report));
+      ASSERT_TRUE(WaitFor([&] { return !program.Managed(report); }));
+    }
+    ASSERT_TRUE(s.BackByTheIcon());
+    // Settled: the window has the keyboard, and the flag is given back.
+    WaitFor([&] {
+      return program.Active() == main && !program.Above(config) && StackIndex(x, config) > StackIndex(x, main);
+    });
+    EXPECT_TRUE(program.Mapped(config) && !program.Minimised(config));
+    EXPECT_EQ(program.Active(), main);
+    EXPECT_FALSE(program.Above(config)) << "the flag was not given back";
+    EXPECT_GT(StackIndex(x, config), StackIndex(x, main)) << "the dialog lies below the main window";
     program.KeyClosing(config, "Escape");
   }
 }

@@ -125,10 +125,7 @@ TEST(ModalDialogsProgram, NoWindowAModalDialogBlocksComesAboveIt) {
   const std::vector<Modal> modals = {
       {"the map's pop-up menu, Azimuth lines", [&] { ChooseAzimuthColour(program); }, "^Select Colou?r$"},
       {"the Strike symbols page's Color button",
-       [&] {
-         program.Click(config, 259, 20);
-         program.Click(config, 136, 185);
-       },
+       [&] { OpenSymbolColourDialog(program, config); },
        "^Select Colou?r$"},
       // Options, Segmented ranging: the kernel file the settings name is not there.
       {"the kernel editor's box at its opening",

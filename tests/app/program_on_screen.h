@@ -107,6 +107,15 @@ class ProgramOnScreen {
     if (rc >= 0) pid_ = -1;
     return rc;
   }
+  // The program still runs: it has not ended, nor begun to end by its close (the log's first line of an end).
+  bool Running() {
+    int status = 0;
+    if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != 0) {
+      pid_ = -1;
+      return false;
+    }
+    return dirs_.Log().find("OnClose event detected") == std::string::npos;
+  }
   // What the program wrote on its standard error.
   std::string Errors() const { return zvtest::ReadFileBytes(ErrorsFile()); }
   unsigned long Main() const { return main_; }

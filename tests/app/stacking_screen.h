@@ -106,15 +106,37 @@ struct Fixtures {
   }
 };
 
-// The program started in such folders on a screen with a window manager and a tray host.
+// The program started in such folders on a screen with a window manager (openbox unless asked otherwise)
+// and a tray host.
 struct ScreenWithTray {
-  XSession x{1280, 1024, true};
-  std::unique_ptr<TrayHost> tray = std::make_unique<TrayHost>(x);
+  XSession x;
+  std::unique_ptr<TrayHost> tray;
   Fixtures f;
   ProgramOnScreen program{x, f.dirs};
 
-  explicit ScreenWithTray(bool hideWhenMinimised = true) : f(hideWhenMinimised) {}
+  explicit ScreenWithTray(bool hideWhenMinimised = true, zvtest::Manager manager = zvtest::Manager::Openbox)
+      : x(1280, 1024, manager), tray(std::make_unique<TrayHost>(x)), f(hideWhenMinimised), manager_(manager) {}
   bool Start() { return x.Ok() && tray->Ok() && program.Start(1); }
+
+  // The main window minimised into the tray, by its frame's button under openbox, else as a task bar does;
+  // true once it has left the screen for the tray.
+  bool IntoTheTray() const {
+    const unsigned long main = program.Main();
+    if (manager_ == zvtest::Manager::Openbox) {
+      program.MinimiseByFrame(main);
+    } else {
+      x.Command("xdotool windowminimize " + std::to_string(main));
+    }
+    return WaitFor([&] { return !program.Managed(main) && program.OnTheRoot(main); });
+  }
+  // Back from the tray by a double click on its icon; true once the main window shows.
+  bool BackByTheIcon() const {
+    tray->DoubleClickIcon();
+    return WaitFor([&] { return program.Mapped(program.Main()); });
+  }
+
+ private:
+  zvtest::Manager manager_;
 };
 
 // Windows of the program by the names the tests give them.
@@ -146,6 +168,24 @@ inline long Opened(const NamedWindows& forms) {
   return std::count_if(forms.begin(), forms.end(), [](const auto& form) { return form.second != 0; });
 }
 
+// The configuration dialog's Strike symbols page and the page's Color button, where the page's layout puts
+// them: the modal colour dialog, 0 when it did not open.
+inline unsigned long OpenSymbolColourDialog(const ProgramOnScreen& program, unsigned long config) {
+  program.Click(config, 259, 20);
+  program.Click(config, 136, 185);
+  return program.WaitWindow("^Select Colou?r$");
+}
+
+// The kernel editor, opened from the main window's Options menu, "Segmented ranging"; the kernel file the
+// settings name is not there, and the box that says so is answered first. 0 when it did not open.
+inline unsigned long OpenKernelEditor(const ProgramOnScreen& program) {
+  EXPECT_TRUE(program.ChooseFromMenu(program.Main(), "Right Down", "Down Down Return"));
+  const unsigned long missing = program.WaitWindow("^Error$");
+  EXPECT_NE(missing, 0u);
+  if (missing != 0) program.KeyClosing(missing, "Return");
+  return program.WaitWindow("^Segmented ranging correction kernel$");
+}
+
 // The forms a user keeps open beside the main window, each opened by its key or menu item: the stay-on-top
 // forms and one without a parent, the kernel editor, whose kernel file is not there.
 inline NamedWindows OpenForms(const ProgramOnScreen& program) {
@@ -170,11 +210,7 @@ inline NamedWindows OpenForms(const ProgramOnScreen& program) {
   opened("configuration", program.WaitWindow("^Zarvane configuration options$"));
   EXPECT_TRUE(program.ChooseFromMenu(main, "Left Down", "Down Down Down Down Return"));  // Help, About
   opened("about box", program.WaitWindow("^Mirevant "));
-  EXPECT_TRUE(program.ChooseFromMenu(main, "Right Down", "Down Down Return"));  // Options, Segmented ranging
-  const unsigned long missing = program.WaitWindow("^Error$");
-  EXPECT_NE(missing, 0u);
-  if (missing != 0) program.KeyClosing(missing, "Return");
-  opened("kernel editor", program.WaitWindow("^Segmented ranging correction kernel$"));
+  opened("kernel editor", OpenKernelEditor(program));
   return forms;
 }
 

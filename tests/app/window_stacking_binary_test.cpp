@@ -177,14 +177,11 @@ TEST(WindowStackingProgram, AModalDialogOpenAtAMinimiseIntoTheTrayComesBackAbove
   const unsigned long main = program.Main();
   const unsigned long report = program.OpenReport();
   ASSERT_NE(report, 0u);
-  // The configuration dialog, its Strike symbols page, and the page's Color button, where the page's
-  // layout puts them: the modal colour dialog.
+  // The configuration dialog's modal colour dialog.
   program.Key(main, "ctrl+c");
   const unsigned long config = program.WaitWindow("^Zarvane configuration options$");
   ASSERT_NE(config, 0u);
-  program.Click(config, 259, 20);
-  program.Click(config, 136, 185);
-  const unsigned long colour = program.WaitWindow("^Select Colou?r$");
+  const unsigned long colour = OpenSymbolColourDialog(program, config);
   ASSERT_NE(colour, 0u);
   // The window manager is done with the new dialog once it has given it the focus.
   ASSERT_TRUE(WaitFor([&] { return program.Active() == colour; }));

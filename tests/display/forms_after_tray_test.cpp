@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
 #include <QToolButton>
 #include <functional>
 #include <utility>
@@ -145,6 +148,53 @@ TEST(FormsAfterTheTray, FormsRestoredFromTheTrayKeepWhatTheyShowedAndWhereTheyWe
     EXPECT_EQ(p.form->quietBoxes.size(), 1u) << "the kernel file is not read again";
     EXPECT_EQ(about->pos(), aboutPlace);
   }
+}
+
+// A restore with a modal dialog running brings the dialog back last of the whole group and gives it the
+// keyboard: the program does so itself, whatever a window manager would do.
+TEST(FormsAfterTheTray, ARestoreBringsTheRunningModalDialogBackLastWithTheKeyboard) {
+  ProgramWindows p;
+  TForm1& main = *p.form;
+  p.LoadVectorMap();
+  main.MinSysTray = false;
+  main.MinSysTray1Click();
+  main.Tray->TrayAvailable = +[] { return true; };
+  for (const char* item : {"TRACReport2", "Config1", "LoadMap", "Vectormapconfiguration1", "About1", "Startupdelay1"})
+    main.findChild<QAction*>(item)->trigger();
+
+  // The windows in the order they come back normal, from minimised or hidden.
+  struct Comebacks : QObject {
+    std::vector<QWidget*> order;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (w != nullptr && w->isWindow() && event->type() == QEvent::WindowStateChange &&
+          static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized) && !w->isMinimized())
+        order.push_back(w);
+      if (w != nullptr && w->isWindow() && event->type() == QEvent::Show && !event->spontaneous()) order.push_back(w);
+      return false;
+    }
+  } comebacks;
+  QWidget* modal = nullptr;
+  QWidget* keyboard = nullptr;  // the active window once the restore is through
+  QTimer::singleShot(0, [&] {
+    modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    Minimise(&main);
+    QApplication::processEvents();  // the forms and the dialog go with the window into the tray
+    ASSERT_FALSE(main.isVisible());
+    ASSERT_TRUE(modal->isMinimized());
+    qApp->installEventFilter(&comebacks);
+    main.findChild<QAction*>("Open1")->trigger();
+    QApplication::processEvents();
+    qApp->removeEventFilter(&comebacks);
+    keyboard = QApplication::activeWindow();
+    static_cast<QDialog*>(modal)->reject();
+  });
+  EXPECT_FALSE(main.CloseColClick("AzCol").has_value());  // the map's pop-up menu, Azimuth lines
+  ASSERT_NE(modal, nullptr);
+  ASSERT_GE(comebacks.order.size(), 8u) << "the window, six forms and the dialog";
+  EXPECT_EQ(comebacks.order.back(), modal) << "last back: " << comebacks.order.back()->objectName().toStdString();
+  EXPECT_EQ(keyboard, modal);
 }
 
 TEST(FormsAfterTheTray, AMinimisedFormShownFromTheMenuComesBackNormal) {

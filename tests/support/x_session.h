@@ -1,7 +1,8 @@
 #pragma once
 // A real X screen for tests that look at what a window manager does with the program's windows:
-// Xvfb on a display number it picks itself (the machine is shared), optionally openbox on it, with
-// margins that stand for a panel taking part of the work area. The X tools (xprop, xwininfo, xdotool)
+// Xvfb on a display number it picks itself (the machine is shared), optionally a window manager on it:
+// openbox, with margins that stand for a panel taking part of the work area, or icewm, which orders and
+// refuses some of what openbox does otherwise. The X tools (xprop, xwininfo, xdotool)
 // read the screen's state the way a user's desktop would see it.
 #include <fcntl.h>
 #include <signal.h>
@@ -31,9 +32,14 @@ struct XWindowGeometry {
   bool valid = false;
 };
 
+// The window manager a screen runs.
+enum class Manager { None, Openbox, Icewm };
+
 class XSession {
  public:
-  XSession(int width, int height, bool windowManager, ScreenMargins margins = {}) {
+  XSession(int width, int height, bool windowManager, ScreenMargins margins = {})
+      : XSession(width, height, windowManager ? Manager::Openbox : Manager::None, margins) {}
+  XSession(int width, int height, Manager manager, ScreenMargins margins = {}) {
     dir_ = MakeTempDir("xsession");
     int fds[2];
     if (pipe(fds) != 0) return;
@@ -55,8 +61,9 @@ class XSession {
     close(fds[0]);
     if (number.empty()) return;
     display_ = ":" + number;
-    if (windowManager) wm_ = StartWindowManager(margins);
-    ok_ = true;
+    if (manager == Manager::Openbox) wm_ = StartWindowManager(margins);
+    if (manager == Manager::Icewm) wm_ = StartIcewm();
+    ok_ = manager == Manager::None || wm_ > 0;
   }
 
   // openbox on this screen with margins that stand for a desktop panel; returns its pid once it has
@@ -68,6 +75,17 @@ class XSession {
     if (pid > 0) {
       WaitUntil([&] { return WindowManagerAnnounced() && WorkArea().size() == 4; }, kStartBoundMs, 50);
     }
+    return pid;
+  }
+  // icewm on this screen, without its task bar (a tray host of the test's own holds the program's icon);
+  // its pid once it has announced itself (at most the suite's bound; without a task bar it announces no
+  // work area), or -1.
+  pid_t StartIcewm() const {
+    const auto prefs = std::filesystem::absolute(dir_ / "icewm-preferences");
+    std::ofstream(prefs) << "ShowTaskBar=0\n";
+    // Its own settings folder: none of the user's is read.
+    const pid_t pid = StartOnDisplay({"env", "ICEWM_PRIVCFG=" + dir_.string(), "icewm", "-c", prefs.string()});
+    if (pid > 0) WaitUntil([&] { return WindowManagerAnnounced(); }, kStartBoundMs, 50);
     return pid;
   }
   // A window manager has announced itself on the root window.

@@ -1,0 +1,69 @@
+// The real program on an X screen with icewm and a tray host. icewm reports the forms it minimises with the
+// main window before the window itself, and refuses to minimise a form without a minimise button: the forms
+// that showed when the window went into the tray still come back with it, a form the user minimised on its
+// own stays minimised, and a box opens above the form that asks it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/app/stacking_screen.h"
+
+namespace {
+
+using namespace zvtest::program;
+
+TEST(IcewmProgram, TheTrayCycleBringsBackTheFormsThatShowedAndABoxOpensAboveTheFormThatAsks) {
+  ScreenWithTray s(true, zvtest::Manager::Icewm);  // "Hide when minimized" is on
+  ASSERT_TRUE(s.Start());
+  const ProgramOnScreen& program = s.program;
+  const unsigned long main = program.Main();
+  const unsigned long panel = s.tray->Panel();
+
+  // The forms icewm holds for the main window, the kernel editor (no parent, no minimise button), and the
+  // vector map configuration, which the user minimises on its own.
+  NamedWindows forms = {{"report", program.OpenReport()}};
+  program.Key(main, "ctrl+c");
+  forms.emplace_back("configuration", program.WaitWindow("^Zarvane configuration options$"));
+  program.Key(main, "ctrl+m");
+  forms.emplace_back("Map setup", program.WaitWindow("^Map assignments"));
+  forms.emplace_back("kernel editor", OpenKernelEditor(program));
+  program.Key(main, "ctrl+e");
+  const unsigned long vconfig = program.WaitWindow("^Vector map configuration$");
+  forms.emplace_back("vector map configuration", vconfig);
+  ASSERT_EQ(Opened(forms), 5);
+  s.x.Command("xdotool windowminimize --sync " + std::to_string(vconfig));
+  ASSERT_TRUE(WaitFor([&] { return program.Minimised(vconfig); }));
+
+  auto states = [&] { return States(program, main, forms); };
+  // Away, the kernel editor is hidden: icewm would leave it on the screen.
+  const std::string away = Expected("window in the tray", forms, "minimised", {{"kernel editor", "gone"}});
+  const std::string back = Expected("window shown", forms, "shown", {{"vector map configuration", "minimised"}});
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    SCOPED_TRACE("cycle " + std::to_string(cycle));
+    ASSERT_TRUE(s.IntoTheTray());
+    WaitFor([&] { return states() == away; });
+    EXPECT_EQ(states(), away);
+    ASSERT_TRUE(s.BackByTheIcon());
+    WaitFor([&] { return states() == back; });
+    EXPECT_EQ(states(), back);
+  }
+
+  // The editor's Operation menu, "Reset kernel": its question opens above the editor, which stays on top by
+  // itself, with the keyboard, and stays there when the editor is clicked.
+  const unsigned long editor = forms[3].second;
+  ASSERT_TRUE(program.ChooseFromMenu(editor, "Down", "Down Down Down Return"));
+  const unsigned long question = program.WaitWindow("^Confirm$");
+  ASSERT_NE(question, 0u);
+  auto aboveWithTheKeyboard = [&] {
+    WaitFor([&] { return program.OnTop(question, panel) && program.Active() == question; });
+    EXPECT_TRUE(program.Above(question));
+    EXPECT_TRUE(program.OnTop(question, panel));
+    EXPECT_EQ(program.Active(), question);
+  };
+  aboveWithTheKeyboard();
+  s.x.ClickAt(editor, 12, 60);
+  aboveWithTheKeyboard();
+  program.KeyClosing(question, "n");
+}
+
+}  // namespace
