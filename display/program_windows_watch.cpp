@@ -24,12 +24,8 @@ bool BlockedBy(const QWidget* modal, const QWidget* window) {
 }
 
 // A form the user opens and closes, as against a modal box or dialog (placed over whichever window opens
-// it), a menu, a tool tip or the splash.
-bool Form(const QWidget* w) {
-  const Qt::WindowType type = w->windowType();
-  return !w->isModal() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen &&
-         !w->windowFlags().testFlag(Qt::BypassWindowManagerHint);
-}
+// it), the splash, or no window of the user's at all.
+bool Form(const QWidget* w) { return UsersWindow(w) && !w->isModal() && w->windowType() != Qt::SplashScreen; }
 }  // namespace
 
 ProgramWindowsWatch::ProgramWindowsWatch(TForm1& main) : QObject(&main), main_(main) {
@@ -113,10 +109,9 @@ void ProgramWindowsWatch::KeepModalOnTop() {
   const std::vector<QWindow*> order = StackedProgramWindows();
   const auto at = std::find(order.begin(), order.end(), modal->windowHandle());
   if (at == order.end()) return;
-  const bool covered = std::any_of(at + 1, order.end(), [modal](QWindow* above) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->windowHandle() == above) return BlockedBy(modal, w);
-    return false;
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  const bool covered = std::any_of(windows.begin(), windows.end(), [&](const QWidget* w) {
+    return BlockedBy(modal, w) && std::find(at + 1, order.end(), w->windowHandle()) != order.end();
   });
   if (!covered) {
     answeredOrder_.clear();

@@ -1,7 +1,5 @@
 #include "platform/frame_extents_notice_qt.h"
 
-#include <QByteArray>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWindow>
 #include <xcb/xcb.h>
@@ -27,29 +25,12 @@ AnnouncedFrame ReadAnnouncedFrame(const QWindow& window) {
   return frame;
 }
 
-FrameExtentsNotice::FrameExtentsNotice(std::function<void(const QWindow&)> changed) : changed_(std::move(changed)) {
-  xcb_connection_t* connection = xprops::Connection();
-  if (connection == nullptr) return;
-  atom_ = xprops::Atom(connection, kFrameExtents, false);
-  if (atom_ == XCB_ATOM_NONE) return;
-  QCoreApplication::instance()->installNativeEventFilter(this);
-}
-
-FrameExtentsNotice::~FrameExtentsNotice() {
-  if (atom_ != 0 && QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeNativeEventFilter(this);
-}
-
-bool FrameExtentsNotice::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-  if (atom_ == 0 || eventType != "xcb_generic_event_t") return false;
-  const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-  const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
-  if (notify->atom != atom_) return false;
-  for (QWindow* window : QGuiApplication::topLevelWindows()) {
-    if (window->handle() != nullptr && window->winId() == notify->window) {
-      changed_(*window);
-      break;
-    }
-  }
-  return false;
-}
+FrameExtentsNotice::FrameExtentsNotice(std::function<void(const QWindow&)> changed)
+    : PropertyNotice(kFrameExtents, [changed = std::move(changed)](uint32_t id) {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+          if (xprops::NativeWindow(*window) == id) {
+            changed(*window);
+            break;
+          }
+        }
+      }) {}

@@ -1,9 +1,9 @@
 #pragma once
-#include <QAbstractNativeEventFilter>
 #include <QMargins>
-#include <cstdint>
 #include <functional>
 #include <optional>
+
+#include "platform/property_notice_qt.h"
 
 class QWindow;
 
@@ -21,18 +21,9 @@ AnnouncedFrame ReadAnnouncedFrame(const QWindow& window);
 // reads the frame anew when next asked, but sends no event of its own: a window manager that redraws a
 // frame it has built (a window whose size became fixed loses its resize handle) neither moves nor
 // exposes the window. Only on an X display; elsewhere it never calls.
-class FrameExtentsNotice : public QAbstractNativeEventFilter {
+class FrameExtentsNotice : public PropertyNotice {
  public:
-  // Installs itself on the application; `changed` runs for the window whose frame changed, from within
-  // the event's delivery, before the toolkit has read it: queue what it does.
+  // `changed` runs for the window whose frame changed, from within the event's delivery, before the toolkit
+  // has read it: queue what it does.
   explicit FrameExtentsNotice(std::function<void(const QWindow&)> changed);
-  ~FrameExtentsNotice() override;
-  FrameExtentsNotice(const FrameExtentsNotice&) = delete;
-  FrameExtentsNotice& operator=(const FrameExtentsNotice&) = delete;
-
-  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
- private:
-  std::function<void(const QWindow&)> changed_;
-  uint32_t atom_ = 0;  // _NET_FRAME_EXTENTS on this display, 0 where there is none
 };

@@ -1,7 +1,5 @@
 #include "platform/stacking_notice_qt.h"
 
-#include <QByteArray>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWindow>
 #include <xcb/xcb.h>
@@ -12,27 +10,12 @@ namespace {
 constexpr char kStacking[] = "_NET_CLIENT_LIST_STACKING";
 }  // namespace
 
-StackingNotice::StackingNotice(std::function<void()> changed) : changed_(std::move(changed)) {
-  xcb_connection_t* c = xprops::Connection();
-  if (c == nullptr) return;
-  atom_ = xprops::Atom(c, kStacking, false);
-  if (atom_ == XCB_ATOM_NONE) return;
-  root_ = xprops::Root(c);
-  QCoreApplication::instance()->installNativeEventFilter(this);
-}
-
-StackingNotice::~StackingNotice() {
-  if (atom_ != 0 && QCoreApplication::instance() != nullptr) QCoreApplication::instance()->removeNativeEventFilter(this);
-}
-
-bool StackingNotice::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-  if (atom_ == 0 || eventType != "xcb_generic_event_t") return false;
-  const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-  const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
-  if (notify->atom == atom_ && notify->window == root_) changed_();
-  return false;
-}
+StackingNotice::StackingNotice(std::function<void()> changed)
+    : PropertyNotice(kStacking, [changed = std::move(changed)](uint32_t id) {
+        // The window manager keeps the order on the root window.
+        xcb_connection_t* c = xprops::Connection();
+        if (c != nullptr && id == xprops::Root(c)) changed();
+      }) {}
 
 std::vector<QWindow*> StackedProgramWindows() {
   std::vector<QWindow*> order;

@@ -109,15 +109,15 @@ void ShowRestored(QWidget* form) {
   form->raise();
 }
 
+bool UsersWindow(const QWidget* w) {
+  const Qt::WindowType type = w->windowType();
+  return type != Qt::Popup && type != Qt::ToolTip && !w->windowFlags().testFlag(Qt::BypassWindowManagerHint);
+}
+
 std::vector<QWidget*> ShownWindows(const QWidget* except) {
   std::vector<QWidget*> shown;
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    const Qt::WindowType type = w->windowType();
-    if (w == except || !w->isVisible() || MinimisedByManager(w) || type == Qt::Popup || type == Qt::ToolTip ||
-        w->windowFlags().testFlag(Qt::BypassWindowManagerHint))
-      continue;
-    shown.push_back(w);
-  }
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != except && w->isVisible() && !MinimisedByManager(w) && UsersWindow(w)) shown.push_back(w);
   return shown;
 }
 

@@ -26,9 +26,12 @@ void OpenWebLink(const WebLinkHook& hook, const char* address);
 // it minimised).
 void ShowRestored(QWidget* form);
 
-// The program's windows that show, other than `except`. A window the window manager has minimised does not
-// show (one whose minimise it refused does). Pop-up menus, tool tips and the tray icon's own window (which
-// the tray host holds, not the window manager) are no windows of the user's.
+// A window of the user's: not a pop-up menu, a tool tip or the tray icon's own window (which the tray host
+// holds, not the window manager).
+bool UsersWindow(const QWidget* w);
+
+// The program's windows of the user's that show, other than `except`. A window the window manager has
+// minimised does not show (one whose minimise it refused does).
 std::vector<QWidget*> ShownWindows(const QWidget* except = nullptr);
 
 // Shows a form that the user opens (menu item, key, tray menu) normal and raised, above every window of the
