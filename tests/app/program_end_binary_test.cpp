@@ -4,10 +4,12 @@
 // exit save.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "archive/archive_file.h"
 #include "tests/app/stacking_screen.h"
 #include "tests/support/log_lines.h"
 
@@ -85,6 +87,58 @@ TEST(ProgramEnd, NothingThatClosesWhileTheWindowIsInTheTrayEndsIt) {
     ASSERT_TRUE(s.BackByTheIcon()) << "the program did not come back from the tray";
     EXPECT_TRUE(program.Running());
   }
+}
+
+// A box the program opens by itself while the window is in the tray: the replay's loop of today's archive
+// opens the day anew at each round, and says so in a box when the day has no data any more (a new day
+// begun, the file gone).
+TEST(ProgramEnd, ABoxTheProgramOpensByItselfInTheTrayEndsNothingWhenAnswered) {
+  ScreenWithTray s;
+  // Today's archive with strikes of the last minutes, and the replay at its highest speed, so that the loop
+  // comes round within seconds.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const uint32_t second = static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+  std::vector<StrikeRecord> day;
+  for (uint32_t back = 600; back > 0; back -= 20) {
+    StrikeRecord r = zvtest::ArchiveRecord(second > back ? second - back : 0, 40, 200.0);
+    r.Year = static_cast<uint16_t>(local.tm_year + 1900);
+    r.Month = static_cast<uint16_t>(local.tm_mon + 1);
+    r.Day = static_cast<uint16_t>(local.tm_mday);
+    day.push_back(r);
+  }
+  const std::filesystem::path today =
+      s.f.dirs.Home() / ArchiveDayName(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  zvtest::WriteFileBytes(today, zvtest::ArchiveBytes(day));
+  const std::filesystem::path config = s.f.dirs.Home() / kConfigFileName;
+  ConfigRecord cfg{};
+  ASSERT_TRUE(LoadConfigFile(cfg, config, [](const std::string&) {}));
+  cfg.ReplaySpeed = 2048;
+  ASSERT_TRUE(SaveConfigFile(cfg, config));
+  ASSERT_TRUE(s.Start());
+  ProgramOnScreen& program = s.program;
+
+  // The replay window, its set-up dialog, "Last 30 min", then Play: the next round of the loop comes by itself.
+  program.Key(program.Main(), "ctrl+r");
+  const unsigned long replay = program.WaitWindow("^Archive replay");
+  ASSERT_NE(replay, 0u);
+  program.Click(replay, 186, 9);
+  const unsigned long setup = program.WaitWindow("^Replay setup$");
+  ASSERT_NE(setup, 0u);
+  program.Click(setup, 50, 110);
+  program.Click(replay, 56, 9);  // Play
+  auto rounds = [&] { return zvtest::CountOf(zvtest::LogTexts(s.f.dirs.Log()), "RPL/SetLoop initiated"); };
+  ASSERT_TRUE(WaitFor([&] { return rounds() >= 2; })) << "the loop did not come round";
+
+  ASSERT_TRUE(s.IntoTheTray());
+  std::filesystem::remove(today);
+  const unsigned long box = program.WaitWindow("^Replay$");
+  ASSERT_NE(box, 0u) << "no box at the loop's next round";
+  program.KeyClosing(box, "Return");
+  EXPECT_TRUE(program.Running());
+  ASSERT_TRUE(s.BackByTheIcon()) << "the program did not come back from the tray";
+  EXPECT_TRUE(program.Running());
 }
 
 // The controls: the ways the user ends the program still end it, with every exit save.
