@@ -49,7 +49,7 @@ TEST(IcewmProgram, TheTrayCycleBringsBackTheFormsThatShowedAndABoxOpensAboveTheF
   }
 
   // The editor's Operation menu, "Reset kernel": its question opens above the editor, which stays on top by
-  // itself, with the keyboard, and stays there when the editor is clicked.
+  // itself, with the keyboard, and stays there when the editor is clicked or raised.
   const unsigned long editor = forms[3].second;
   ASSERT_TRUE(program.ChooseFromMenu(editor, "Down", "Down Down Down Return"));
   const unsigned long question = program.WaitWindow("^Confirm$");
@@ -62,6 +62,8 @@ TEST(IcewmProgram, TheTrayCycleBringsBackTheFormsThatShowedAndABoxOpensAboveTheF
   };
   aboveWithTheKeyboard();
   s.x.ClickAt(editor, 12, 60);
+  aboveWithTheKeyboard();
+  s.x.Command("xdotool windowraise " + std::to_string(editor));  // as a pager may ask
   aboveWithTheKeyboard();
   program.KeyClosing(question, "n");
 }

@@ -63,8 +63,8 @@ testing::AssertionResult AboveWithTheKeyboard(const ProgramOnScreen& program, un
 }
 
 // What a user does to a window the modal dialog blocks: a click on it where it shows (a window that other
-// windows cover whole cannot be clicked), and the window manager's activation of it (as from its task bar
-// entry or Alt+Tab).
+// windows cover whole cannot be clicked), a raise of it, and the window manager's activation of it (as from
+// its task bar entry or Alt+Tab).
 void ReachForTheBlocked(const ProgramOnScreen& program, unsigned long modal, unsigned long panel,
                         const NamedWindows& blocked) {
   const XSession& x = program.x();
@@ -76,6 +76,9 @@ void ReachForTheBlocked(const ProgramOnScreen& program, unsigned long modal, uns
       ++clicked;
       EXPECT_TRUE(AboveWithTheKeyboard(program, modal, panel)) << "after a click on it";
     }
+    // Raised alone, as a pager may ask: no window manager puts the dialog back above by itself.
+    x.Command("xdotool windowraise " + std::to_string(w));
+    EXPECT_TRUE(AboveWithTheKeyboard(program, modal, panel)) << "after it was raised";
     x.Command("wmctrl -i -a " + std::to_string(w));
     EXPECT_TRUE(AboveWithTheKeyboard(program, modal, panel)) << "after the window manager activated it";
   }

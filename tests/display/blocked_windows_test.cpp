@@ -1,7 +1,7 @@
 // While a modal dialog runs, a window it blocks that is activated anyway (by the window system, not the
 // program: a task bar entry, Alt+Tab) gives the keyboard back to the dialog and brings the dialog back, shown
-// normal, above itself. In process, on a platform that activates a blocked window as asked and raises
-// nothing by itself: what happens is the program's own answer.
+// normal and raised, above itself. In process, on a platform that activates a blocked window as asked and
+// raises nothing by itself: what happens is the program's own answer.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "display/main_form.h"
@@ -20,18 +21,22 @@ namespace {
 
 using zvtest::ProgramWindows;
 
-// The windows that become active, in their order.
+// The windows that become active and those raised, in their order.
 struct Activations : QObject {
-  std::vector<QWidget*> order;
+  std::vector<std::pair<QEvent::Type, QWidget*>> order;
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* w = qobject_cast<QWidget*>(watched);
-    if (w != nullptr && w->isWindow() && event->type() == QEvent::WindowActivate) order.push_back(w);
+    const QEvent::Type type = event->type();
+    if (w != nullptr && w->isWindow() && (type == QEvent::WindowActivate || type == QEvent::ZOrderChange))
+      order.emplace_back(type, w);
     return false;
   }
-  // The dialog became active after the blocked window did.
-  bool AnsweredBy(const QWidget* blocked, const QWidget* modal) const {
-    const auto at = std::find(order.begin(), order.end(), blocked);
-    return at != order.end() && std::find(at, order.end(), modal) != order.end();
+  // After the blocked window became active, the dialog was raised, then became active.
+  bool AnsweredBy(QWidget* blocked, QWidget* modal) const {
+    auto at = std::find(order.begin(), order.end(), std::make_pair(QEvent::WindowActivate, blocked));
+    if (at == order.end()) return false;
+    at = std::find(at, order.end(), std::make_pair(QEvent::ZOrderChange, modal));
+    return at != order.end() && std::find(at, order.end(), std::make_pair(QEvent::WindowActivate, modal)) != order.end();
   }
 };
 
@@ -72,7 +77,7 @@ TEST(BlockedWindows, AnActivatedBlockedWindowGivesTheRunningDialogTheKeyboardAnd
     EXPECT_FALSE(main.CloseColClick("AzCol").has_value());  // the map's pop-up menu, Azimuth lines
     ASSERT_NE(modal, nullptr);
     EXPECT_TRUE(answered) << "the dialog minimised: " << modal->isMinimized()
-                          << ", activations: " << activations.order.size();
+                          << ", windows activated or raised: " << activations.order.size();
   }
 }
 
