@@ -218,6 +218,9 @@ void ReplayPlace(bool slow, Frame& place) {
     ASSERT_NE(FramedFrame(x, "Replay setup$"), Frame{});
     manager.FinishFrame();
     ASSERT_TRUE(WaitUntil([&] { return !manager.Building(); }, kStartBoundMs, 50));
+    // A click made before the program has placed the window by its finished frame would miss the button.
+    ASSERT_TRUE(WaitUntil([&] { return manager.MovedAfterFinish(); }, kStartBoundMs, 50))
+        << "the program did not place the window by its finished frame";
     program.ClickSetupButton();
     ASSERT_TRUE(WaitHidden(x, "Replay setup$"));
   }

@@ -70,6 +70,12 @@ class SlowFrameManager {
     std::lock_guard<std::mutex> lock(mutex_);
     finish_ = true;
   }
+  // The program has moved the window since its frame was finished, and the move has been made: a window
+  // placed by a frame other than the finished one is placed again.
+  bool MovedAfterFinish() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return movedAfterFinish_;
+  }
 
  private:
   struct Framed {
@@ -200,6 +206,11 @@ class SlowFrameManager {
         const uint32_t size[] = {uint32_t(width), uint32_t(height)};
         xcb_configure_window(c_, e->window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
         TellPlace(e->window, x, y, width, height);
+        if (e->window == finished_ && (e->value_mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y))) {
+          xcb_flush(c_);
+          std::lock_guard<std::mutex> lock(mutex_);
+          movedAfterFinish_ = true;
+        }
         break;
       }
       case XCB_UNMAP_NOTIFY: {
@@ -235,6 +246,7 @@ class SlowFrameManager {
           finish_ = false;
           lock.unlock();
           Finish(w);
+          finished_ = w;
         }
       }
       while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
@@ -255,6 +267,8 @@ class SlowFrameManager {
   mutable std::mutex mutex_;
   xcb_window_t building_ = 0;
   bool finish_ = false;
+  xcb_window_t finished_ = 0;  // the manager's loop's own
+  bool movedAfterFinish_ = false;
   std::atomic<bool> running_{false};
   std::thread loop_;
 };
