@@ -1,6 +1,8 @@
 #include "display/forms_with_window.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include <QApplication>
 #include <QWindow>
@@ -10,26 +12,33 @@
 #include "display/main_form.h"
 #include "display/tray_icon.h"
 #include "platform/window_manager_state_qt.h"
+#include "setup/form_helpers.h"
 
 namespace {
 // Hidden by the program because the window manager would not minimise it with the window.
 constexpr const char* kHiddenWithWindow = "hiddenWithTheWindow";
 
+// A window manager minimises the forms it holds for the main window within a few milliseconds of the window
+// itself, even on a loaded machine; a user minimises a form and then the window in two moves, well apart.
+constexpr int32_t kSameMoveMs = 500;
+
 bool StillOpen(const QWidget* w) { return w->isVisible() || w->property(kHiddenWithWindow).toBool(); }
 }  // namespace
-
-void FormsWithWindow::NoteMinimised(QWidget* form, const QWidget* window) {
-  const QWindow* main = window->windowHandle();
-  if (main != nullptr && ManagerMinimised(*main).value_or(false)) wentAhead_.emplace_back(form);
-}
 
 void FormsWithWindow::Take(const QWidget* window) {
   const std::vector<QWidget*> shown = ShownWindows(window);
   forms_.assign(shown.begin(), shown.end());
   cameBack_.clear();
-  for (const QPointer<QWidget>& w : wentAhead_)
-    if (w != nullptr && w->isVisible() && std::find(forms_.begin(), forms_.end(), w) == forms_.end()) forms_.push_back(w);
-  wentAhead_.clear();
+  const QWindow* main = window->windowHandle();
+  const std::optional<uint32_t> mainWent = main ? minimises_.MinimisedSince(*main) : std::nullopt;
+  if (!mainWent) return;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == window || !w->isVisible() || !UsersWindow(w) || !MinimisedByManager(w) || w->windowHandle() == nullptr)
+      continue;
+    const std::optional<uint32_t> went = minimises_.MinimisedSince(*w->windowHandle());
+    // The server's milliseconds wrap: the difference is read signed.
+    if (went && std::abs(int64_t{static_cast<int32_t>(*mainWent - *went)}) <= kSameMoveMs) forms_.push_back(w);
+  }
 }
 
 void FormsWithWindow::Minimise() const {
@@ -50,7 +59,6 @@ QWidget* FormsWithWindow::Restore() {
   for (QWidget* w : forms_)
     if (w != nullptr && StillOpen(w)) open.push_back(w);
   forms_.clear();
-  wentAhead_.clear();
   QWidget* innermost = QApplication::activeModalWidget();
   auto rank = [innermost](const QWidget* w) { return w == innermost ? 2 : w->isModal() ? 1 : 0; };
   std::stable_sort(open.begin(), open.end(), [&](const QWidget* a, const QWidget* b) { return rank(a) < rank(b); });
@@ -94,10 +102,6 @@ void TForm1::RestoreForms() {
     // The forms go back above this window once it has the keyboard (see changeEvent).
     activateWindow();
   }
-}
-
-void TForm1::FormMinimisedByWindowManager(QWidget* form) {
-  if (!isMinimized()) formsAway_.NoteMinimised(form, this);
 }
 
 void TForm1::changeEvent(QEvent* event) {

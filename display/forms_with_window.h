@@ -2,6 +2,8 @@
 #include <QPointer>
 #include <vector>
 
+#include "platform/window_manager_state_qt.h"
+
 class QWidget;
 
 // The forms that go away with the main window at a minimise, into the tray or not, and come back with it.
@@ -11,12 +13,10 @@ class QWidget;
 // stays minimised, and one closed meanwhile stays closed.
 class FormsWithWindow {
  public:
-  // The window manager has just minimised a form while the main window still showed. A manager may minimise
-  // the forms it holds for the main window, and report them, before the main window itself: a form minimised
-  // when the manager has already minimised the main window went with it, not on its own.
-  void NoteMinimised(QWidget* form, const QWidget* window);
   // The main window has just been minimised: the forms that show normal now go with it, and those the window
-  // manager minimised with it first. Taken at once, before the manager reports the rest.
+  // manager minimised with it. A manager may minimise the forms it holds for the main window, and report
+  // them, before the main window itself; a form it minimised in the same moment as the window went with it,
+  // one minimised earlier went on its own. Taken at once, before the manager reports the rest.
   void Take(const QWidget* window);
   // Minimises those taken that still show normal. A form the window manager will not minimise (it has no
   // minimise button) is hidden instead, and shown again as it was at the restore.
@@ -37,6 +37,6 @@ class FormsWithWindow {
 
  private:
   std::vector<QPointer<QWidget>> forms_;
-  std::vector<QPointer<QWidget>> wentAhead_;  // minimised with the window before it was reported
+  ManagerMinimises minimises_;
   std::vector<QPointer<QWidget>> cameBack_;   // brought back by the last restore, in their order
 };

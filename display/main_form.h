@@ -297,9 +297,6 @@ class TForm1 : public QMainWindow, public ZarvaneState, public DialogOwnerHost {
   // and the forms that went with it shown normal again (display/forms_with_window.cpp). The tray's
   // "Restore" and a second start use it.
   void RestoreWindows();
-  // The window manager minimised a form on its own initiative (its frame, its task bar entry, or with this
-  // window).
-  void FormMinimisedByWindowManager(QWidget* form);
   void tmTimerTimer() { MainTick(); }
 
   void DoWindowStep(WindowStep step) override;

@@ -70,7 +70,6 @@ bool ProgramWindowsWatch::eventFilter(QObject* watched, QEvent* event) {
       if (window == &main_) break;
       const bool wasMinimised = static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
       if (!event->spontaneous()) break;  // the program's own change
-      if (!wasMinimised && window->isMinimized()) main_.FormMinimisedByWindowManager(window);
       // Restored by the window manager, not by the program, which restores the group itself.
       if (wasMinimised && !window->isMinimized() && MainWindowAway()) {
         QMetaObject::invokeMethod(&main_, [this] {

@@ -26,7 +26,7 @@ AnnouncedFrame ReadAnnouncedFrame(const QWindow& window) {
 }
 
 FrameExtentsNotice::FrameExtentsNotice(std::function<void(const QWindow&)> changed)
-    : PropertyNotice(kFrameExtents, [changed = std::move(changed)](uint32_t id) {
+    : PropertyNotice(kFrameExtents, [changed = std::move(changed)](uint32_t id, uint32_t) {
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
           if (xprops::NativeWindow(*window) == id) {
             changed(*window);

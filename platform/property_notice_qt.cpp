@@ -6,7 +6,7 @@
 
 #include "platform/x_properties_qt.h"
 
-PropertyNotice::PropertyNotice(const char* name, std::function<void(uint32_t)> changed)
+PropertyNotice::PropertyNotice(const char* name, std::function<void(uint32_t, uint32_t)> changed)
     : changed_(std::move(changed)) {
   xcb_connection_t* connection = xprops::Connection();
   if (connection == nullptr) return;
@@ -24,6 +24,6 @@ bool PropertyNotice::nativeEventFilter(const QByteArray& eventType, void* messag
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
   if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
   const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
-  if (notify->atom == atom_) changed_(notify->window);
+  if (notify->atom == atom_) changed_(notify->window, notify->time);
   return false;
 }

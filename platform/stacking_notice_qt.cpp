@@ -11,7 +11,7 @@ constexpr char kStacking[] = "_NET_CLIENT_LIST_STACKING";
 }  // namespace
 
 StackingNotice::StackingNotice(std::function<void()> changed)
-    : PropertyNotice(kStacking, [changed = std::move(changed)](uint32_t id) {
+    : PropertyNotice(kStacking, [changed = std::move(changed)](uint32_t id, uint32_t) {
         // The window manager keeps the order on the root window.
         xcb_connection_t* c = xprops::Connection();
         if (c != nullptr && id == xprops::Root(c)) changed();

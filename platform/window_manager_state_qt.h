@@ -1,5 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <optional>
+#include <unordered_map>
+
+#include "platform/property_notice_qt.h"
 
 class QWindow;
 
@@ -14,3 +18,25 @@ std::optional<bool> ManagerMinimised(const QWindow& window);
 // The window manager lets the window be minimised: a manager may refuse a window without a minimise
 // button.
 std::optional<bool> ManagerLetsMinimise(const QWindow& window);
+
+// When the window manager last minimised each window of the program, in the X server's milliseconds, heard
+// as its changes come. A state read later tells only the state now: a program busy elsewhere hears of
+// several changes at once, and could not tell their order; and a manager may say again of a minimised
+// window that it is minimised, which is no new minimise.
+class ManagerMinimises {
+ public:
+  ManagerMinimises();
+  // The server's time the window manager minimised the window; none when it is not minimised, as last
+  // heard, or nothing has been heard of it.
+  std::optional<uint32_t> MinimisedSince(const QWindow& window) const;
+
+ private:
+  struct State {
+    bool minimised = false;
+    uint32_t since = 0;  // the server's time of the change to it
+  };
+  void Heard(uint32_t window, uint32_t time);
+
+  std::unordered_map<uint32_t, State> states_;  // by X window
+  PropertyNotice notice_;
+};

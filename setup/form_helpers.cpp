@@ -21,14 +21,6 @@ constexpr const char* kLentOnTop = "staysOnTopWhileOpened";
 
 bool StaysOnTop(const QWidget* w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
-// The toolkit takes a window as minimised once the program asks; a window manager may refuse (a form without
-// a minimise button). Where the manager says, its word counts.
-bool MinimisedByManager(const QWidget* w) {
-  if (!w->isMinimized()) return false;
-  const QWindow* handle = w->windowHandle();
-  return handle == nullptr || ManagerMinimised(*handle).value_or(true);
-}
-
 // Whether a window of the program that shows, other than `except`, stays on top; with `ownOnly`, by its
 // own flag, not one lent to it. The splash counts: a box at start must not open under it.
 bool OtherWindowStaysOnTop(const QWidget* except, bool ownOnly = false) {
@@ -112,6 +104,12 @@ void ShowRestored(QWidget* form) {
 bool UsersWindow(const QWidget* w) {
   const Qt::WindowType type = w->windowType();
   return type != Qt::Popup && type != Qt::ToolTip && !w->windowFlags().testFlag(Qt::BypassWindowManagerHint);
+}
+
+bool MinimisedByManager(const QWidget* w) {
+  if (!w->isMinimized()) return false;
+  const QWindow* handle = w->windowHandle();
+  return handle == nullptr || ManagerMinimised(*handle).value_or(true);
 }
 
 std::vector<QWidget*> ShownWindows(const QWidget* except) {

@@ -30,6 +30,10 @@ void ShowRestored(QWidget* form);
 // holds, not the window manager).
 bool UsersWindow(const QWidget* w);
 
+// The toolkit takes a window as minimised once the program asks; a window manager may refuse (a form without
+// a minimise button). Where the manager says, its word counts.
+bool MinimisedByManager(const QWidget* w);
+
 // The program's windows of the user's that show, other than `except`. A window the window manager has
 // minimised does not show (one whose minimise it refused does).
 std::vector<QWidget*> ShownWindows(const QWidget* except = nullptr);

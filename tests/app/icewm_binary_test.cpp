@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/app/stacking_screen.h"
+#include "tests/support/x_server_time.h"
 
 namespace {
 
@@ -31,21 +32,38 @@ TEST(IcewmProgram, TheTrayCycleBringsBackTheFormsThatShowedAndABoxOpensAboveTheF
   const unsigned long vconfig = program.WaitWindow("^Vector map configuration$");
   forms.emplace_back("vector map configuration", vconfig);
   ASSERT_EQ(Opened(forms), 5);
-  s.x.Command("xdotool windowminimize --sync " + std::to_string(vconfig));
-  ASSERT_TRUE(WaitFor([&] { return program.Minimised(vconfig); }));
 
   auto states = [&] { return States(program, main, forms); };
   // Away, the kernel editor is hidden: icewm would leave it on the screen.
   const std::string away = Expected("window in the tray", forms, "minimised", {{"kernel editor", "gone"}});
   const std::string back = Expected("window shown", forms, "shown", {{"vector map configuration", "minimised"}});
-  for (int cycle = 1; cycle <= 2; ++cycle) {
-    SCOPED_TRACE("cycle " + std::to_string(cycle));
-    ASSERT_TRUE(s.IntoTheTray());
+  auto awayAndBack = [&] {
     WaitFor([&] { return states() == away; });
     EXPECT_EQ(states(), away);
     ASSERT_TRUE(s.BackByTheIcon());
     WaitFor([&] { return states() == back; });
     EXPECT_EQ(states(), back);
+  };
+
+  // The user minimises the vector map configuration, and a moment later the main window, while the program
+  // is busy: it hears of both only afterwards, all at once, and still tells the form minimised on its own
+  // from those icewm minimised with the window.
+  {
+    SCOPED_TRACE("the program busy");
+    ASSERT_TRUE(program.Hold());
+    s.x.Command("xdotool windowminimize --sync " + std::to_string(vconfig));
+    ASSERT_TRUE(WaitFor([&] { return program.Minimised(vconfig); }));
+    ASSERT_TRUE(zvtest::UsersPause(s.x.Display()));
+    s.x.Command("xdotool windowminimize --sync " + std::to_string(main));
+    ASSERT_TRUE(WaitFor([&] { return program.Minimised(main); }));
+    ASSERT_TRUE(program.LetGo());
+    ASSERT_TRUE(s.InTheTray());
+    awayAndBack();
+  }
+  {
+    SCOPED_TRACE("the program idle");
+    ASSERT_TRUE(s.IntoTheTray());
+    awayAndBack();
   }
 
   // The editor's Operation menu, "Reset kernel": its question opens above the editor, which stays on top by

@@ -59,6 +59,7 @@ class ProgramOnScreen {
       : x_(x), dirs_(dirs), extra_(std::move(extra)) {}
   ~ProgramOnScreen() {
     if (pid_ <= 0) return;
+    kill(pid_, SIGCONT);  // a test that failed while it was held
     kill(pid_, SIGTERM);  // closes an open box too
     if (WaitExit(pid_, kStartBoundMs) < 0) {
       kill(pid_, SIGKILL);
@@ -101,6 +102,10 @@ class ProgramOnScreen {
     if (kill(pid_, signal) != 0) return -1;
     return WaitEnd();
   }
+  // The program held, as a program busy elsewhere is, and let go: it hears of what happened on the screen
+  // meanwhile only afterwards, all at once.
+  bool Hold() const { return kill(pid_, SIGSTOP) == 0; }
+  bool LetGo() const { return kill(pid_, SIGCONT) == 0; }
   // The exit status once the program has ended, or -1 when it still runs after the bound.
   int WaitEnd() {
     const int rc = WaitExit(pid_, kStartBoundMs);

@@ -127,6 +127,11 @@ struct ScreenWithTray {
     } else {
       x.Command("xdotool windowminimize " + std::to_string(main));
     }
+    return InTheTray();
+  }
+  // True once the main window has left the screen for the tray.
+  bool InTheTray() const {
+    const unsigned long main = program.Main();
     return WaitFor([&] { return !program.Managed(main) && program.OnTheRoot(main); });
   }
   // Back from the tray by a double click on its icon; true once the main window shows.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/app/stacking_screen.h"
+#include "tests/support/x_server_time.h"
 
 namespace {
 
@@ -155,6 +156,7 @@ TEST(WindowStackingProgram, EveryMinimiseIntoTheTrayTakesTheOpenFormsAndEveryRes
     auto states = [&] { return States(program, main, forms); };
     const std::string alone = Expected("window shown", forms, "shown", own);
     ASSERT_TRUE(WaitFor([&] { return states() == alone; })) << states();
+    ASSERT_TRUE(zvtest::UsersPause(x.Display()));  // and then the window
     program.MinimiseByFrame(main);
     const std::string inTray = Expected("window in the tray", forms, "minimised");
     WaitFor([&] { return states() == inTray; });
