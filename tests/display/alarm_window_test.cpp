@@ -1,8 +1,6 @@
 // Alarms and beeps in the started main window: the threads reach the GUI thread through its event loop.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include "alarms/beep_thread.h"
 #include "alarms/sound_output.h"
 #include "display/main_form.h"
@@ -11,17 +9,14 @@
 #include "platform/registry_store.h"
 #include "platform/sound_player.h"
 #include "tests/alarms/sound_fixture.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/test_env.h"
 #include "tests/support/thread_wait.h"
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done) {
-  return zvtest::WaitUntil([&] {
-    QCoreApplication::processEvents();
-    return done();
-  });
-}
+// The bound the alarms' waits have always had.
+constexpr int kAlarmBoundMs = 10000;
 
 TEST(AlarmWindow, PendingCloseAlarmSoundsThreeTimesFromTheMainTick) {
   auto home = zvtest::MakeTempDir("alarmwin");
@@ -50,7 +45,7 @@ TEST(AlarmWindow, PendingCloseAlarmSoundsThreeTimesFromTheMainTick) {
   clock.AdvanceSeconds(form.CFG.AlarmPause);
   form.MainTick();
   EXPECT_FALSE(form.CloseAlarmPending);
-  ASSERT_TRUE(PumpUntil([&] { return form.Sound().AlarmThreadsAlive() == 0; }));
+  ASSERT_TRUE(zvtest::PumpUntil([&] { return form.Sound().AlarmThreadsAlive() == 0; }, kAlarmBoundMs));
   EXPECT_EQ(player.Requests().size(), 3u);
   form.FormDestroy();
   EXPECT_EQ(form.Sound().WavSound[2], nullptr) << "shutdown frees the slots";
@@ -70,7 +65,8 @@ TEST(AlarmWindow, SpeakerBeepOfAStrikeSoundsOnTheGuiThreadAndShutdownEndsTheBeep
   form.CFG.SoundMode = 1;
   form.CFG.BeepDuration = 1;
   form.StartBeep(form.CFG.StrikeBeepPitch, false, false);
-  ASSERT_TRUE(PumpUntil([&] { return ports.Writes().size() == 5 && form.Sound().BeepThread->Suspended(); }));
+  ASSERT_TRUE(zvtest::PumpUntil(
+      [&] { return ports.Writes().size() == 5 && form.Sound().BeepThread->Suspended(); }, kAlarmBoundMs));
   int32_t divisor = 1193180 / 897;
   EXPECT_EQ(ports.Writes()[3], (std::pair<uint16_t, uint8_t>{0x42, static_cast<uint8_t>(divisor >> 8)}));
   form.FormDestroy();

@@ -10,6 +10,22 @@
 
 namespace zvtest {
 
+// The server's time of the next change of `property` on `window` that the connection hears of (it has asked
+// for the window's property changes); 0 when the connection breaks first.
+inline uint32_t PropertyChangeTime(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
+  uint32_t time = 0;
+  while (time == 0) {
+    xcb_generic_event_t* e = xcb_wait_for_event(c);
+    if (e == nullptr) break;
+    const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && notify->window == window &&
+        notify->atom == property)
+      time = notify->time;
+    free(e);
+  }
+  return time;
+}
+
 // The server's milliseconds now on the display; 0 when it cannot be reached.
 inline uint32_t XServerTime(const std::string& display) {
   xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
@@ -22,12 +38,7 @@ inline uint32_t XServerTime(const std::string& display) {
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     xcb_change_property(c, XCB_PROP_MODE_APPEND, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
     xcb_flush(c);
-    while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
-      const bool changed = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
-      if (changed) time = reinterpret_cast<xcb_property_notify_event_t*>(e)->time;
-      free(e);
-      if (changed) break;
-    }
+    time = PropertyChangeTime(c, w, XCB_ATOM_WM_NAME);
   }
   xcb_disconnect(c);
   return time;

@@ -4,41 +4,31 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
-#include <QApplication>
 #include <QDialog>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <optional>
 #include <vector>
 
 #include "platform/property_notice_qt.h"
 #include "platform/window_manager_state_qt.h"
+#include "platform/x_properties_qt.h"
 #include "setup/form_helpers.h"
+#include "tests/support/pump_until.h"
 #include "tests/support/wait_bound.h"
+#include "tests/support/x_server_time.h"
 
 namespace {
 
 constexpr uint32_t kNormal = 1, kIconic = 3;  // WM_STATE
 
-// Waits, within the suite's bound, until the program, going on with what it has to do, comes to `done`.
-bool Until(const std::function<bool()>& done) {
-  return zvtest::WaitUntil([&] {
-    QApplication::processEvents();
-    return done();
-  });
-}
-
 // Speaks for a window manager on its own connection: what a manager writes on the program's windows.
 class ManagerStandIn {
  public:
-  ManagerStandIn() : c_(xcb_connect(nullptr, nullptr)) {
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-  }
+  ManagerStandIn() : c_(xcb_connect(nullptr, nullptr)), root_(xprops::Root(c_)) {}
   ~ManagerStandIn() {
     for (const char* name : {"_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK"})
       xcb_delete_property(c_, root_, Atom(name));
@@ -51,24 +41,16 @@ class ManagerStandIn {
   // Sets the window's WM_STATE; returns the server's time of the change once the program has heard of it, 0
   // when it has not. Two changes may come within the same millisecond: the program's notices are counted.
   uint32_t SetState(const QWindow& window, uint32_t state) {
-    const xcb_window_t w = static_cast<xcb_window_t>(window.winId());
+    const xcb_window_t w = xprops::NativeWindow(window);
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &events);
     const xcb_atom_t wmState = Atom("WM_STATE");
     const uint32_t value[] = {state, XCB_WINDOW_NONE};
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, wmState, wmState, 32, 2, value);
     xcb_flush(c_);
-    uint32_t time = 0;
-    while (time == 0) {
-      xcb_generic_event_t* e = xcb_wait_for_event(c_);
-      if (e == nullptr) break;
-      const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(e);
-      if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && notify->window == w && notify->atom == wmState)
-        time = notify->time;
-      free(e);
-    }
+    const uint32_t time = zvtest::PropertyChangeTime(c_, w, wmState);
     ++said_;
-    return time != 0 && Until([&] { return heard_ == said_; }) ? time : 0;
+    return time != 0 && zvtest::PumpUntil([&] { return heard_ == said_; }) ? time : 0;
   }
 
   // Announces a manager that tells which actions it allows each window, and allows this one `actions`.
@@ -83,8 +65,8 @@ class ManagerStandIn {
                         &allowed);
     std::vector<xcb_atom_t> atoms;
     for (const char* a : actions) atoms.push_back(Atom(a));
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), allowed,
-                        XCB_ATOM_ATOM, 32, static_cast<uint32_t>(atoms.size()), atoms.data());
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, xprops::NativeWindow(window), allowed, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(atoms.size()), atoms.data());
     free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));  // written before the program asks
   }
 
@@ -101,16 +83,10 @@ class ManagerStandIn {
   }
 
  private:
-  xcb_atom_t Atom(const char* name) {
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-        c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-    free(r);
-    return atom;
-  }
+  xcb_atom_t Atom(const char* name) { return xprops::Atom(c_, name, false); }
 
   xcb_connection_t* c_;
-  xcb_window_t root_ = 0;
+  xcb_window_t root_;
   int said_ = 0, heard_ = 0;
   PropertyNotice notice_{"WM_STATE", [this](uint32_t, uint32_t) { ++heard_; }};
 };
@@ -242,11 +218,11 @@ TEST(ManagerWord, AFormThatGivesBackALentFlagStaysAboveTheWindowsItLayAbove) {
     };
     return at(upper) > at(lower);
   };
-  ASSERT_TRUE(Until([&] { return above(main, form); }));
+  ASSERT_TRUE(zvtest::PumpUntil([&] { return above(main, form); }));
 
   lender.close();
-  ASSERT_TRUE(Until([&] { return !OnTop(form); }));
-  EXPECT_TRUE(Until([&] { return above(form, main); }));
+  ASSERT_TRUE(zvtest::PumpUntil([&] { return !OnTop(form); }));
+  EXPECT_TRUE(zvtest::PumpUntil([&] { return above(form, main); }));
 }
 
 }  // namespace
