@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libxcb1-dev libjpeg-dev libftdi1-dev libasound2-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth imagemagick xdotool python3 openbox icewm x11-utils trayer wmctrl
+  xvfb xauth imagemagick xdotool python3 openbox icewm xfwm4 xfconf dbus-daemon fluxbox x11-utils trayer wmctrl
 )
 
 missing=()

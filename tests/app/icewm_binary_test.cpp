@@ -22,12 +22,7 @@ TEST(IcewmProgram, TheTrayCycleBringsBackTheFormsThatShowedAndABoxOpensAboveTheF
 
   // The forms icewm holds for the main window, the kernel editor (no parent, no minimise button), and the
   // vector map configuration, which the user minimises on its own.
-  NamedWindows forms = {{"report", program.OpenReport()}};
-  program.Key(main, "ctrl+c");
-  forms.emplace_back("configuration", program.WaitWindow("^Zarvane configuration options$"));
-  program.Key(main, "ctrl+m");
-  forms.emplace_back("Map setup", program.WaitWindow("^Map assignments"));
-  forms.emplace_back("kernel editor", OpenKernelEditor(program));
+  NamedWindows forms = OpenOwnedFormsAndTheEditor(program);
   program.Key(main, "ctrl+e");
   const unsigned long vconfig = program.WaitWindow("^Vector map configuration$");
   forms.emplace_back("vector map configuration", vconfig);

@@ -121,6 +121,12 @@ class ProgramOnScreen {
     }
     return dirs_.Log().find("OnClose event detected") == std::string::npos;
   }
+  // Once the program has nothing left to do: what it was last asked is done, and what it asks of the window
+  // manager in answer has gone out. On a loaded machine the program may still be bringing a window back when
+  // the X server already shows it, and would bring it back again after a minimise made meanwhile.
+  void Settle() const {
+    if (pid_ > 0) WaitUntilItWaitsForEvents(pid_);
+  }
   // What the program wrote on its standard error.
   std::string Errors() const { return zvtest::ReadFileBytes(ErrorsFile()); }
   unsigned long Main() const { return main_; }
@@ -224,7 +230,7 @@ class ProgramOnScreen {
   }
   // Keys to a window, focused first.
   void Key(unsigned long w, const std::string& keys) const {
-    EXPECT_TRUE(Activate(w)) << x_.Title(w) << " did not keep the focus";
+    EXPECT_TRUE(Activate(w)) << x_.Title(w) << " did not keep the focus; \"" << x_.Title(Active()) << "\" has it";
     x_.TypeKeys(keys);
   }
   // Keys that close the window (a box answered, a form closed): done once the window manager has let it

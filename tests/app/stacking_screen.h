@@ -35,11 +35,16 @@ inline constexpr uint32_t kBackground = 0xFF00FF;  // the vector map's backgroun
 // A tray host on the screen, for the icon of "Hide when minimized".
 class TrayHost {
  public:
+  // Its panel is the window the window manager takes on once it has started.
   explicit TrayHost(const XSession& x) : x_(x) {
+    const std::vector<unsigned long> before = x.StackingOrder();
     pid_ = x.StartOnDisplay({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "100",
                              "--heighttype", "pixel", "--height", "24"});
-    ok_ = pid_ > 0 && WaitFor([&] { return x.StackingOrder().size() == 1; });
-    if (ok_) panel_ = x.StackingOrder().front();
+    ok_ = pid_ > 0 && WaitFor([&] {
+      for (unsigned long w : x.StackingOrder())
+        if (std::find(before.begin(), before.end(), w) == before.end()) panel_ = w;
+      return panel_ != 0;
+    });
   }
   ~TrayHost() {
     if (pid_ <= 0) return;
@@ -61,13 +66,20 @@ class TrayHost {
   }
   // The icon's menu by its right button, and the item the arrow keys reach, chosen once the menu shows.
   // The program's only window straight on the root is a pop-up menu: the window manager frames the others.
+  // A click the icon never gets (the pointer held elsewhere a moment, as seen on a loaded machine) is made
+  // again until the menu shows.
   bool ChooseFromMenu(const std::string& keys) const {
     unsigned long icon = 0;
     if (!WaitFor([&] { return (icon = Icon()) != 0; })) return false;
-    x_.ClickAt(icon, 11, 11, 3);
-    const bool shown = WaitFor([&] { return MenuShown(x_); });
-    if (shown) x_.TypeKeys(keys);
-    return shown;
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      if (!MenuShown(x_)) x_.ClickAt(icon, 11, 11, 3);
+      if (WaitFor([&] { return MenuShown(x_); }, kStartBoundMs / kAttempts)) {
+        x_.TypeKeys(keys);
+        return true;
+      }
+    }
+    return false;
   }
 
  private:
@@ -122,6 +134,7 @@ struct ScreenWithTray {
   // true once it has left the screen for the tray.
   bool IntoTheTray() const {
     const unsigned long main = program.Main();
+    program.Settle();
     if (manager_ == zvtest::Manager::Openbox) {
       program.MinimiseByFrame(main);
     } else {
@@ -143,6 +156,25 @@ struct ScreenWithTray {
  private:
   zvtest::Manager manager_;
 };
+
+// A window manager by the name a test's parameter gives it.
+struct NamedManager {
+  const char* name;
+  zvtest::Manager manager;
+};
+inline void PrintTo(const NamedManager& m, std::ostream* out) { *out << m.name; }
+inline std::string ManagerName(const testing::TestParamInfo<NamedManager>& info) { return info.param.name; }
+
+// The titles of the program's windows that show on the screen, its icon in the tray host's panel left out.
+inline std::vector<std::string> ShownWindowsOf(const ProgramOnScreen& program, const TrayHost& tray) {
+  const std::vector<unsigned long> icons = ProgramWindowsIn(program.x(), tray.Panel());
+  std::istringstream ids(program.x().Command("xdotool search --onlyvisible --class ZarvaneVesk"));
+  std::vector<std::string> shown;
+  unsigned long id = 0;
+  while (ids >> id)
+    if (std::find(icons.begin(), icons.end(), id) == icons.end()) shown.push_back(program.x().Title(id));
+  return shown;
+}
 
 // Windows of the program by the names the tests give them.
 using NamedWindows = std::vector<std::pair<std::string, unsigned long>>;
@@ -216,6 +248,19 @@ inline NamedWindows OpenForms(const ProgramOnScreen& program) {
   EXPECT_TRUE(program.ChooseFromMenu(main, "Left Down", "Down Down Down Down Return"));  // Help, About
   opened("about box", program.WaitWindow("^Mirevant "));
   opened("kernel editor", OpenKernelEditor(program));
+  return forms;
+}
+
+// Forms the main window owns (the report, the configuration dialog and Map setup), each opened by its key,
+// and the kernel editor, made without a parent.
+inline NamedWindows OpenOwnedFormsAndTheEditor(const ProgramOnScreen& program) {
+  const unsigned long main = program.Main();
+  NamedWindows forms = {{"report", program.OpenReport()}};
+  program.Key(main, "ctrl+c");
+  forms.emplace_back("configuration", program.WaitWindow("^Zarvane configuration options$"));
+  program.Key(main, "ctrl+m");
+  forms.emplace_back("Map setup", program.WaitWindow("^Map assignments"));
+  forms.emplace_back("kernel editor", OpenKernelEditor(program));
   return forms;
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 // A real X screen for tests that look at what a window manager does with the program's windows:
 // Xvfb on a display number it picks itself (the machine is shared), optionally a window manager on it:
-// openbox, with margins that stand for a panel taking part of the work area, or icewm, which orders and
-// refuses some of what openbox does otherwise. The X tools (xprop, xwininfo, xdotool)
-// read the screen's state the way a user's desktop would see it.
+// openbox, with margins that stand for a panel taking part of the work area; icewm, which orders and
+// refuses some of what openbox does otherwise; xfwm4, which lists no minimise for a form yet minimises one
+// when asked; or fluxbox, which forgets while a window is hidden which forms belong to it. The X tools
+// (xprop, xwininfo, xdotool) read the screen's state the way a user's desktop would see it.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +35,7 @@ struct XWindowGeometry {
 };
 
 // The window manager a screen runs.
-enum class Manager { None, Openbox, Icewm };
+enum class Manager { None, Openbox, Icewm, Xfwm4, Fluxbox };
 
 class XSession {
  public:
@@ -63,6 +65,8 @@ class XSession {
     display_ = ":" + number;
     if (manager == Manager::Openbox) wm_ = StartWindowManager(margins);
     if (manager == Manager::Icewm) wm_ = StartIcewm();
+    if (manager == Manager::Xfwm4) wm_ = StartXfwm4();
+    if (manager == Manager::Fluxbox) wm_ = StartFluxbox();
     ok_ = manager == Manager::None || wm_ > 0;
   }
 
@@ -85,6 +89,31 @@ class XSession {
     std::ofstream(prefs) << "ShowTaskBar=0\n";
     // Its own settings folder: none of the user's is read.
     const pid_t pid = StartOnDisplay({"env", "ICEWM_PRIVCFG=" + dir_.string(), "icewm", "-c", prefs.string()});
+    if (pid > 0) WaitUntil([&] { return WindowManagerAnnounced(); }, kStartBoundMs, 50);
+    return pid;
+  }
+  // xfwm4 on this screen, without its compositor. It keeps its settings in a settings service on a session
+  // bus of its own, and in this screen's folder, none of the user's; the bus and its services end with it.
+  pid_t StartXfwm4() const {
+    const std::string folder = std::filesystem::absolute(dir_).string();
+    const pid_t pid = StartOnDisplay({"env", "HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config",
+                                      "XDG_CACHE_HOME=" + folder + "/cache", "XDG_DATA_HOME=" + folder + "/data",
+                                      "NO_AT_BRIDGE=1", "dbus-run-session", "--", "xfwm4", "--compositor=off"});
+    if (pid > 0) WaitUntil([&] { return WindowManagerAnnounced(); }, kStartBoundMs, 50);
+    return pid;
+  }
+  // fluxbox on this screen, its settings in this screen's folder, without its toolbar and the tray the
+  // toolbar would hold (a tray host of the test's own holds the program's icon).
+  pid_t StartFluxbox() const {
+    const auto folder = std::filesystem::absolute(dir_);
+    std::filesystem::create_directories(folder / ".fluxbox");
+    // No background: its style's picture would be set by a helper that opens a box of its own when it fails.
+    const auto overlay = folder / ".fluxbox" / "overlay";
+    std::ofstream(overlay) << "background: none\n";
+    std::ofstream(folder / ".fluxbox" / "init") << "session.screen0.toolbar.visible: false\n"
+                                                << "session.screen0.toolbar.tools: clock\n"
+                                                << "session.styleOverlay: " << overlay.string() << "\n";
+    const pid_t pid = StartOnDisplay({"env", "HOME=" + folder.string(), "fluxbox"});
     if (pid > 0) WaitUntil([&] { return WindowManagerAnnounced(); }, kStartBoundMs, 50);
     return pid;
   }
@@ -119,6 +148,7 @@ class XSession {
         dup2(null, 2);
       }
       setenv("DISPLAY", display.c_str(), 1);
+      setpgid(0, 0);  // ended with what it started (a session bus and its services)
       execvp(args[0], args.data());
       _exit(127);
     }
@@ -128,10 +158,12 @@ class XSession {
   ~XSession() {
     for (pid_t pid : {wm_, xvfb_}) {
       if (pid <= 0) continue;
+      if (pid == wm_) kill(-pid, SIGTERM);
       kill(pid, SIGTERM);
       int status = 0;
       WaitUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, kStartBoundMs, 10);
       if (waitpid(pid, &status, WNOHANG) == 0) {
+        if (pid == wm_) kill(-pid, SIGKILL);
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
       }
@@ -187,8 +219,36 @@ class XSession {
   }
 
   // The managed windows from bottom to top, as the window manager stacks them.
+  // xfwm4 announces the order only from its first restack on; until then the list of its windows, in the
+  // order they came, is the order they lie in.
   std::vector<unsigned long> StackingOrder() const {
-    return WindowList(Command("xprop -root _NET_CLIENT_LIST_STACKING"));
+    const std::string out = Command("xprop -root _NET_CLIENT_LIST_STACKING _NET_CLIENT_LIST");
+    const size_t stacking = out.find("_NET_CLIENT_LIST_STACKING(WINDOW)");
+    if (stacking != std::string::npos) return WindowList(out.substr(stacking, out.find('\n', stacking) - stacking));
+    const size_t list = out.find("_NET_CLIENT_LIST(WINDOW)");
+    return list == std::string::npos ? std::vector<unsigned long>() : WindowList(out.substr(list));
+  }
+
+  // The managed windows from bottom to top as the X server stacks them, each by the frame that holds it.
+  // fluxbox announces its windows in the order it took them on, not in the order they lie.
+  std::vector<unsigned long> FrameOrder() const {
+    const std::vector<unsigned long> managed = WindowList(Command("xprop -root _NET_CLIENT_LIST"));
+    std::istringstream tree(Command("xwininfo -root -tree"));
+    std::vector<unsigned long> topFirst;
+    std::string line;
+    bool inRootsChildren = false;
+    while (std::getline(tree, line)) {
+      const size_t id = line.find("0x");
+      if (id == std::string::npos) {
+        inRootsChildren = inRootsChildren || line.find("children") != std::string::npos;
+        continue;
+      }
+      if (!inRootsChildren) continue;
+      const unsigned long w = std::stoul(line.substr(id), nullptr, 16);
+      // xwininfo lists the root's children top first, each followed by the windows inside it.
+      if (std::find(managed.begin(), managed.end(), w) != managed.end()) topFirst.push_back(w);
+    }
+    return std::vector<unsigned long>(topFirst.rbegin(), topFirst.rend());
   }
 
   // The window that has the keyboard focus, as the window manager announces it; 0 when none.
