@@ -11,19 +11,26 @@
 
 #include "display/main_form.h"
 #include "display/tray_icon.h"
+#include "platform/window_manager_requests_qt.h"
 #include "platform/window_manager_state_qt.h"
 #include "setup/form_helpers.h"
 
 namespace {
-// Hidden by the program because the window manager would not minimise it with the window.
-constexpr const char* kHiddenWithWindow = "hiddenWithTheWindow";
-
 // A window manager minimises the forms it holds for the main window within a few milliseconds of the window
 // itself, even on a loaded machine; a user minimises a form and then the window in two moves, well apart.
 constexpr int32_t kSameMoveMs = 500;
 
-bool StillOpen(const QWidget* w) { return w->isVisible() || w->property(kHiddenWithWindow).toBool(); }
+// How long a window manager that says it would not minimise a form has to do it all the same (xfwm4 and
+// fluxbox minimise a form without a minimise button when asked). One slower than this leaves the form
+// off the screen instead, which comes back alike.
+constexpr int kManagerAnswerMs = 250;
 }  // namespace
+
+FormsWithWindow::FormsWithWindow() {
+  answerWait_.setSingleShot(true);
+  answerWait_.setInterval(kManagerAnswerMs);
+  QObject::connect(&answerWait_, &QTimer::timeout, [this] { TakeOffTheRefused(); });
+}
 
 void FormsWithWindow::Take(const QWidget* window) {
   const std::vector<QWidget*> shown = ShownWindows(window);
@@ -41,23 +48,38 @@ void FormsWithWindow::Take(const QWidget* window) {
   }
 }
 
-void FormsWithWindow::Minimise() const {
+void FormsWithWindow::Minimise() {
+  asked_.clear();
   for (QWidget* w : forms_) {
-    if (w == nullptr || !w->isVisible() || w->isMinimized()) continue;
+    if (w == nullptr || !w->isVisible() || MinimisedByManager(w) || OffScreen(w)) continue;
     const QWindow* handle = w->windowHandle();
-    if (handle != nullptr && !ManagerLetsMinimise(*handle).value_or(true)) {
-      w->setProperty(kHiddenWithWindow, true);
-      w->hide();
-    } else {
+    if (handle == nullptr || ManagerLetsMinimise(*handle).value_or(true)) {
       w->showMinimized();
+      continue;
     }
+    // Asked as the manager's own button would ask, so that the toolkit takes the form as minimised only if
+    // the manager minimises it.
+    AskToMinimise(*handle);
+    asked_.push_back(w);
   }
+  if (!asked_.empty()) answerWait_.start();
+}
+
+void FormsWithWindow::TakeOffTheRefused() {
+  for (QWidget* w : asked_) {
+    if (w == nullptr || !w->isVisible() || OffScreen(w) || w->windowHandle() == nullptr) continue;
+    // Where no manager says, the window is taken as minimised.
+    if (!ManagerMinimised(*w->windowHandle()).value_or(true)) TakeOffScreen(w);
+  }
+  asked_.clear();
 }
 
 QWidget* FormsWithWindow::Restore() {
+  answerWait_.stop();
+  asked_.clear();
   std::vector<QWidget*> open;
   for (QWidget* w : forms_)
-    if (w != nullptr && StillOpen(w)) open.push_back(w);
+    if (w != nullptr && w->isVisible()) open.push_back(w);
   forms_.clear();
   QWidget* innermost = QApplication::activeModalWidget();
   auto rank = [innermost](const QWidget* w) { return w == innermost ? 2 : w->isModal() ? 1 : 0; };
@@ -71,16 +93,6 @@ void FormsWithWindow::RaiseThoseBack() {
   for (QWidget* w : cameBack_)
     if (w != nullptr && w->isVisible() && !w->isMinimized()) w->raise();
   cameBack_.clear();
-}
-
-bool FormsWithWindow::ComesBack(QWidget* form) {
-  if (!form->property(kHiddenWithWindow).toBool()) return false;
-  form->setProperty(kHiddenWithWindow, QVariant());
-  return true;
-}
-
-void FormsWithWindow::Closed(QWidget* form) {
-  if (form->property(kHiddenWithWindow).isValid()) form->setProperty(kHiddenWithWindow, QVariant());
 }
 
 // ----- the main window's side

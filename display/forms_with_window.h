@@ -1,5 +1,6 @@
 #pragma once
 #include <QPointer>
+#include <QTimer>
 #include <vector>
 
 #include "platform/window_manager_state_qt.h"
@@ -10,17 +11,21 @@ class QWidget;
 // The program takes them itself: a window manager minimises only the forms it holds for the main window's
 // own (not those made without a parent), and forgets even those once the main window has been hidden.
 // Only the forms shown normal when the window went are taken: a form the user had minimised on its own
-// stays minimised, and one closed meanwhile stays closed.
+// stays minimised, and one closed meanwhile stays closed. Taking them away ends, answers or changes nothing
+// in them: a dialog running when the window goes runs on, and comes back running.
 class FormsWithWindow {
  public:
+  FormsWithWindow();
+
   // The main window has just been minimised: the forms that show normal now go with it, and those the window
   // manager minimised with it. A manager may minimise the forms it holds for the main window, and report
   // them, before the main window itself; a form it minimised in the same moment as the window went with it,
   // one minimised earlier went on its own. Taken at once, before the manager reports the rest.
   void Take(const QWidget* window);
-  // Minimises those taken that still show normal. A form the window manager will not minimise (it has no
-  // minimise button) is hidden instead, and shown again as it was at the restore.
-  void Minimise() const;
+  // Minimises those taken that still show. A form the window manager will not minimise (no minimise button,
+  // a dialog it keeps with its owner) is taken off the screen instead once the manager has had time to
+  // answer, and put back as it was at the restore.
+  void Minimise();
   // Shows normal again those taken that are still open, the modal dialogs last and innermost last, so that
   // each comes back above the forms it blocks. Returns the window that should take the keyboard: the
   // innermost modal dialog, or null when none runs.
@@ -30,13 +35,13 @@ class FormsWithWindow {
   // below it.
   void RaiseThoseBack();
 
-  // A form hidden with the window comes back: true for the show that brings it back, which is no opening
-  // (its show handler would load it anew). The mark goes with that show, or with a close meanwhile.
-  static bool ComesBack(QWidget* form);
-  static void Closed(QWidget* form);
-
  private:
+  // Those asked to minimise that the window manager left on the screen go off it.
+  void TakeOffTheRefused();
+
   std::vector<QPointer<QWidget>> forms_;
   ManagerMinimises minimises_;
+  std::vector<QPointer<QWidget>> asked_;      // asked to minimise where the manager says it would not
+  QTimer answerWait_;                         // how long the manager has to answer them
   std::vector<QPointer<QWidget>> cameBack_;   // brought back by the last restore, in their order
 };

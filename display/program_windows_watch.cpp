@@ -9,7 +9,6 @@
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 
-#include "display/forms_with_window.h"
 #include "display/main_form.h"
 #include "platform/stacking_notice_qt.h"
 #include "setup/form_helpers.h"
@@ -42,7 +41,7 @@ ProgramWindowsWatch::~ProgramWindowsWatch() = default;
 
 bool ProgramWindowsWatch::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Close && type != QEvent::WindowStateChange &&
+  if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::WindowStateChange &&
       type != QEvent::WindowActivate)
     return false;
   if (!watched->isWidgetType()) return false;
@@ -54,17 +53,13 @@ bool ProgramWindowsWatch::eventFilter(QObject* watched, QEvent* event) {
       // it goes.
       if (event->spontaneous()) break;
       if (window != &main_ && Form(window)) PutBack(window);
-      // Hidden with the main window, not closed: it shows again as it was, and is not opened anew.
-      if (FormsWithWindow::ComesBack(window)) return true;
       if (window->isModal()) KeepAboveTheGroup(window);
       break;
     case QEvent::Hide:
       if (window == &main_ || event->spontaneous()) break;  // a minimise's hide is the window system's own
+      ForgetOffScreen(window);
       if (Form(window)) KeepPlace(window);
       if (window->isMinimized()) ForgetMinimised(window);
-      break;
-    case QEvent::Close:
-      FormsWithWindow::Closed(window);
       break;
     case QEvent::WindowStateChange: {
       if (window == &main_) break;

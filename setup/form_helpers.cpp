@@ -8,16 +8,20 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QUrl>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
 #include "core/zarvane_state.h"
 #include "display/frame_place.h"
+#include "platform/window_manager_requests_qt.h"
 #include "platform/window_manager_state_qt.h"
 
 namespace {
 // The flag ShowAboveForms lent a form the last time it opened, which is not the form's own.
 constexpr const char* kLentOnTop = "staysOnTopWhileOpened";
+// Taken off the screen with the main window: the states it showed in.
+constexpr const char* kOffScreen = "offScreenWithTheWindow";
 
 bool StaysOnTop(const QWidget* w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
@@ -96,9 +100,31 @@ void OpenWebLink(const WebLinkHook& hook, const char* address) {
 }
 
 void ShowRestored(QWidget* form) {
+  if (OffScreen(form)) {
+    std::vector<uint32_t> states;
+    for (const QVariant& state : form->property(kOffScreen).toList()) states.push_back(state.toUInt());
+    form->setProperty(kOffScreen, QVariant());
+    if (const QWindow* handle = form->windowHandle()) GiveBack(*handle, states);
+  }
   if (form->isMinimized()) form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
   form->show();
   form->raise();
+}
+
+void TakeOffScreen(QWidget* form) {
+  const QWindow* handle = form->windowHandle();
+  const std::optional<std::vector<uint32_t>> states = handle != nullptr ? Withdraw(*handle) : std::nullopt;
+  if (!states) return;
+  // Kept with the form: the window manager forgets them of a window it lets go.
+  QVariantList kept;
+  for (uint32_t state : *states) kept.push_back(state);
+  form->setProperty(kOffScreen, kept);
+}
+
+bool OffScreen(const QWidget* w) { return w->property(kOffScreen).isValid(); }
+
+void ForgetOffScreen(QWidget* form) {
+  if (form->property(kOffScreen).isValid()) form->setProperty(kOffScreen, QVariant());
 }
 
 bool UsersWindow(const QWidget* w) {
@@ -115,7 +141,8 @@ bool MinimisedByManager(const QWidget* w) {
 std::vector<QWidget*> ShownWindows(const QWidget* except) {
   std::vector<QWidget*> shown;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w != except && w->isVisible() && !MinimisedByManager(w) && UsersWindow(w)) shown.push_back(w);
+    if (w != except && w->isVisible() && !MinimisedByManager(w) && !OffScreen(w) && UsersWindow(w))
+      shown.push_back(w);
   return shown;
 }
 

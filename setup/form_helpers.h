@@ -23,8 +23,16 @@ using WebLinkHook = std::function<void(const QUrl&)>;
 void OpenWebLink(const WebLinkHook& hook, const char* address);
 
 // Shows a form normal and raises it: a minimised form comes back as it was before (a plain show leaves
-// it minimised).
+// it minimised), and one taken off the screen with the main window comes back on it.
 void ShowRestored(QWidget* form);
+
+// Takes a form off the screen with the main window where the window manager would not minimise it. Hiding
+// it would end a dialog running in it, as if it were cancelled, and run its close: the form stays open to
+// the program, only the screen no longer shows it. ShowRestored puts it back.
+void TakeOffScreen(QWidget* form);
+bool OffScreen(const QWidget* w);
+// The program hid the form itself meanwhile: shown again, it is opened anew.
+void ForgetOffScreen(QWidget* form);
 
 // A window of the user's: not a pop-up menu, a tool tip or the tray icon's own window (which the tray host
 // holds, not the window manager).
@@ -35,7 +43,7 @@ bool UsersWindow(const QWidget* w);
 bool MinimisedByManager(const QWidget* w);
 
 // The program's windows of the user's that show, other than `except`. A window the window manager has
-// minimised does not show (one whose minimise it refused does).
+// minimised does not show (one whose minimise it refused does), nor does one taken off the screen.
 std::vector<QWidget*> ShownWindows(const QWidget* except = nullptr);
 
 // Shows a form that the user opens (menu item, key, tray menu) normal and raised, above every window of the

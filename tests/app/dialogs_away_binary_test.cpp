@@ -1,0 +1,122 @@
+// The real program on an X screen with a window manager that will not minimise every window of the program
+// (xfwm4 refuses a modal dialog, icewm a dialog, a box and a form without a minimise button) and a tray host.
+// A dialog running when the main window goes, into the tray or minimised, goes with it without being
+// answered: nothing of the program shows while the window is away, and the dialog comes back still running,
+// modal, above the windows it blocks and with the keyboard, where its answer acts as it would have before.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/config_file.h"
+#include "core/ranging_kernel.h"
+#include "tests/app/stacking_screen.h"
+
+namespace {
+
+using namespace zvtest::program;
+
+struct Away {
+  const char* name;
+  zvtest::Manager manager;
+  bool tray;  // "Hide when minimized"
+};
+
+void PrintTo(const Away& a, std::ostream* out) {
+  *out << a.name;
+}
+
+class DialogsAway : public testing::TestWithParam<Away> {};
+
+// The main window away and back: into the tray and back by the icon, or minimised and activated again as
+// from a task bar.
+MinimiseAndRestore Cycle(const ScreenWithTray& s, bool tray) {
+  if (!tray) return ByTheWindowManager(s.x, s.program.Main(), "minimised, activated again");
+  return {"into the tray, back by the icon", [&s] { EXPECT_TRUE(s.IntoTheTray()); },
+          [&s] { EXPECT_TRUE(s.BackByTheIcon()); }, "window in the tray"};
+}
+
+// The main window goes away with the dialog open, and nothing of the program shows until it comes back;
+// then the dialog is there again, on top, modal and with the keyboard.
+void AwayAndBackWith(const ScreenWithTray& s, const MinimiseAndRestore& cycle, unsigned long dialog) {
+  const ProgramOnScreen& program = s.program;
+  const zvtest::XWindowGeometry before = program.x().Geometry(dialog);
+  cycle.minimise();
+  EXPECT_TRUE(WaitFor([&] { return ShownWindowsOf(program, *s.tray).empty(); }))
+      << "shown while away: " << testing::PrintToString(ShownWindowsOf(program, *s.tray));
+  EXPECT_FALSE(program.Mapped(program.Main()));
+  cycle.restore();
+  ASSERT_TRUE(WaitFor([&] { return program.Mapped(program.Main()) && program.Mapped(dialog); }))
+      << program.x().Title(dialog) << " did not come back";
+  WaitFor([&] { return program.OnTop(dialog, s.tray->Panel()) && program.Active() == dialog; });
+  EXPECT_TRUE(program.OnTop(dialog, s.tray->Panel()));
+  EXPECT_EQ(program.Active(), dialog)
+      << "the keyboard is with \"" << program.x().Title(program.Active()) << "\"";
+  EXPECT_NE(program.x()
+                .Command("xprop -id " + std::to_string(dialog) + " _NET_WM_STATE")
+                .find("_NET_WM_STATE_MODAL"),
+            std::string::npos)
+      << program.x().Title(dialog) << " is no longer modal";
+  const zvtest::XWindowGeometry after = program.x().Geometry(dialog);
+  EXPECT_TRUE(after.x == before.x && after.y == before.y)
+      << "came back at " << after.x << "," << after.y << ", not at " << before.x << "," << before.y;
+}
+
+TEST_P(DialogsAway, ComeBackRunningAndTheirAnswerActsAsBefore) {
+  ScreenWithTray s(GetParam().tray, GetParam().manager);
+  ASSERT_TRUE(s.Start());
+  ProgramOnScreen& program = s.program;
+  const MinimiseAndRestore cycle = Cycle(s, GetParam().tray);
+
+  {
+    SCOPED_TRACE("the kernel editor's question whether to save its change, answered Yes after the cycle");
+    const unsigned long editor = OpenKernelEditor(program);
+    ASSERT_NE(editor, 0u);
+    // The first cell's arrow up, from its box. The editor's menu, shown, tells that the keys were taken.
+    program.Key(editor, "Tab Up");
+    EXPECT_TRUE(program.ChooseFromMenu(editor, "Down", "Escape"));
+    EXPECT_TRUE(WaitFor([&] { return !MenuShown(program.x()); }));
+    s.x.Command("wmctrl -i -c " + std::to_string(editor));
+    const unsigned long question = program.WaitWindow("^Warning$");
+    ASSERT_NE(question, 0u);
+    ASSERT_NO_FATAL_FAILURE(AwayAndBackWith(s, cycle, question));
+    program.Key(question, "y");
+    const std::filesystem::path saved = s.f.files / "saved.krn";
+    program.Choose("Save ranging kernel", saved.string());
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(saved) && !program.Managed(editor); }));
+    EXPECT_EQ(zvtest::ReadFileBytes(saved).size(), sizeof(RangingKernelFile));
+  }
+  {
+    SCOPED_TRACE("the configuration's colour dialog, answered OK after the cycle");
+    program.Key(program.Main(), "ctrl+c");
+    const unsigned long config = program.WaitWindow("^Zarvane configuration options$");
+    ASSERT_NE(config, 0u);
+    const unsigned long colour = OpenSymbolColourDialog(program, config);
+    ASSERT_NE(colour, 0u);
+    ASSERT_NO_FATAL_FAILURE(AwayAndBackWith(s, cycle, colour));
+    // Its HTML box, a colour no symbol has, then OK.
+    program.Key(colour, "alt+h ctrl+a");
+    s.x.TypeText("#123456");
+    s.x.TypeKeys("Return");
+    ASSERT_TRUE(WaitFor([&] { return !program.Managed(colour); }));
+  }
+  ASSERT_EQ(program.StopBy(SIGTERM), 0);
+  ConfigRecord cfg{};
+  ASSERT_TRUE(LoadConfigFile(cfg, s.f.dirs.Home() / kConfigFileName, [](const std::string&) {}));
+  const uint32_t chosen = 0x563412;  // #123456 as the configuration keeps a colour (blue, green, red)
+  EXPECT_NE(std::find(std::begin(cfg.SymbolColour), std::end(cfg.SymbolColour), chosen),
+            std::end(cfg.SymbolColour))
+      << "the colour chosen after the cycle was not applied";
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogsAway, DialogsAway,
+                         testing::Values(Away{"Xfwm4InTheTray", zvtest::Manager::Xfwm4, true},
+                                         Away{"Xfwm4Minimised", zvtest::Manager::Xfwm4, false},
+                                         Away{"IcewmInTheTray", zvtest::Manager::Icewm, true},
+                                         Away{"IcewmMinimised", zvtest::Manager::Icewm, false}),
+                         [](const testing::TestParamInfo<Away>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
