@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -29,6 +30,7 @@ QIcon BoltIcon() {
 
 TrayIcon::TrayIcon(TForm1& form) : QObject(&form), form_(form) {
   setObjectName("TrayIcon");
+  qApp->installEventFilter(this);
   trayPop = new QMenu(&form);
   trayPop->setObjectName("trayPop");
   auto add = [this](const char* name, const char* caption, auto handler) {
@@ -84,12 +86,10 @@ bool TrayIcon::AppMinimize() {
   if (!form_.MinSysTray || !Visible()) return false;
   hiddenAt_ = form_.geometry().topLeft();
   form_.hide();
-  KeepIconReachable(QApplication::activeModalWidget());
   return true;
 }
 
 void TrayIcon::AppRestore() {
-  KeepIconReachable(nullptr);
   if (!hiddenAt_) return;
   // Placed by the program, the window manager keeps the place; left alone, it places the window anew.
   // The toolkit passes on only a place that differs from the one it knows, which is this one.
@@ -100,12 +100,31 @@ void TrayIcon::AppRestore() {
   hiddenAt_.reset();
 }
 
+bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->isWindow() && !windowsChangedQueued_) {
+    windowsChangedQueued_ = true;
+    // Once the show or hide is done: a dialog hidden is then no longer the running one.
+    QMetaObject::invokeMethod(this, [this] { WindowsChanged(); }, Qt::QueuedConnection);
+  }
+  return false;
+}
+
+void TrayIcon::WindowsChanged() {
+  windowsChangedQueued_ = false;
+  KeepIconReachable(QApplication::activeModalWidget());
+  if (hiddenAt_ && !form_.isVisible() && !TrayAvailable()) form_.RestoreWindows();
+}
+
 void TrayIcon::KeepIconReachable(const QWidget* modal) {
   // The icon's own window, which the tray host holds (so it is no top-level window to the toolkit): the one
   // window of the program that no window manager manages.
+  QWindow* owner = modal != nullptr ? modal->windowHandle() : nullptr;
   for (QWindow* w : QGuiApplication::allWindows())
-    if (w->parent() == nullptr && w->type() == Qt::Window && w->flags().testFlag(Qt::BypassWindowManagerHint))
-      w->setTransientParent(modal != nullptr ? modal->windowHandle() : nullptr);
+    if (w->parent() == nullptr && w->type() == Qt::Window && w->flags().testFlag(Qt::BypassWindowManagerHint) &&
+        w->transientParent() != owner)
+      w->setTransientParent(owner);
 }
 
 // ----- the main window's side of the tray

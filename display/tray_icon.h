@@ -40,11 +40,21 @@ class TrayIcon : public QObject {
   // Whether the desktop has a tray; tests replace it.
   bool (*TrayAvailable)() = &QSystemTrayIcon::isSystemTrayAvailable;
 
+ protected:
+  // Hears every window of the program shown or hidden: a modal dialog come or gone, the icon's own window
+  // made anew or let go by its tray host.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   // A modal dialog blocks the input of every window of the program but its own and those transient for it,
-  // the icon's window too. While the program is in the tray the icon is the only way back to the window
-  // and to the dialog: the icon's window is made transient for the dialog then (null: for nothing).
+  // the icon's window too. Whenever a modal dialog runs, whenever it opened, the icon answers: its window
+  // is made transient for the innermost one (null: for nothing).
   void KeepIconReachable(const QWidget* modal);
+  // After the windows shown or hidden: the icon reachable, and the window back on the screen when the tray
+  // host went away while the window was in it (nothing else would bring it back).
+  void WindowsChanged();
+
+  bool windowsChangedQueued_ = false;
 
   TForm1& form_;
   QSystemTrayIcon* icon_ = nullptr;
