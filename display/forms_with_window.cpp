@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <QWidget>
@@ -100,6 +101,11 @@ void FormsWithWindow::RaiseThoseBack() {
 void TForm1::RestoreWindows() {
   if (Tray != nullptr) Tray->AppRestore();
   ShowRestored(this);
+  // A window manager that let this window go (into the tray) may forget that the forms belong to it, and then
+  // neither keeps them above it nor raises them when asked while it has the keyboard (fluxbox). Told again
+  // once it has this window back.
+  for (const QWindow* w : QGuiApplication::topLevelWindows())
+    if (w != windowHandle()) TellOwnerAgain(*w);
   RestoreForms();
 }
 

@@ -143,9 +143,11 @@ TEST_P(FormsClosedWhileAway, OpenAgainNormalOnTheScreenWithTheirOwnStayOnTopFlag
   waitpid(other, nullptr, 0);
 }
 
-// The configuration dialog, opened while the report (which stays on top by itself) is minimised, takes no
+// The configuration dialog, opened while a form that stays on top by itself is minimised, takes no
 // stay-on-top flag: above the user's other programs it would stay there, with no form of the program to
-// stay above.
+// stay above. The form is the report, away with the window in the tray, or the kernel editor minimised on
+// its own. openbox minimises a form the main window owns together with the window, and brings back every
+// form of the program when the main window is activated: the configuration dialog opens from the tray menu.
 TEST(FormsAwayProgram, AMinimisedFormLendsNoStayOnTopFlag) {
   ScreenWithTray s;  // "Hide when minimized" is on
   ASSERT_TRUE(s.Start());
@@ -154,30 +156,34 @@ TEST(FormsAwayProgram, AMinimisedFormLendsNoStayOnTopFlag) {
   const unsigned long main = program.Main();
   struct Case {
     const char* name;
-    std::function<void(unsigned long report)> minimise;
+    std::function<unsigned long()> open;  // the form that stays on top by itself
+    std::function<void(unsigned long form)> minimise;
     std::function<void()> openConfiguration;
   };
   const std::vector<Case> cases = {
-      {"the report in the tray with the window, the tray menu's Configuration",
+      {"the report in the tray with the window, the tray menu's Configuration", [&] { return program.OpenReport(); },
        [&](unsigned long) { program.MinimiseByFrame(main); },
        [&] { EXPECT_TRUE(s.tray->ChooseFromMenu("Down Down Return")); }},
-      {"the report minimised on its own, Ctrl+C",
-       [&](unsigned long report) { x.Command("xdotool windowminimize --sync " + std::to_string(report)); },
-       [&] { program.Key(main, "ctrl+c"); }}};
+      {"the kernel editor minimised on its own, the tray menu's Configuration",
+       [&] { return OpenKernelEditor(program); },
+       [&](unsigned long editor) { x.Command("xdotool windowminimize --sync " + std::to_string(editor)); },
+       [&] { EXPECT_TRUE(s.tray->ChooseFromMenu("Down Down Return")); }}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!program.Mapped(main)) s.tray->DoubleClickIcon();
     ASSERT_TRUE(WaitFor([&] { return program.Mapped(main); }));
-    const unsigned long report = program.OpenReport();
-    ASSERT_NE(report, 0u);
-    c.minimise(report);
-    ASSERT_TRUE(WaitFor([&] { return program.Minimised(report); }));
+    const unsigned long form = c.open();
+    ASSERT_NE(form, 0u);
+    c.minimise(form);
+    ASSERT_TRUE(WaitFor([&] { return program.Minimised(form); }));
     c.openConfiguration();
     const unsigned long config = program.WaitWindow("^Zarvane configuration options$");
     ASSERT_NE(config, 0u);
     ASSERT_TRUE(WaitFor([&] { return program.Active() == config; }));
     EXPECT_FALSE(program.Above(config));
     program.KeyClosing(config, "Escape");
+    x.Command("wmctrl -i -c " + std::to_string(form));  // no lender left for the next case
+    ASSERT_TRUE(WaitFor([&] { return !program.Managed(form); }));
   }
 }
 

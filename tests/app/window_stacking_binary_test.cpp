@@ -149,8 +149,10 @@ TEST(WindowStackingProgram, EveryMinimiseIntoTheTrayTakesTheOpenFormsAndEveryRes
   }
 
   {
-    SCOPED_TRACE("forms minimised on their own before the window goes into the tray stay minimised");
-    const std::map<std::string, std::string> own = {{"report", "minimised"}, {"about box", "minimised"}};
+    // openbox minimises a form the main window owns together with the window: the form the user minimises
+    // on its own is the kernel editor, which is made without a parent.
+    SCOPED_TRACE("a form minimised on its own before the window goes into the tray stays minimised");
+    const std::map<std::string, std::string> own = {{"kernel editor", "minimised"}};
     for (const auto& [name, w] : forms)
       if (own.count(name)) x.Command("xdotool windowminimize --sync " + std::to_string(w));
     auto states = [&] { return States(program, main, forms); };
@@ -165,10 +167,10 @@ TEST(WindowStackingProgram, EveryMinimiseIntoTheTrayTakesTheOpenFormsAndEveryRes
     WaitFor([&] { return states() == alone; });
     EXPECT_EQ(states(), alone);
   }
-  const unsigned long report = forms.front().second;
-  program.Key(main, "ctrl+t");
-  EXPECT_TRUE(WaitFor([&] { return program.Mapped(report) && !program.Minimised(report); }))
-      << "the menu's key shows the minimised report normal";
+  const unsigned long editor = forms.back().second;
+  EXPECT_TRUE(program.ChooseFromMenu(main, "Right Down", "Down Down Return"));  // Options, Segmented ranging
+  EXPECT_TRUE(WaitFor([&] { return program.Mapped(editor) && !program.Minimised(editor); }))
+      << "the menu's item shows the minimised kernel editor normal";
 }
 
 TEST(WindowStackingProgram, AModalDialogOpenAtAMinimiseIntoTheTrayComesBackAboveItsFormsByTheTray) {

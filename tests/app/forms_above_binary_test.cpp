@@ -1,0 +1,60 @@
+// The real program on an X screen with a window manager and a tray host, "Hide when minimized" on: the forms
+// that come back from the tray with the main window lie above it, whichever window the manager gives the
+// keyboard last. fluxbox forgets, while the main window is away in the tray, that the forms belong to it:
+// back, it would neither keep them above the window nor raise them when the program asks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tests/app/stacking_screen.h"
+
+namespace {
+
+using namespace zvtest::program;
+
+class FormsAbove : public testing::TestWithParam<NamedManager> {};
+
+// The forms that lie below the main window, as the X server stacks their frames.
+std::string FormsBelow(const XSession& x, unsigned long main, const NamedWindows& forms) {
+  const std::vector<unsigned long> order = x.FrameOrder();
+  const auto at = [&](unsigned long w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+  std::string below;
+  for (const auto& [name, w] : forms)
+    if (at(w) < at(main)) below += (below.empty() ? "" : ", ") + name;
+  return below;
+}
+
+TEST_P(FormsAbove, TheMainWindowAfterEveryTrayCycle) {
+  ScreenWithTray s(true, GetParam().manager);
+  ASSERT_TRUE(s.Start());
+  const ProgramOnScreen& program = s.program;
+  const unsigned long main = program.Main();
+  const NamedWindows forms = OpenOwnedFormsAndTheEditor(program);
+  ASSERT_EQ(Opened(forms), 4);
+
+  constexpr int kCycles = 3;
+  for (int cycle = 1; cycle <= kCycles; ++cycle) {
+    SCOPED_TRACE("cycle " + std::to_string(cycle));
+    ASSERT_TRUE(s.IntoTheTray());
+    ASSERT_TRUE(WaitFor([&] {
+      return std::none_of(forms.begin(), forms.end(),
+                          [&](const auto& f) { return program.Mapped(f.second); });
+    }));
+    ASSERT_TRUE(s.BackByTheIcon());
+    ASSERT_TRUE(WaitFor([&] {
+      return std::all_of(forms.begin(), forms.end(), [&](const auto& f) { return program.Mapped(f.second); });
+    }));
+    // Settled once the program has nothing left to do and the window manager has answered it.
+    program.Settle();
+    WaitFor([&] { return FormsBelow(s.x, main, forms).empty(); });
+    EXPECT_EQ(FormsBelow(s.x, main, forms), "") << "forms below the main window";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FormsAbove, FormsAbove,
+                         testing::Values(NamedManager{"Fluxbox", zvtest::Manager::Fluxbox},
+                                         NamedManager{"Xfwm4", zvtest::Manager::Xfwm4}),
+                         ManagerName);
+
+}  // namespace
