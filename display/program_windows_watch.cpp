@@ -150,10 +150,8 @@ void ProgramWindowsWatch::PutBack(QWidget* form) {
   const QVariant closedAt = form->property(kClosedAt);
   if (!closedAt.isValid()) return;
   form->setProperty(kClosedAt, QVariant());
-  const QRect place(closedAt.toPoint(), form->size());
-  // The toolkit passes on only a place that differs from the one it knows, which may be this one.
-  form->setGeometry(place.translated(0, 1));
-  form->setGeometry(place);
+  // A place the toolkit holds already needs no sending: the native window is there, or is made anew there.
+  form->setGeometry(QRect(closedAt.toPoint(), form->size()));
 }
 
 bool ProgramWindowsWatch::MainWindowAway() const { return main_.isMinimized() || !main_.isVisible(); }

@@ -160,8 +160,7 @@ class DayArchiveProgram : public ::testing::Test {
       const std::time_t midnight = now + (86400 - zone.SecondsOfDayAt(now));
       const auto spawned = Clock::now();
       RunIn(zone);
-      SendStrike(1);
-      const bool stored = WaitForRecords(1, Clock::now() + std::chrono::milliseconds(kStartBoundMs), Day(zone));
+      const bool stored = FirstStrikeStored(Day(zone));
       startMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - spawned).count();
       if (stored && (midnight - std::time(nullptr)) * 1000 >= needed(startMs)) {
         strikes = 1;
@@ -173,6 +172,12 @@ class DayArchiveProgram : public ::testing::Test {
       if (lead >= 512) return {zone, midnight};
       RemoveDayFiles();
     }
+  }
+  // Sends a strike and waits until the program has stored it in `day`: its start is over and it reads
+  // the line, so that every line sent from now on counts.
+  bool FirstStrikeStored(const std::filesystem::path& day) {
+    SendStrike(1);
+    return WaitForRecords(1, Clock::now() + std::chrono::milliseconds(kStartBoundMs), day);
   }
   void RemoveDayFiles() {
     for (const auto& e : std::filesystem::directory_iterator(dirs_.Home()))
@@ -465,10 +470,15 @@ TEST_P(MissedMidnight, YesterdaysFileIsRaisedAndMovedAndOlderFilesStay) {
   const std::string olderBytes = FileBytes(NewArchiveHeader(), stale, std::vector<StrikeRecord>(3, FileRecord(9, 20, 0, 0)));
 
   RunIn(evening);
-  std::atomic<int> strikes = 0, noise = 0;
+  ASSERT_TRUE(FirstStrikeStored(dirs_.Home() / yesterday)) << dirs_.Log();
+  std::atomic<int> strikes = 1, noise = 0;
   SendUntil(std::time(nullptr) + 2, 20, strikes, noise);
-  ASSERT_TRUE(WaitForRecords(strikes.load() + noise.load(), Clock::now() + std::chrono::milliseconds(kStartBoundMs),
-                             dirs_.Home() / yesterday));
+  const int sent = strikes.load() + noise.load();
+  ASSERT_TRUE(
+      WaitForRecords(sent, Clock::now() + std::chrono::milliseconds(kStartBoundMs), dirs_.Home() / yesterday))
+      << RecordsIn(dirs_.Home() / yesterday) << " of " << sent << " records stored, " << detector_.Unread()
+      << " bytes unread\n"
+      << dirs_.Log();
   Stop(SIGKILL, 128 + SIGKILL);
   detector_.ResetSlave();
   ASSERT_LT(ReadDayFile(dirs_.Home() / yesterday).counters.CumStrikes, static_cast<uint32_t>(strikes.load()))

@@ -1,17 +1,22 @@
 // The real program on a real X screen, with and without a window manager and a panel: the window with
 // its frame lies inside the work area, and the screen shows the map and the side column whole inside the
-// client area, also after a window manager that started later has framed the window.
+// client area, also after a window manager that started later has framed the window. The dialogs that
+// centre on the window do so by both frames.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/config_file.h"
+#include "tests/app/program_on_screen.h"
 #include "tests/app/program_runner.h"
 #include "tests/support/x_session.h"
 
@@ -285,6 +290,73 @@ TEST(WindowOnTheDesktop, FixedWindowIsCentredAgainOnAWorkAreaThatChanges) {
   std::vector<int> now;
   EXPECT_TRUE(WaitUntil([&] { return (now = x.FrameExtents(program.MainWindow())) == frame; }, kSettleMs, 100))
       << "a frame of " << now.size() << " extents after the change";
+}
+
+// The dialogs that centre on the main window open with their frame's centre on the window's frame's centre,
+// as the user sees both. The window is moved off the screen's middle first, not so far that a dialog centred
+// on it leaves the screen: a dialog centred on the screen, as a window manager places one of its own accord,
+// must not pass for one centred on the window.
+TEST(WindowOnTheDesktop, DialogsOpenWithTheirFramesCentredOnTheWindowsFrame) {
+  XSession x(1920, 1080, true);
+  ASSERT_TRUE(x.Ok());
+  UserDirs dirs;
+  std::filesystem::create_directories(dirs.Home());
+  ConfigRecord cfg{};
+  SetConfigDefaults(cfg, dirs.Home().string());
+  ASSERT_TRUE(SaveConfigFile(cfg, dirs.Home() / kConfigFileName));
+  // The shared one, which types keys and chooses from menus.
+  zvtest::program::ProgramOnScreen program(x, dirs);
+  ASSERT_TRUE(program.Start());
+  const unsigned long main = program.Main();
+  const XWindowGeometry before = x.Geometry(main);
+  x.Command("xdotool windowmove --relative " + std::to_string(main) + " 140 120");
+  ASSERT_TRUE(WaitUntil([&] { return x.Geometry(main).y >= before.y + 100; }, kSettleMs, 100))
+      << "the window did not move";
+
+  // Twice the centre of the window's frame (the client grown by the frame's extents), in whole pixels;
+  // none until the window manager has announced the frame.
+  auto doubledFrameCentre = [&](unsigned long w) -> std::optional<std::pair<int, int>> {
+    const XWindowGeometry client = x.Geometry(w);
+    const std::vector<int> frame = x.FrameExtents(w);  // left, right, top, bottom
+    if (!client.valid || frame.size() != 4) return std::nullopt;
+    return std::make_pair(2 * (client.x - frame[0]) + frame[0] + client.width + frame[1],
+                          2 * (client.y - frame[2]) + frame[2] + client.height + frame[3]);
+  };
+  auto text = [](const std::optional<std::pair<int, int>>& c) {
+    auto half = [](int doubled) { return std::to_string(doubled / 2) + (doubled % 2 != 0 ? ".5" : ""); };
+    return c ? "(" + half(c->first) + ", " + half(c->second) + ")" : std::string("none");
+  };
+  struct Dialog {
+    const char* name;
+    std::function<void()> open;
+    std::string title;
+  };
+  const std::vector<Dialog> dialogs = {
+      {"the configuration dialog (Ctrl+C)", [&] { program.Key(main, "ctrl+c"); },
+       "^Zarvane configuration options$"},
+      {"Help, About",
+       [&] { EXPECT_TRUE(program.ChooseFromMenu(main, "Left Down", "Down Down Down Down Return")); },
+       "^Mirevant "},
+      {"Help, Upgrade", [&] { EXPECT_TRUE(program.ChooseFromMenu(main, "Left Down", "Down Down Return")); },
+       "^Zarvane upgrade information$"}};
+  for (const Dialog& d : dialogs) {
+    SCOPED_TRACE(d.name);
+    d.open();
+    const unsigned long dialog = program.WaitWindow(d.title);
+    ASSERT_NE(dialog, 0u);
+    // Within 2 px: each centre lies on a half pixel where a frame's width or height is odd.
+    std::optional<std::pair<int, int>> window, centre;
+    const bool centred = WaitUntil(
+        [&] {
+          window = doubledFrameCentre(main), centre = doubledFrameCentre(dialog);
+          return window && centre && std::abs(centre->first - window->first) <= 4 &&
+                 std::abs(centre->second - window->second) <= 4;
+        },
+        kSettleMs, 100);
+    EXPECT_TRUE(centred) << "the dialog's frame centred at " << text(centre) << ", the window's at "
+                         << text(window);
+    program.KeyClosing(dialog, "Escape");
+  }
 }
 
 }  // namespace
