@@ -176,6 +176,7 @@ TEST(FormsAwayProgram, AMinimisedFormLendsNoStayOnTopFlag) {
     ASSERT_NE(form, 0u);
     c.minimise(form);
     ASSERT_TRUE(WaitFor([&] { return program.Minimised(form); }));
+    program.Settle();  // the program has heard of the minimise, as it has by the time a user acts again
     c.openConfiguration();
     const unsigned long config = program.WaitWindow("^Zarvane configuration options$");
     ASSERT_NE(config, 0u);
