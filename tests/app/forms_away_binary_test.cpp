@@ -174,6 +174,7 @@ TEST(FormsAwayProgram, AMinimisedFormLendsNoStayOnTopFlag) {
     ASSERT_TRUE(WaitFor([&] { return program.Mapped(main); }));
     const unsigned long form = c.open();
     ASSERT_NE(form, 0u);
+    program.Settle();  // the form has the keyboard the program asked for it: a minimise now stays
     c.minimise(form);
     ASSERT_TRUE(WaitFor([&] { return program.Minimised(form); }));
     program.Settle();  // the program has heard of the minimise, as it has by the time a user acts again

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/app/program_runner.h"
+#include "tests/support/x_ping.h"
 #include "tests/support/x_session.h"
 
 namespace zvtest::program {
@@ -121,11 +122,15 @@ class ProgramOnScreen {
     }
     return dirs_.Log().find("OnClose event detected") == std::string::npos;
   }
-  // Once the program has nothing left to do: what it was last asked is done, and what it asks of the window
-  // manager in answer has gone out. On a loaded machine the program may still be bringing a window back when
-  // the X server already shows it, and would bring it back again after a minimise made meanwhile.
+  // Once the program has nothing left to do: what the X server told it so far is handled, and what it asks
+  // of the window manager in answer has gone out. On a loaded machine the program may still be bringing a
+  // window back when the X server already shows it, and would bring it back again after a minimise made
+  // meanwhile; or it may not yet have heard of a minimise the window manager already shows.
   void Settle() const {
-    if (pid_ > 0) WaitUntilItWaitsForEvents(pid_);
+    if (pid_ <= 0) return;
+    // Its queue first: the program may wait for events while its reader has not yet handed it the last.
+    EXPECT_TRUE(PingAnswered(x_.Display(), main_, kStartBoundMs)) << "the program answered no ping";
+    WaitUntilItWaitsForEvents(pid_);
   }
   // What the program wrote on its standard error.
   std::string Errors() const { return zvtest::ReadFileBytes(ErrorsFile()); }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -143,9 +144,20 @@ struct ScreenWithTray {
     return InTheTray();
   }
   // True once the main window has left the screen for the tray.
+  // Where it is not, the test's output says where the window is, whether the icon is there and what the
+  // program logged last.
   bool InTheTray() const {
     const unsigned long main = program.Main();
-    return WaitFor([&] { return !program.Managed(main) && program.OnTheRoot(main); });
+    if (WaitFor([&] { return !program.Managed(main) && program.OnTheRoot(main); })) return true;
+    const std::string log = f.dirs.Log();
+    std::cerr << "not in the tray: window "
+              << (program.Mapped(main)      ? "shown"
+                  : program.Minimised(main) ? "minimised"
+                                            : "hidden")
+              << (program.Managed(main) ? ", managed" : "") << ", icon "
+              << (tray->Icon() != 0 ? "there" : "missing") << "; the log ends:\n"
+              << log.substr(log.size() > 1500 ? log.size() - 1500 : 0) << "\n";
+    return false;
   }
   // Back from the tray by a double click on its icon; true once the main window shows.
   bool BackByTheIcon() const {
