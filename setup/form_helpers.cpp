@@ -103,7 +103,7 @@ void ShowRestored(QWidget* form) {
   if (OffScreen(form)) {
     std::vector<uint32_t> states;
     for (const QVariant& state : form->property(kOffScreen).toList()) states.push_back(state.toUInt());
-    form->setProperty(kOffScreen, QVariant());
+    ForgetOffScreen(form);
     if (const QWindow* handle = form->windowHandle()) GiveBack(*handle, states);
   }
   if (form->isMinimized()) form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
@@ -124,7 +124,7 @@ void TakeOffScreen(QWidget* form) {
 bool OffScreen(const QWidget* w) { return w->property(kOffScreen).isValid(); }
 
 void ForgetOffScreen(QWidget* form) {
-  if (form->property(kOffScreen).isValid()) form->setProperty(kOffScreen, QVariant());
+  if (OffScreen(form)) form->setProperty(kOffScreen, QVariant());
 }
 
 bool UsersWindow(const QWidget* w) {
