@@ -11,12 +11,13 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/xcb_atom.h"
 
 namespace zvtest {
 
@@ -83,13 +84,7 @@ class SlowFrameManager {
     int left = 0, top = 0;  // where the window stands inside its frame
   };
 
-  xcb_atom_t Atom(const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-    free(r);
-    return atom;
-  }
+  xcb_atom_t Atom(const char* name) { return InternedAtom(c_, name); }
 
   std::string Title(xcb_window_t w) {
     xcb_get_property_reply_t* r =

@@ -7,21 +7,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
-namespace zvtest {
+#include "tests/support/xcb_atom.h"
 
-namespace ping_detail {
-inline xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  xcb_atom_t atom = XCB_ATOM_NONE;
-  if (reply != nullptr) atom = reply->atom;
-  free(reply);
-  return atom;
-}
-}  // namespace ping_detail
+namespace zvtest {
 
 // Pings `window`'s program and waits for its answer, at most boundMs: true once it answered. What the X
 // server sent the program before the ping has then been taken from its queue and handled.
@@ -30,8 +20,8 @@ inline bool PingAnswered(const std::string& display, unsigned long window, int b
   bool answered = false;
   if (!xcb_connection_has_error(c)) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t protocols = ping_detail::Atom(c, "WM_PROTOCOLS");
-    const xcb_atom_t ping = ping_detail::Atom(c, "_NET_WM_PING");
+    const xcb_atom_t protocols = InternedAtom(c, "WM_PROTOCOLS");
+    const xcb_atom_t ping = InternedAtom(c, "_NET_WM_PING");
     // The answer goes to the root window, to whoever listens there for its changes or its children's.
     const uint32_t listen = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &listen);
