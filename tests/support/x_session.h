@@ -89,8 +89,7 @@ class XSession {
     std::ofstream(prefs) << "ShowTaskBar=0\n";
     // Its own settings folder: none of the user's is read.
     const pid_t pid = StartOnDisplay({"env", "ICEWM_PRIVCFG=" + dir_.string(), "icewm", "-c", prefs.string()});
-    if (pid > 0) WaitUntil([&] { return WindowManagerAnnounced(); }, kStartBoundMs, 50);
-    return pid;
+    return OnceAnnounced(pid);
   }
   // xfwm4 on this screen, without its compositor. It keeps its settings in a settings service on a session
   // bus of its own, and in this screen's folder, none of the user's; the bus and its services end with it.
@@ -99,8 +98,7 @@ class XSession {
     const pid_t pid = StartOnDisplay({"env", "HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config",
                                       "XDG_CACHE_HOME=" + folder + "/cache", "XDG_DATA_HOME=" + folder + "/data",
                                       "NO_AT_BRIDGE=1", "dbus-run-session", "--", "xfwm4", "--compositor=off"});
-    if (pid > 0) WaitUntil([&] { return WindowManagerAnnounced(); }, kStartBoundMs, 50);
-    return pid;
+    return OnceAnnounced(pid);
   }
   // fluxbox on this screen, its settings in this screen's folder, without its toolbar and the tray the
   // toolbar would hold (a tray host of the test's own holds the program's icon).
@@ -114,6 +112,11 @@ class XSession {
                                                 << "session.screen0.toolbar.tools: clock\n"
                                                 << "session.styleOverlay: " << overlay.string() << "\n";
     const pid_t pid = StartOnDisplay({"env", "HOME=" + folder.string(), "fluxbox"});
+    return OnceAnnounced(pid);
+  }
+  // The window manager's pid once it has announced itself (at most the suite's bound); as it is when it did
+  // not start.
+  pid_t OnceAnnounced(pid_t pid) const {
     if (pid > 0) WaitUntil([&] { return WindowManagerAnnounced(); }, kStartBoundMs, 50);
     return pid;
   }
