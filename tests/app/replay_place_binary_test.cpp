@@ -44,10 +44,9 @@ unsigned long ShownWindow(const XSession& x, const std::string& title) {
 // The window's frame as the screen has it now; empty while it is not shown or not framed yet.
 Frame FrameNow(const XSession& x, const std::string& title) {
   const unsigned long id = ShownWindow(x, title);
-  const zvtest::XWindowGeometry g = id ? x.Geometry(id) : zvtest::XWindowGeometry{};
-  const std::vector<int> e = id ? x.FrameExtents(id) : std::vector<int>{};  // left, right, top, bottom
-  if (!g.valid || e.size() != 4) return {};
-  return Frame{g.x - e[0], g.y - e[2], g.width + e[0] + e[1], g.height + e[2] + e[3]};
+  const zvtest::XWindowGeometry g = id ? x.FramedGeometry(id) : zvtest::XWindowGeometry{};
+  if (!g.valid) return {};
+  return Frame{g.x, g.y, g.width, g.height};
 }
 
 // The window's frame once the window manager has framed it; empty when that does not happen in time.

@@ -313,14 +313,12 @@ TEST(WindowOnTheDesktop, DialogsOpenWithTheirFramesCentredOnTheWindowsFrame) {
   ASSERT_TRUE(WaitUntil([&] { return x.Geometry(main).y >= before.y + 100; }, kSettleMs, 100))
       << "the window did not move";
 
-  // Twice the centre of the window's frame (the client grown by the frame's extents), in whole pixels;
-  // none until the window manager has announced the frame.
+  // Twice the centre of the window's frame, in whole pixels; none until the window manager has announced
+  // the frame.
   auto doubledFrameCentre = [&](unsigned long w) -> std::optional<std::pair<int, int>> {
-    const XWindowGeometry client = x.Geometry(w);
-    const std::vector<int> frame = x.FrameExtents(w);  // left, right, top, bottom
-    if (!client.valid || frame.size() != 4) return std::nullopt;
-    return std::make_pair(2 * (client.x - frame[0]) + frame[0] + client.width + frame[1],
-                          2 * (client.y - frame[2]) + frame[2] + client.height + frame[3]);
+    const XWindowGeometry frame = x.FramedGeometry(w);
+    if (!frame.valid) return std::nullopt;
+    return std::make_pair(2 * frame.x + frame.width, 2 * frame.y + frame.height);
   };
   auto text = [](const std::optional<std::pair<int, int>>& c) {
     auto half = [](int doubled) { return std::to_string(doubled / 2) + (doubled % 2 != 0 ? ".5" : ""); };

@@ -307,6 +307,15 @@ class XSession {
     return g;
   }
 
+  // The window with its frame, in root coordinates; not valid while the window shows no geometry or the
+  // window manager has announced no frame for it.
+  XWindowGeometry FramedGeometry(unsigned long window) const {
+    const XWindowGeometry g = Geometry(window);
+    const std::vector<int> e = FrameExtents(window);  // left, right, top, bottom
+    if (!g.valid || e.size() != 4) return {};
+    return {g.x - e[0], g.y - e[2], g.width + e[0] + e[1], g.height + e[2] + e[3], true};
+  }
+
   // What the window manager adds around the client: left, right, top, bottom (_NET_FRAME_EXTENTS).
   std::vector<int> FrameExtents(unsigned long window) const {
     std::string out = Command("xprop -id " + std::to_string(window) + " _NET_FRAME_EXTENTS");
