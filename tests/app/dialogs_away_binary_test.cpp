@@ -29,6 +29,14 @@ void PrintTo(const Away& a, std::ostream* out) {
 
 class DialogsAway : public testing::TestWithParam<Away> {};
 
+// The managed windows from bottom to top, each by its id and title: which one has the keyboard where two
+// share a title.
+std::string ManagedWindows(const zvtest::XSession& x) {
+  std::string listed;
+  for (unsigned long w : x.StackingOrder()) listed += "\n  " + std::to_string(w) + " \"" + x.Title(w) + "\"";
+  return listed;
+}
+
 // The main window away and back: into the tray and back by the icon, or minimised and activated again as
 // from a task bar.
 MinimiseAndRestore Cycle(const ScreenWithTray& s, bool tray) {
@@ -52,7 +60,8 @@ void AwayAndBackWith(const ScreenWithTray& s, const MinimiseAndRestore& cycle, u
   WaitFor([&] { return program.OnTop(dialog, s.tray->Panel()) && program.Active() == dialog; });
   EXPECT_TRUE(program.OnTop(dialog, s.tray->Panel()));
   EXPECT_EQ(program.Active(), dialog)
-      << "the keyboard is with \"" << program.x().Title(program.Active()) << "\"";
+      << "the keyboard is with " << program.Active() << ", \"" << program.x().Title(program.Active())
+      << "\"; the managed windows:" << ManagedWindows(program.x());
   EXPECT_NE(program.x()
                 .Command("xprop -id " + std::to_string(dialog) + " _NET_WM_STATE")
                 .find("_NET_WM_STATE_MODAL"),
