@@ -51,12 +51,25 @@ TEST_F(AlarmTrigger, BusySoundLeavesEveryRequestPendingUntilItIsFree) {
     EXPECT_EQ(s.CloseAlarmTime, before);
     EXPECT_EQ(s.Sound().AlarmThreadsAlive(), 0u);
   }
+  // Free again, the first tick sounds the first request. An alarm it starts may take the sound before the
+  // same tick reaches the next request, which then waits for a later tick: each sounds once the sound is
+  // free, once each, in the order they are checked.
   h.clock.AdvanceSeconds(1);
   s.MainTick();
-  EXPECT_FALSE(s.CloseAlarmPending || s.SevereAlarmPending || s.SevereCellAlarmPending);
-  EXPECT_EQ(s.SevereCellAlarmTime, s.TimeOfDay(false));
-  auto lines = h.LogLines();
-  EXPECT_TRUE(zvtest::InOrder(lines, {"CALARM!!!", "SALARM!!!", "CSALARM!!!"}));
+  EXPECT_FALSE(s.CloseAlarmPending);
+  EXPECT_EQ(s.CloseAlarmTime, s.TimeOfDay(false));
+  constexpr int kTicks = 5;  // two would do: one per request a busy sound can hold back
+  for (int tick = 0; tick < kTicks && (s.SevereAlarmPending || s.SevereCellAlarmPending); ++tick) {
+    ASSERT_TRUE(h.AlarmsDone());
+    h.clock.AdvanceSeconds(1);
+    s.MainTick();
+  }
+  EXPECT_FALSE(s.SevereAlarmPending || s.SevereCellAlarmPending);
+  ASSERT_TRUE(h.AlarmsDone());
+  EXPECT_EQ(h.Count("CALARM!!!"), 1);
+  EXPECT_EQ(h.Count("SALARM!!!"), 1);
+  EXPECT_EQ(h.Count("CSALARM!!!"), 1);
+  EXPECT_TRUE(zvtest::InOrder(h.LogLines(), {"CALARM!!!", "SALARM!!!", "CSALARM!!!"}));
 }
 
 TEST_F(AlarmTrigger, StampsWrapAtMidnight) {
