@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -36,6 +37,9 @@ inline constexpr uint32_t kBackground = 0xFF00FF;  // the vector map's backgroun
 // A tray host on the screen, for the icon of "Hide when minimized".
 class TrayHost {
  public:
+  // How long a menu asked for by a click has to show before the click is made again (then twice as long).
+  static constexpr int kFirstMenuWaitMs = 2000;
+
   // Its panel is the window the window manager takes on once it has started.
   explicit TrayHost(const XSession& x) : x_(x) {
     const std::vector<unsigned long> before = x.StackingOrder();
@@ -54,6 +58,13 @@ class TrayHost {
   }
   bool Ok() const { return ok_; }
   unsigned long Panel() const { return panel_; }
+  // Ended at once, as a tray host that crashes ends: it lets go of the icon without a word.
+  void Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
 
   // The program's icon: the window the panel holds under the program's name, 0 until it is there.
   unsigned long Icon() const {
@@ -67,15 +78,16 @@ class TrayHost {
   }
   // The icon's menu by its right button, and the item the arrow keys reach, chosen once the menu shows.
   // The program's only window straight on the root is a pop-up menu: the window manager frames the others.
-  // A click the icon never gets (the pointer held elsewhere a moment, as seen on a loaded machine) is made
-  // again until the menu shows.
+  // A click the icon never gets (the pointer held elsewhere a moment, as seen on a loaded machine; the first
+  // click after a form opened from the menu, now and then) is made again until the menu shows, the first time
+  // soon, then after ever longer waits: a click that met a menu slow to show would close it.
   bool ChooseFromMenu(const std::string& keys) const {
     unsigned long icon = 0;
     if (!WaitFor([&] { return (icon = Icon()) != 0; })) return false;
-    constexpr int kAttempts = 3;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartBoundMs);
+    for (int waitMs = kFirstMenuWaitMs; std::chrono::steady_clock::now() < until; waitMs *= 2) {
       if (!MenuShown(x_)) x_.ClickAt(icon, 11, 11, 3);
-      if (WaitFor([&] { return MenuShown(x_); }, kStartBoundMs / kAttempts)) {
+      if (WaitFor([&] { return MenuShown(x_); }, waitMs)) {
         x_.TypeKeys(keys);
         return true;
       }
@@ -233,6 +245,29 @@ inline unsigned long OpenKernelEditor(const ProgramOnScreen& program) {
   EXPECT_NE(missing, 0u);
   if (missing != 0) program.KeyClosing(missing, "Return");
   return program.WaitWindow("^Segmented ranging correction kernel$");
+}
+
+// The vector map configuration's colour dialog for the map's background, opened by a click on the swatch that
+// shows the background's colour; 0 when it did not open.
+inline unsigned long OpenBackgroundColourDialog(const ProgramOnScreen& program, unsigned long vconfig) {
+  int bx = 0, by = 0;
+  EXPECT_TRUE(WaitFor([&] { return program.FindColour(vconfig, kBackground, bx, by); }));
+  program.Click(vconfig, bx, by);
+  return program.WaitWindow("^Select Colou?r$");
+}
+
+// The kernel editor with a changed cell, closed: its question whether to save the change (titled "Warning"),
+// 0 when it did not open.
+inline unsigned long KernelQuestion(const ProgramOnScreen& program) {
+  const unsigned long editor = OpenKernelEditor(program);
+  EXPECT_NE(editor, 0u);
+  if (editor == 0) return 0;
+  // The first cell's arrow up, from its box. The editor's menu, shown, tells that the keys were taken.
+  program.Key(editor, "Tab Up");
+  EXPECT_TRUE(program.ChooseFromMenu(editor, "Down", "Escape"));
+  EXPECT_TRUE(WaitFor([&] { return !MenuShown(program.x()); }));
+  program.x().Command("wmctrl -i -c " + std::to_string(editor));
+  return program.WaitWindow("^Warning$");
 }
 
 // The forms a user keeps open beside the main window, each opened by its key or menu item: the stay-on-top

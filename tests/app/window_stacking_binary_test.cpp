@@ -46,10 +46,7 @@ TEST(WindowStackingProgram, BoxesOpenedFromDialogsLieAboveEveryWindowOfTheProgra
     program.Key(main, "ctrl+e");
     const unsigned long vconfig = program.WaitWindow("^Vector map configuration$");
     ASSERT_NE(vconfig, 0u);
-    int bx = 0, by = 0;
-    ASSERT_TRUE(WaitFor([&] { return program.FindColour(vconfig, kBackground, bx, by); }));
-    program.Click(vconfig, bx, by);
-    const unsigned long colour = program.WaitWindow("^Select Colou?r$");
+    const unsigned long colour = OpenBackgroundColourDialog(program, vconfig);
     ASSERT_NE(colour, 0u);
     EXPECT_TRUE(program.OnTop(colour));
     program.KeyClosing(colour, "Return");

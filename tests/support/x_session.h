@@ -39,6 +39,8 @@ enum class Manager { None, Openbox, Icewm, Xfwm4, Fluxbox };
 
 class XSession {
  public:
+  static constexpr int kManagerEndMs = 2000;
+
   XSession(int width, int height, bool windowManager, ScreenMargins margins = {})
       : XSession(width, height, windowManager ? Manager::Openbox : Manager::None, margins) {}
   XSession(int width, int height, Manager manager, ScreenMargins margins = {}) {
@@ -164,7 +166,9 @@ class XSession {
       if (pid == wm_) kill(-pid, SIGTERM);
       kill(pid, SIGTERM);
       int status = 0;
-      WaitUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, kStartBoundMs, 10);
+      // A window manager told to end has nothing left to save here, and fluxbox now and then hangs in its own
+      // handler of the signal: one that has not ended in a moment is killed.
+      WaitUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; }, pid == wm_ ? kManagerEndMs : kStartBoundMs, 10);
       if (waitpid(pid, &status, WNOHANG) == 0) {
         if (pid == wm_) kill(-pid, SIGKILL);
         kill(pid, SIGKILL);
