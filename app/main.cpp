@@ -2,7 +2,6 @@
 // forms in their order, the event loop, and the shutdown. The instance locks are held until the very
 // end, after the shutdown saves, so a new instance never reads a half-written configuration or archive.
 #include <QApplication>
-#include <QDialog>
 #include <QTimer>
 #include <QWidget>
 #include <QCoreApplication>
@@ -38,6 +37,7 @@
 #include "replay/replay_setup_form.h"
 #include "setup/about_form.h"
 #include "setup/config_form.h"
+#include "setup/form_helpers.h"
 #include "setup/kernel_editor_form.h"
 #include "setup/splash_form.h"
 #include "setup/start_delay_form.h"
@@ -48,16 +48,7 @@ namespace {
 constexpr int kRestoreSendMs = 500;
 
 // Closes the boxes open on the screen, innermost first; their exec() then returns.
-void CloseModalBoxes() {
-  while (QWidget* modal = QApplication::activeModalWidget()) {
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-      dialog->reject();
-    } else {
-      modal->close();
-    }
-    if (QApplication::activeModalWidget() == modal) break;
-  }
-}
+void CloseModalBoxes() { EndRunningDialogs(); }
 
 // Sleeps the start-up delay in slices, so that a signal during it ends the wait at once.
 bool WaitStartDelay(uint64_t ms) {

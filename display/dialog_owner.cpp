@@ -37,7 +37,9 @@ int TForm1::MessageBoxHook(const std::string& text, const std::string& caption, 
   QMessageBox::StandardButtons buttons = yesNo      ? QMessageBox::Yes | QMessageBox::No
                                          : okCancel ? QMessageBox::Ok | QMessageBox::Cancel
                                                     : QMessageBox::Ok;
-  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons, DialogOwner());
+  QWidget* owner = DialogOwner();
+  QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons, owner);
+  if (Closing(owner)) MarkCloseQuestion(&box);
   int pressed = ExecAboveForms(*this, box);
   if (okCancel) return pressed == QMessageBox::Ok ? kIdOk : kIdCancel;
   if (!yesNo) return kIdOk;

@@ -12,6 +12,7 @@
 #include "display/program_windows_watch.h"
 #include "display/tray_icon.h"
 #include "display/trac_report_form.h"
+#include "display/user_exit.h"
 
 TForm1::TForm1(const Clock& clock, RegistryStore& registry, QWidget* parent)
     : QMainWindow(parent), ZarvaneState(clock, registry) {
@@ -22,6 +23,7 @@ TForm1::TForm1(const Clock& clock, RegistryStore& registry, QWidget* parent)
   CreateMainMenu();
   Tray = new TrayIcon(*this);
   new ProgramWindowsWatch(*this);
+  exit_ = new UserExit(*this);
   CreateTrendGraphMenu();
   tmTimer = new QTimer(this);
   tmTimer->setObjectName("tmTimer");
@@ -65,6 +67,12 @@ bool TForm1::RestoreHook(uint32_t message) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  // A stop by a signal asks nothing; the user's Exit waits for the answer to a question a form's close asks.
+  if (!StoppedBySignal && !exit_->EndDialogs()) {
+    event->ignore();
+    return;
+  }
+  exit_->Ending();
   FormClose();
   event->accept();
   // The main window closing ends the program, whatever other forms are still shown.

@@ -37,6 +37,7 @@ class QLabel;
 class MapImage;
 class TfrmRCM;
 class TrayIcon;
+class UserExit;
 class WindowFrameWatch;
 
 // The main window: the widgets, the drawing and the hooks' overrides over the window-free state.
@@ -337,6 +338,7 @@ class TForm1 : public QMainWindow, public ZarvaneState, public DialogOwnerHost {
   void SetMenuItem(const char* name, int visible, int enabled, int checked) const;
 
   QTimer* precisionTimer_ = nullptr;
+  UserExit* exit_ = nullptr;   // the user's Exit, which may wait for a question's answer
   FormsWithWindow formsAway_;  // the forms minimised with this window
   // The forms that went with this window come back above it; a running modal dialog takes the keyboard.
   void RestoreForms();

@@ -251,7 +251,7 @@ void TfrmVConfig::bSaveClick() {
 
 void TfrmVConfig::closeEvent(QCloseEvent* event) {
   // The question, and the save's own question after a Yes, sit over this dialog while it still shows.
-  DialogOwnerScope own(form_, this);
+  DialogOwnerScope own(form_, this, OwnerAction::Closing);
   if (!coloursSaved_ &&
       form_.MessageBoxHook("One or more vector colors have been altered. If you exit Zarvane without saving these "
                            "changes the information will be permanently lost! Save changes now?",

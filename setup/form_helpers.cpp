@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -22,6 +23,9 @@ namespace {
 constexpr const char* kLentOnTop = "staysOnTopWhileOpened";
 // Taken off the screen with the main window: the states it showed in.
 constexpr const char* kOffScreen = "offScreenWithTheWindow";
+// A form whose close is asking, and a box its close opened.
+constexpr const char* kClosing = "closingAsks";
+constexpr const char* kCloseQuestion = "questionOfAClose";
 
 bool StaysOnTop(const QWidget* w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
@@ -173,13 +177,37 @@ void CentreOnOwner(QWidget* dialog, const QWidget* owner) {
       ExpectedFrame(dialog, {owner}));
 }
 
-DialogOwnerScope::DialogOwnerScope(ZarvaneState& state, QWidget* form)
+DialogOwnerScope::DialogOwnerScope(ZarvaneState& state, QWidget* form, OwnerAction action)
     : host_(dynamic_cast<DialogOwnerHost*>(&state)) {
   if (host_ != nullptr) host_->EnterAction(form);
+  if (action == OwnerAction::Closing && form != nullptr && !Closing(form)) {
+    closing_ = form;
+    form->setProperty(kClosing, true);
+  }
 }
 
 DialogOwnerScope::~DialogOwnerScope() {
   if (host_ != nullptr) host_->LeaveAction();
+  if (closing_ != nullptr) closing_->setProperty(kClosing, QVariant());
+}
+
+bool Closing(const QWidget* form) { return form->property(kClosing).toBool(); }
+
+void MarkCloseQuestion(QWidget* box) { box->setProperty(kCloseQuestion, true); }
+
+bool CloseQuestion(const QWidget* box) { return box->property(kCloseQuestion).toBool(); }
+
+QWidget* EndRunningDialogs(const std::function<bool(const QWidget*)>& keep) {
+  while (QWidget* modal = QApplication::activeModalWidget()) {
+    if (keep && keep(modal)) return modal;
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+    if (QApplication::activeModalWidget() == modal) break;  // one that will not end ends the walk
+  }
+  return nullptr;
 }
 
 void KeepAboveForms(QWidget* dialog) {

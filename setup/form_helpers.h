@@ -66,18 +66,32 @@ class DialogOwnerHost {
   ~DialogOwnerHost() = default;
 };
 
+// What a form's action is: its close asks before the form goes (unsaved changes), any other asks as it runs.
+enum class OwnerAction { Other, Closing };
+
 // Names a form as the owner of the boxes and dialogs its action opens, for as long as the action runs.
 // A form tested without the main window has no host to tell: then nothing is named.
 class DialogOwnerScope {
  public:
-  DialogOwnerScope(ZarvaneState& state, QWidget* form);
+  DialogOwnerScope(ZarvaneState& state, QWidget* form, OwnerAction action = OwnerAction::Other);
   ~DialogOwnerScope();
   DialogOwnerScope(const DialogOwnerScope&) = delete;
   DialogOwnerScope& operator=(const DialogOwnerScope&) = delete;
 
  private:
   DialogOwnerHost* host_;
+  QWidget* closing_ = nullptr;
 };
+
+// The form's close is asking: the boxes it opens meanwhile are questions of its close, which only the user
+// answers (an Exit waits for them).
+bool Closing(const QWidget* form);
+void MarkCloseQuestion(QWidget* box);
+bool CloseQuestion(const QWidget* box);
+
+// Ends the modal boxes and dialogs that run, innermost first, as a cancel ends them (their exec() returns
+// once its loop runs again). Stops at one that `keep` keeps, and returns it; null when none was kept.
+QWidget* EndRunningDialogs(const std::function<bool(const QWidget*)>& keep = {});
 
 // A box or dialog stays on top while any shown window of ours does, so that it opens above every window
 // of the program, not only above its owner.

@@ -323,7 +323,7 @@ void TfrmRCM::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmRCM::FormClose() {
-  DialogOwnerScope own(state_, this);
+  DialogOwnerScope own(state_, this, OwnerAction::Closing);
   if (KernelModified &&
       state_.MessageBoxHook("Latest kernel changes have not been saved, save changes now?", "Warning",
                             ZarvaneState::kMbYesNo | ZarvaneState::kMbIconWarning) == ZarvaneState::kIdYes)
