@@ -75,13 +75,16 @@ void FormsWithWindow::TakeOffTheRefused() {
   asked_.clear();
 }
 
-QWidget* FormsWithWindow::Restore() {
+QWidget* FormsWithWindow::Restore(const QWidget* window) {
   answerWait_.stop();
   asked_.clear();
   std::vector<QWidget*> open;
   for (QWidget* w : forms_)
     if (w != nullptr && w->isVisible()) open.push_back(w);
   forms_.clear();
+  // Those shown while the window was away (opened from the tray menu, or by the program) lie above it as well.
+  for (QWidget* w : ShownWindows(window))
+    if (std::find(open.begin(), open.end(), w) == open.end()) open.push_back(w);
   QWidget* innermost = QApplication::activeModalWidget();
   auto rank = [innermost](const QWidget* w) { return w == innermost ? 2 : w->isModal() ? 1 : 0; };
   std::stable_sort(open.begin(), open.end(), [&](const QWidget* a, const QWidget* b) { return rank(a) < rank(b); });
@@ -100,6 +103,9 @@ void FormsWithWindow::RaiseThoseBack() {
 
 void TForm1::RestoreWindows() {
   if (Tray != nullptr) Tray->AppRestore();
+  // Held as shown, yet let go by the window manager (a show it missed while it was still letting the window go
+  // into the tray): the toolkit would take a show as done. Hidden first, the show maps it anew.
+  if (isVisible() && windowHandle() != nullptr && WithdrawnFromScreen(*windowHandle()).value_or(false)) hide();
   ShowRestored(this);
   // A window manager that let this window go (into the tray) may forget that the forms belong to it, and then
   // neither keeps them above it nor raises them when asked while it has the keyboard (fluxbox). Told again
@@ -110,7 +116,7 @@ void TForm1::RestoreWindows() {
 }
 
 void TForm1::RestoreForms() {
-  QWidget* modal = formsAway_.Restore();
+  QWidget* modal = formsAway_.Restore(this);
   // A modal dialog keeps the keyboard from every other window: it takes it, not this window.
   if (modal != nullptr && modal->isVisible()) {
     modal->activateWindow();

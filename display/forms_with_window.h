@@ -26,10 +26,11 @@ class FormsWithWindow {
   // a dialog it keeps with its owner) is taken off the screen instead once the manager has had time to
   // answer, and put back as it was at the restore.
   void Minimise();
-  // Shows normal again those taken that are still open, the modal dialogs last and innermost last, so that
-  // each comes back above the forms it blocks. Returns the window that should take the keyboard: the
-  // innermost modal dialog, or null when none runs.
-  QWidget* Restore();
+  // Shows normal again those taken that are still open, and raises those shown while the main window was
+  // away, the modal dialogs last and innermost last, so that each comes back above the main window and the
+  // forms it blocks. Returns the window that should take the keyboard: the innermost modal dialog, or null
+  // when none runs.
+  QWidget* Restore(const QWidget* window);
   // Raises again, in the order they came back, the forms the last restore brought back. A window manager
   // raises the main window when it gives it the keyboard, which comes after the restore: the forms would lie
   // below it.

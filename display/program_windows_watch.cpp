@@ -10,7 +10,9 @@
 #include <algorithm>
 
 #include "display/main_form.h"
+#include "platform/focus_notice_filter_qt.h"
 #include "platform/stacking_notice_qt.h"
+#include "platform/window_manager_state_qt.h"
 #include "setup/form_helpers.h"
 
 namespace {
@@ -34,6 +36,20 @@ ProgramWindowsWatch::ProgramWindowsWatch(TForm1& main) : QObject(&main), main_(m
     if (stackingQueued_ || QApplication::activeModalWidget() == nullptr) return;
     stackingQueued_ = true;
     QMetaObject::invokeMethod(this, [this] { KeepModalOnTop(); }, Qt::QueuedConnection);
+  });
+  // While the windows are away, a window of the user's that the running dialog blocks hears nothing of the
+  // keyboard (given it or taken from it as the window manager minimises the windows): the toolkit would answer
+  // by activating the dialog, which brings it back on the screen, and the whole group with it. The tray icon
+  // and its menu hear as ever.
+  focusNotices_ = std::make_unique<FocusNoticeFilter>([this](QWindow& window) {
+    if (!MainWindowAway()) return false;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowHandle() == &window) return UsersWindow(w) && BlockedBy(QApplication::activeModalWidget(), w);
+    return false;
+  });
+  letGo_ = std::make_unique<ManagerLetGoNotice>([this](QWindow& window) {
+    if (&window == main_.windowHandle())
+      QMetaObject::invokeMethod(this, [this] { KeepMainWindowShown(); }, Qt::QueuedConnection);
   });
 }
 
@@ -152,6 +168,13 @@ void ProgramWindowsWatch::PutBack(QWidget* form) {
   form->setProperty(kClosedAt, QVariant());
   // A place the toolkit holds already needs no sending: the native window is there, or is made anew there.
   form->setGeometry(QRect(closedAt.toPoint(), form->size()));
+}
+
+void ProgramWindowsWatch::KeepMainWindowShown() {
+  const QWindow* handle = main_.windowHandle();
+  if (!main_.isVisible() || main_.isMinimized() || handle == nullptr || !WithdrawnFromScreen(*handle).value_or(false))
+    return;
+  main_.RestoreWindows();
 }
 
 bool ProgramWindowsWatch::MainWindowAway() const { return main_.isMinimized() || !main_.isVisible(); }

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+class FocusNoticeFilter;
+class ManagerLetGoNotice;
 class QWindow;
 class StackingNotice;
 class QWidget;
@@ -20,7 +22,11 @@ class TForm1;
 // - a modal dialog is kept above every window of the program that it blocks, not only above its owner;
 // - a window that a running modal dialog blocks gives the dialog the keyboard and puts it back above itself
 //   when it is activated (a click on it, its task bar entry, Alt+Tab), and a window it blocks that the window
-//   manager raises above it without activating it (a click, with some managers) puts it back above.
+//   manager raises above it without activating it (a click, with some managers) puts it back above;
+// - while the main window is away, no window a modal dialog blocks hears of the keyboard, whose answer would
+//   bring the dialog back;
+// - the main window the program holds as shown is on the screen: one the window manager let go behind the
+//   program's back (a show it missed while it was still letting the window go into the tray) is shown again.
 class ProgramWindowsWatch : public QObject {
  public:
   explicit ProgramWindowsWatch(TForm1& main);
@@ -36,10 +42,13 @@ class ProgramWindowsWatch : public QObject {
   static void PutBack(QWidget* form);
   void AnswerActivation(QWidget* window);
   void KeepModalOnTop();
+  void KeepMainWindowShown();
   bool MainWindowAway() const;
 
   TForm1& main_;
   std::unique_ptr<StackingNotice> stacking_;
+  std::unique_ptr<FocusNoticeFilter> focusNotices_;
+  std::unique_ptr<ManagerLetGoNotice> letGo_;
   bool stackingQueued_ = false;
   std::vector<QWindow*> answeredOrder_;  // the stacking the last answer was made for
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 
@@ -18,6 +19,20 @@ std::optional<bool> ManagerMinimised(const QWindow& window);
 // The window manager lets the window be minimised: a manager may refuse a window without a minimise
 // button.
 std::optional<bool> ManagerLetsMinimise(const QWindow& window);
+
+// The window is off the screen and the window manager holds no state for it: it was withdrawn, or never
+// taken on. A window the toolkit holds as shown should not be so.
+std::optional<bool> WithdrawnFromScreen(const QWindow& window);
+
+// Tells when the window manager lets a window of the program go (withdraws it, its state removed).
+class ManagerLetGoNotice {
+ public:
+  // `letGo` gets the window, from within the event's delivery: queue what it does.
+  explicit ManagerLetGoNotice(std::function<void(QWindow& window)> letGo);
+
+ private:
+  PropertyNotice notice_;
+};
 
 // When the window manager last minimised each window of the program, in the X server's milliseconds, heard
 // as its changes come. A state read later tells only the state now: a program busy elsewhere hears of

@@ -1,8 +1,9 @@
 // The real program on an X screen with a window manager that will not minimise every window of the program
 // (xfwm4 refuses a modal dialog, icewm a dialog, a box and a form without a minimise button) and a tray host.
 // A dialog running when the main window goes, into the tray or minimised, goes with it without being
-// answered: nothing of the program shows while the window is away, and the dialog comes back still running,
-// modal, above the windows it blocks and with the keyboard, where its answer acts as it would have before.
+// answered: nothing of the program shows while the window is away, nor comes back before the user's restore,
+// and the dialog comes back still running, modal, above the windows it blocks and with the keyboard, where its
+// answer acts as it would have before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include "core/config_file.h"
 #include "core/ranging_kernel.h"
 #include "tests/app/stacking_screen.h"
+#include "tests/support/busy_loops.h"
+#include "tests/support/x_server_time.h"
 
 namespace {
 
@@ -80,15 +83,9 @@ TEST_P(DialogsAway, ComeBackRunningAndTheirAnswerActsAsBefore) {
 
   {
     SCOPED_TRACE("the kernel editor's question whether to save its change, answered Yes after the cycle");
-    const unsigned long editor = OpenKernelEditor(program);
-    ASSERT_NE(editor, 0u);
-    // The first cell's arrow up, from its box. The editor's menu, shown, tells that the keys were taken.
-    program.Key(editor, "Tab Up");
-    EXPECT_TRUE(program.ChooseFromMenu(editor, "Down", "Escape"));
-    EXPECT_TRUE(WaitFor([&] { return !MenuShown(program.x()); }));
-    s.x.Command("wmctrl -i -c " + std::to_string(editor));
-    const unsigned long question = program.WaitWindow("^Warning$");
+    const unsigned long question = KernelQuestion(program);
     ASSERT_NE(question, 0u);
+    const unsigned long editor = program.Find("^Segmented ranging correction kernel$");
     ASSERT_NO_FATAL_FAILURE(AwayAndBackWith(s, cycle, question));
     program.Key(question, "y");
     const std::filesystem::path saved = s.f.files / "saved.krn";
@@ -118,6 +115,73 @@ TEST_P(DialogsAway, ComeBackRunningAndTheirAnswerActsAsBefore) {
             std::end(cfg.SymbolColour))
       << "the colour chosen after the cycle was not applied";
 }
+
+// The window minimised again and again with the kernel editor's question open, beside busy loops: whatever the
+// window manager tells the program of the keyboard as the windows go, nothing of the program comes back until
+// the user's restore.
+class QuestionAway : public testing::TestWithParam<Away> {};
+
+TEST_P(QuestionAway, NothingComesBackBeforeTheUsersRestore) {
+  ScreenWithTray s(GetParam().tray, GetParam().manager);
+  ASSERT_TRUE(s.Start());
+  const ProgramOnScreen& program = s.program;
+  const unsigned long question = KernelQuestion(program);
+  ASSERT_NE(question, 0u);
+  const MinimiseAndRestore cycle = Cycle(s, GetParam().tray);
+  const zvtest::BusyLoops busy(2);
+  constexpr int kRounds = 4;
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    cycle.minimise();
+    ASSERT_TRUE(WaitFor([&] { return ShownWindowsOf(program, *s.tray).empty(); }))
+        << "shown while away: " << testing::PrintToString(ShownWindowsOf(program, *s.tray));
+    // The program has handled all the window manager told it; a user then looks away a moment.
+    program.Settle();
+    ASSERT_TRUE(zvtest::UsersPause(s.x.Display()));
+    EXPECT_TRUE(ShownWindowsOf(program, *s.tray).empty())
+        << "came back by itself: " << testing::PrintToString(ShownWindowsOf(program, *s.tray));
+    cycle.restore();
+    ASSERT_TRUE(WaitFor([&] { return program.Mapped(program.Main()) && program.Mapped(question); }));
+  }
+  program.KeyClosing(question, "n");
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogsAway, QuestionAway,
+                         testing::Values(Away{"FluxboxInTheTray", zvtest::Manager::Fluxbox, true},
+                                         Away{"FluxboxMinimised", zvtest::Manager::Fluxbox, false},
+                                         Away{"Xfwm4InTheTray", zvtest::Manager::Xfwm4, true},
+                                         Away{"Xfwm4Minimised", zvtest::Manager::Xfwm4, false}),
+                         [](const testing::TestParamInfo<Away>& info) { return std::string(info.param.name); });
+
+// The window restored within a moment of its minimise, while the program still waits for the window manager's
+// answer to its ask to minimise the question: the question stays on the screen, and running, after the wait.
+class QuickRestore : public testing::TestWithParam<NamedManager> {};
+
+TEST_P(QuickRestore, KeepsTheQuestionOnTheScreen) {
+  ScreenWithTray s(false, GetParam().manager);
+  ASSERT_TRUE(s.Start());
+  const ProgramOnScreen& program = s.program;
+  const unsigned long main = program.Main();
+  const unsigned long question = KernelQuestion(program);
+  ASSERT_NE(question, 0u);
+  program.Settle();
+  s.x.Command("xdotool windowminimize " + std::to_string(main));
+  // Activated again as soon as it shows minimised, well within the wait.
+  ASSERT_TRUE(zvtest::WaitUntil([&] { return program.Minimised(main); }, kStartBoundMs, 5));
+  s.x.Command("xdotool windowactivate " + std::to_string(main));
+  ASSERT_TRUE(WaitFor([&] { return program.Mapped(main) && program.Mapped(question); }));
+  program.Settle();
+  ASSERT_TRUE(zvtest::UsersPause(s.x.Display()));  // well past the program's wait for the manager's answer
+  EXPECT_TRUE(program.Mapped(question)) << "the question was taken off the screen after the restore";
+  WaitFor([&] { return program.Active() == question; });
+  EXPECT_EQ(program.Active(), question);
+  program.KeyClosing(question, "n");
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogsAway, QuickRestore,
+                         testing::Values(NamedManager{"Icewm", zvtest::Manager::Icewm},
+                                         NamedManager{"Xfwm4", zvtest::Manager::Xfwm4}),
+                         ManagerName);
 
 INSTANTIATE_TEST_SUITE_P(DialogsAway, DialogsAway,
                          testing::Values(Away{"Xfwm4InTheTray", zvtest::Manager::Xfwm4, true},

@@ -1,11 +1,14 @@
 // The real program on an X screen with a window manager and a tray host, "Hide when minimized" on: the forms
 // that come back from the tray with the main window lie above it, whichever window the manager gives the
-// keyboard last. fluxbox forgets, while the main window is away in the tray, that the forms belong to it:
+// keyboard last, and so do those opened from the tray menu while the window was in the tray. fluxbox forgets, while the main window is away in the tray, that the forms belong to it:
 // back, it would neither keep them above the window nor raise them when the program asks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/app/stacking_screen.h"
 
@@ -52,9 +55,43 @@ TEST_P(FormsAbove, TheMainWindowAfterEveryTrayCycle) {
   }
 }
 
+// The configuration dialog opened from the tray menu while the window is in the tray comes back above the
+// window, by the icon and by the menu's Restore, as the forms that went with the window do; with the keyboard
+// left as after any restore with no modal dialog, with the main window.
+class FormOpenedInTheTray : public testing::TestWithParam<NamedManager> {};
+
+TEST_P(FormOpenedInTheTray, ComesBackAboveTheWindow) {
+  ScreenWithTray s(true, GetParam().manager);
+  ASSERT_TRUE(s.Start());
+  const ProgramOnScreen& program = s.program;
+  const unsigned long main = program.Main();
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"the tray menu's Restore", [&] { EXPECT_TRUE(s.tray->ChooseFromMenu("Down Return")); }},
+      {"the icon", [&] { s.tray->DoubleClickIcon(); }}};
+  for (const auto& [way, restore] : ways) {
+    SCOPED_TRACE(way);
+    ASSERT_TRUE(s.IntoTheTray());
+    ASSERT_TRUE(s.tray->ChooseFromMenu("Down Down Return"));  // Configuration
+    const unsigned long config = program.WaitWindow("^Zarvane configuration options$");
+    ASSERT_NE(config, 0u);
+    restore();
+    ASSERT_TRUE(WaitFor([&] { return program.Mapped(main); }));
+    program.Settle();
+    WaitFor([&] { return FormsBelow(s.x, main, {{"configuration", config}}).empty() && program.Active() == main; });
+    EXPECT_EQ(FormsBelow(s.x, main, {{"configuration", config}}), "") << "below the main window";
+    EXPECT_EQ(program.Active(), main) << "the keyboard is with \"" << s.x.Title(program.Active()) << "\"";
+    program.KeyClosing(config, "Escape");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(FormsAbove, FormsAbove,
                          testing::Values(NamedManager{"Fluxbox", zvtest::Manager::Fluxbox},
                                          NamedManager{"Xfwm4", zvtest::Manager::Xfwm4}),
+                         ManagerName);
+
+INSTANTIATE_TEST_SUITE_P(FormsAbove, FormOpenedInTheTray,
+                         testing::Values(NamedManager{"Openbox", zvtest::Manager::Openbox},
+                                         NamedManager{"Fluxbox", zvtest::Manager::Fluxbox}),
                          ManagerName);
 
 }  // namespace

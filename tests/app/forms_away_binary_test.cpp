@@ -189,6 +189,26 @@ TEST(FormsAwayProgram, AMinimisedFormLendsNoStayOnTopFlag) {
   }
 }
 
+// The same under icewm, which will not minimise the kernel editor (no minimise button): the editor, which stays
+// on top by itself, is taken off the screen with the window into the tray, and the configuration dialog opened
+// from the tray menu then borrows no flag from it.
+TEST(FormsAwayProgram, AFormTakenOffTheScreenLendsNoStayOnTopFlag) {
+  ScreenWithTray s(true, zvtest::Manager::Icewm);
+  ASSERT_TRUE(s.Start());
+  const ProgramOnScreen& program = s.program;
+  const unsigned long editor = OpenKernelEditor(program);
+  ASSERT_NE(editor, 0u);
+  ASSERT_TRUE(program.Above(editor));
+  ASSERT_TRUE(s.IntoTheTray());
+  ASSERT_TRUE(WaitFor([&] { return !program.Managed(editor); })) << "the editor was not taken off the screen";
+  program.Settle();
+  ASSERT_TRUE(s.tray->ChooseFromMenu("Down Down Return"));  // Configuration
+  const unsigned long config = program.WaitWindow("^Zarvane configuration options$");
+  ASSERT_NE(config, 0u);
+  ASSERT_TRUE(WaitFor([&] { return program.Active() == config; }));
+  EXPECT_FALSE(program.Above(config));
+}
+
 // A form that comes back with the window lies above it, as it did before it went, once the window manager
 // has given the window the keyboard (which raises it). One that was lent the stay-on-top flag gives it back
 // when its lender closed while away: it neither stays above the user's other programs nor drops below the

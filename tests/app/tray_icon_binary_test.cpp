@@ -1,10 +1,14 @@
 // The real program on an X screen with a window manager and a tray host, "Hide when minimized" on: the tray
 // icon is the way back to the window while it is in the tray. It answers while a modal dialog runs, whenever
-// that dialog opened, and when the tray host goes away the window comes back by itself.
+// that dialog opened, and when the tray host goes away the window comes back by itself. The program never
+// holds the window as shown while the window manager has let it go.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/app/stacking_screen.h"
 #include "tests/support/log_lines.h"
@@ -73,10 +77,85 @@ TEST_P(TrayIconProgram, TheWindowComesBackWhenTheTrayHostGoesAway) {
   EXPECT_TRUE(s.BackByTheIcon());
 }
 
+// The main window let go by the window manager behind the program's back (unmapped by another client, as a
+// show the manager missed while it was still letting the window go into the tray leaves it): the program,
+// which holds it as shown, shows it again, whether it hears of it at once or only after a busy while. Every
+// way back works after it: the icon, the tray menu's Restore and a second start.
+class WindowKeptShown : public testing::TestWithParam<NamedManager> {};
+
+TEST_P(WindowKeptShown, TheWindowLetGoWhileHeldShownComesBack) {
+  ScreenWithTray s(true, GetParam().manager);
+  ASSERT_TRUE(s.Start());
+  ProgramOnScreen& program = s.program;
+  const unsigned long main = program.Main();
+  auto back = [&] { return WaitFor([&] { return program.Mapped(main) && program.Managed(main); }); };
+  // The window the window manager framed it in: a window taken on anew gets a new frame.
+  auto frame = [&] {
+    const std::string tree = s.x.Command("xwininfo -tree -id " + std::to_string(main));
+    const size_t at = tree.find("Parent window id: ");
+    return at == std::string::npos ? std::string() : tree.substr(at, tree.find(' ', at + 18) - at);
+  };
+  for (const bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "the program busy meanwhile" : "the program idle");
+    program.Settle();
+    const std::string framed = frame();
+    if (busy) {
+      ASSERT_TRUE(program.Hold());
+    }
+    s.x.Command("xdotool windowunmap " + std::to_string(main));
+    if (busy) {
+      ASSERT_TRUE(WaitFor([&] { return !program.Managed(main); })) << "the window manager kept the window";
+      ASSERT_TRUE(program.LetGo());
+    }
+    EXPECT_TRUE(WaitFor([&] { return frame() != framed; })) << "the window manager never let the window go";
+    EXPECT_TRUE(back()) << "the window did not come back";
+  }
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"the icon", [&] { s.tray->DoubleClickIcon(); }},
+      {"the tray menu's Restore", [&] { EXPECT_TRUE(s.tray->ChooseFromMenu("Down Return")); }},
+      {"a second start", [&] { EXPECT_EQ(program.StartSecond(), 0); }}};
+  for (const auto& [way, restore] : ways) {
+    SCOPED_TRACE(way);
+    ASSERT_TRUE(s.IntoTheTray());
+    restore();
+    EXPECT_TRUE(back());
+  }
+}
+
+// The tray host killed a moment after the window is minimised, again and again: whichever the program heard
+// first, the window ends on the screen or minimised, never lost; back on the screen, the next host takes the
+// icon again.
+TEST_P(WindowKeptShown, TheTrayHostKilledAtTheMinimiseLosesNoWindow) {
+  ScreenWithTray s(true, GetParam().manager);
+  ASSERT_TRUE(s.Start());
+  const ProgramOnScreen& program = s.program;
+  const unsigned long main = program.Main();
+  const std::string id = std::to_string(main);
+  constexpr int kRounds = 5;
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    program.Settle();
+    s.x.Command("xdotool windowminimize " + id);
+    s.tray->Kill();
+    ASSERT_TRUE(WaitFor([&] { return program.Mapped(main) || (program.Managed(main) && program.Minimised(main)); }))
+        << "lost: " << States(program, main, {});
+    if (!program.Mapped(main)) s.x.Command("xdotool windowactivate " + id);
+    ASSERT_TRUE(WaitFor([&] { return program.Mapped(main); }));
+    s.tray = std::make_unique<TrayHost>(s.x);
+    ASSERT_TRUE(s.tray->Ok());
+    ASSERT_TRUE(WaitFor([&] { return s.tray->Icon() != 0; }));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(TrayIconProgram, TrayIconProgram,
                          testing::Values(NamedManager{"Openbox", zvtest::Manager::Openbox},
                                          NamedManager{"Xfwm4", zvtest::Manager::Xfwm4},
                                          NamedManager{"Icewm", zvtest::Manager::Icewm}),
+                         ManagerName);
+
+INSTANTIATE_TEST_SUITE_P(TrayIconProgram, WindowKeptShown,
+                         testing::Values(NamedManager{"Icewm", zvtest::Manager::Icewm},
+                                         NamedManager{"Openbox", zvtest::Manager::Openbox}),
                          ManagerName);
 
 }  // namespace
