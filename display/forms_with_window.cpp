@@ -34,9 +34,18 @@ FormsWithWindow::FormsWithWindow() {
 }
 
 void FormsWithWindow::Take(const QWidget* window) {
-  const std::vector<QWidget*> shown = ShownWindows(window);
-  forms_.assign(shown.begin(), shown.end());
+  // Those taken before and not brought back since stay taken: the program may hear of a minimise only after a
+  // restore it never heard of, and those forms are still away.
+  std::vector<QPointer<QWidget>> taken;
+  for (const QPointer<QWidget>& w : forms_)
+    if (w != nullptr && w->isVisible()) taken.push_back(w);
+  forms_ = std::move(taken);
+  auto add = [this](QWidget* w) {
+    if (std::find(forms_.begin(), forms_.end(), w) == forms_.end()) forms_.push_back(w);
+  };
+  for (QWidget* w : ShownWindows(window)) add(w);
   cameBack_.clear();
+  takenAt_ = maps_.Heard();
   const QWindow* main = window->windowHandle();
   const std::optional<uint32_t> mainWent = main ? minimises_.MinimisedSince(*main) : std::nullopt;
   if (!mainWent) return;
@@ -45,7 +54,7 @@ void FormsWithWindow::Take(const QWidget* window) {
       continue;
     const std::optional<uint32_t> went = minimises_.MinimisedSince(*w->windowHandle());
     // The server's milliseconds wrap: the difference is read signed.
-    if (went && std::abs(int64_t{static_cast<int32_t>(*mainWent - *went)}) <= kSameMoveMs) forms_.push_back(w);
+    if (went && std::abs(int64_t{static_cast<int32_t>(*mainWent - *went)}) <= kSameMoveMs) add(w);
   }
 }
 
@@ -82,15 +91,28 @@ QWidget* FormsWithWindow::Restore(const QWidget* window) {
   for (QWidget* w : forms_)
     if (w != nullptr && w->isVisible()) open.push_back(w);
   forms_.clear();
+  const std::vector<QWidget*> taken = open;
   // Those shown while the window was away (opened from the tray menu, or by the program) lie above it as well.
+  // They stayed on the screen: where this window takes the keyboard they are raised only once it has it (one
+  // raised while the window manager was still taking the window on kept the keyboard from it: fluxbox); where
+  // a dialog takes it, now, below the dialog.
   for (QWidget* w : ShownWindows(window))
     if (std::find(open.begin(), open.end(), w) == open.end()) open.push_back(w);
   QWidget* innermost = QApplication::activeModalWidget();
   auto rank = [innermost](const QWidget* w) { return w == innermost ? 2 : w->isModal() ? 1 : 0; };
   std::stable_sort(open.begin(), open.end(), [&](const QWidget* a, const QWidget* b) { return rank(a) < rank(b); });
-  for (QWidget* w : open) ShowRestored(w);
+  for (QWidget* w : open)
+    if (innermost != nullptr || std::find(taken.begin(), taken.end(), w) != taken.end()) ShowRestored(w);
   cameBack_.assign(open.begin(), open.end());
   return innermost;
+}
+
+bool FormsWithWindow::BackBeforeTheLastMinimise(const QWidget* window, const QWidget* form) const {
+  const QWindow* main = window->windowHandle();
+  const QWindow* shown = form->windowHandle();
+  if (main == nullptr || shown == nullptr || !ManagerMinimised(*main).value_or(false)) return false;
+  const uint64_t formBack = maps_.LastMapped(*shown);
+  return maps_.LastMapped(*main) > takenAt_ || (formBack != 0 && formBack <= takenAt_);
 }
 
 void FormsWithWindow::RaiseThoseBack() {
@@ -128,6 +150,24 @@ void TForm1::RestoreForms() {
   }
 }
 
+void TForm1::TakeFormsAway() {
+  formsAway_.Take(this);
+  // The forms go, and the window into the tray, after the state change has been handled, never inside it.
+  QMetaObject::invokeMethod(this, [this] {
+    if (!isMinimized()) return;
+    formsAway_.Minimise();
+    if (Tray != nullptr) Tray->AppMinimize();
+  }, Qt::QueuedConnection);
+}
+
+void TForm1::FormBackWhileAway(const QWidget* form) {
+  if (isVisible() && formsAway_.BackBeforeTheLastMinimise(this, form)) {
+    TakeFormsAway();
+    return;
+  }
+  RestoreWindows();
+}
+
 void TForm1::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange) {
@@ -137,13 +177,7 @@ void TForm1::changeEvent(QEvent* event) {
   if (event->type() != QEvent::WindowStateChange) return;
   const bool wasMinimised = static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
   if (isMinimized() && !wasMinimised) {
-    formsAway_.Take(this);
-    // The forms go, and the window into the tray, after the state change has been handled, never inside it.
-    QMetaObject::invokeMethod(this, [this] {
-      if (!isMinimized()) return;
-      formsAway_.Minimise();
-      if (Tray != nullptr) Tray->AppMinimize();
-    }, Qt::QueuedConnection);
+    TakeFormsAway();
   } else if (!isMinimized() && wasMinimised && isVisible()) {
     // Brought back by the window manager (its task bar, a click on the window's entry).
     QMetaObject::invokeMethod(this, [this] {

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <vector>
 
+#include "platform/map_order_qt.h"
 #include "platform/window_manager_state_qt.h"
 
 class QWidget;
@@ -35,6 +36,12 @@ class FormsWithWindow {
   // raises the main window when it gives it the keyboard, which comes after the restore: the forms would lie
   // below it.
   void RaiseThoseBack();
+  // The window manager brought the form back while the window is away. It is brought back again with the
+  // rest (the user's restore through the form), unless the window came back after the forms were taken and
+  // went again since, or the form came back before they were taken: the user restored the window and then
+  // minimised it again. A program busy elsewhere hears of both as one: the toolkit reads the window as
+  // minimised all along, and the form as brought back. The minimise is the last word, and the forms go again.
+  bool BackBeforeTheLastMinimise(const QWidget* window, const QWidget* form) const;
 
  private:
   // Those asked to minimise that the window manager left on the screen go off it.
@@ -45,4 +52,6 @@ class FormsWithWindow {
   std::vector<QPointer<QWidget>> asked_;      // asked to minimise where the manager says it would not
   QTimer answerWait_;                         // how long the manager has to answer them
   std::vector<QPointer<QWidget>> cameBack_;   // brought back by the last restore, in their order
+  MapOrder maps_;
+  uint64_t takenAt_ = 0;  // the maps heard when the forms were last taken
 };

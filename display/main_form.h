@@ -298,6 +298,9 @@ class TForm1 : public QMainWindow, public ZarvaneState, public DialogOwnerHost {
   // and the forms that went with it shown normal again (display/forms_with_window.cpp). The tray's
   // "Restore" and a second start use it.
   void RestoreWindows();
+  // The window manager brought a form back while this window is away: the user's restore through the form
+  // (its own task bar entry), which brings back the rest; or one the user followed by a minimise again.
+  void FormBackWhileAway(const QWidget* form);
   void tmTimerTimer() { MainTick(); }
 
   void DoWindowStep(WindowStep step) override;
@@ -342,6 +345,8 @@ class TForm1 : public QMainWindow, public ZarvaneState, public DialogOwnerHost {
   FormsWithWindow formsAway_;  // the forms minimised with this window
   // The forms that went with this window come back above it; a running modal dialog takes the keyboard.
   void RestoreForms();
+  // This window has just been minimised: the forms go with it, and it into the tray where it goes there.
+  void TakeFormsAway();
   bool restoreHookInstalled_ = false;
   bool graphErrorShown_ = false;
   std::mutex windowCanvasLock_;  // the graph copy only tries it: a busy window skips one copy

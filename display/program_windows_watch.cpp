@@ -81,10 +81,11 @@ bool ProgramWindowsWatch::eventFilter(QObject* watched, QEvent* event) {
       if (window == &main_) break;
       const bool wasMinimised = static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
       if (!event->spontaneous()) break;  // the program's own change
-      // Restored by the window manager, not by the program, which restores the group itself.
+      // Restored by the window manager, not by the program, which restores the group itself: the user's
+      // restore through the form, or one of the main window that a minimise has undone since.
       if (wasMinimised && !window->isMinimized() && MainWindowAway()) {
-        QMetaObject::invokeMethod(&main_, [this] {
-          if (MainWindowAway()) main_.RestoreWindows();
+        QMetaObject::invokeMethod(&main_, [this, form = QPointer<QWidget>(window)] {
+          if (MainWindowAway() && form != nullptr) main_.FormBackWhileAway(form);
         }, Qt::QueuedConnection);
       }
       break;

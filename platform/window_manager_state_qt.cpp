@@ -12,8 +12,6 @@
 
 namespace {
 constexpr uint32_t kIconicState = 3;  // the window manager's WM_STATE of a minimised window
-// Past this many windows heard of, those the program no longer has are forgotten.
-constexpr size_t kKeptWindows = 64;
 
 constexpr uint32_t kWithdrawnState = 0;
 
@@ -90,12 +88,5 @@ void ManagerMinimises::Heard(uint32_t window, uint32_t time) {
   const bool minimised = iconic.value_or(false);
   const auto [found, first] = states_.try_emplace(window, State{minimised, time});
   if (!first && found->second.minimised != minimised) found->second = State{minimised, time};
-  if (states_.size() <= kKeptWindows) return;
-  // Forms closed and opened again get new windows: a program that runs for days keeps only its own.
-  std::unordered_map<uint32_t, State> kept;
-  for (const QWindow* w : QGuiApplication::topLevelWindows()) {
-    const auto own = states_.find(xprops::NativeWindow(*w));
-    if (own != states_.end()) kept.insert(*own);
-  }
-  states_ = std::move(kept);
+  xprops::KeepOwnWindows(states_);
 }

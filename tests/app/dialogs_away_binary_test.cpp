@@ -183,6 +183,48 @@ INSTANTIATE_TEST_SUITE_P(DialogsAway, QuickRestore,
                                          NamedManager{"Xfwm4", zvtest::Manager::Xfwm4}),
                          ManagerName);
 
+// The user restores the window and minimises it again before the program hears of either, as a program busy
+// elsewhere may: it then reads the window as minimised all along, and the forms the window manager brought
+// back with it as shown. The minimise is the user's last word: nothing of the program stays on the screen,
+// and the next restore brings the question back.
+class MinimisedAgain : public testing::TestWithParam<NamedManager> {};
+
+TEST_P(MinimisedAgain, BeforeTheProgramHeardOfTheRestore) {
+  ScreenWithTray s(false, GetParam().manager);
+  ASSERT_TRUE(s.Start());
+  const ProgramOnScreen& program = s.program;
+  const unsigned long main = program.Main();
+  const unsigned long question = KernelQuestion(program);
+  ASSERT_NE(question, 0u);
+  const std::string id = std::to_string(main);
+  s.x.Command("xdotool windowminimize " + id);
+  ASSERT_TRUE(WaitFor([&] { return ShownWindowsOf(program, *s.tray).empty(); }));
+  program.Settle();
+  ASSERT_TRUE(program.Hold());
+  s.x.Command("xdotool windowactivate " + id);
+  ASSERT_TRUE(WaitFor([&] { return program.Mapped(main); }));
+  s.x.Command("xdotool windowminimize " + id);
+  ASSERT_TRUE(WaitFor([&] { return !program.Mapped(main); }));
+  ASSERT_TRUE(program.LetGo());
+  program.Settle();
+  EXPECT_TRUE(WaitFor([&] { return ShownWindowsOf(program, *s.tray).empty(); }))
+      << "shown while away: " << testing::PrintToString(ShownWindowsOf(program, *s.tray));
+  program.Settle();
+  ASSERT_TRUE(zvtest::UsersPause(s.x.Display()));
+  EXPECT_TRUE(ShownWindowsOf(program, *s.tray).empty())
+      << "came back by itself: " << testing::PrintToString(ShownWindowsOf(program, *s.tray));
+  s.x.Command("xdotool windowactivate " + id);
+  ASSERT_TRUE(WaitFor([&] { return program.Mapped(main) && program.Mapped(question); }));
+  WaitFor([&] { return program.Active() == question; });
+  EXPECT_EQ(program.Active(), question);
+  program.KeyClosing(question, "n");
+}
+
+INSTANTIATE_TEST_SUITE_P(DialogsAway, MinimisedAgain,
+                         testing::Values(NamedManager{"Xfwm4", zvtest::Manager::Xfwm4},
+                                         NamedManager{"Fluxbox", zvtest::Manager::Fluxbox}),
+                         ManagerName);
+
 INSTANTIATE_TEST_SUITE_P(DialogsAway, DialogsAway,
                          testing::Values(Away{"Xfwm4InTheTray", zvtest::Manager::Xfwm4, true},
                                          Away{"Xfwm4Minimised", zvtest::Manager::Xfwm4, false},

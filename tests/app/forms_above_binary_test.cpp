@@ -56,8 +56,9 @@ TEST_P(FormsAbove, TheMainWindowAfterEveryTrayCycle) {
 }
 
 // The configuration dialog opened from the tray menu while the window is in the tray comes back above the
-// window, by the icon and by the menu's Restore, as the forms that went with the window do; with the keyboard
-// left as after any restore with no modal dialog, with the main window.
+// window, by the menu's Restore and by the icon, as the forms that went with the window do; with the keyboard
+// left as after any restore with no modal dialog, with the main window. With its colour dialog open, the
+// colour dialog comes back on top with the keyboard, and the configuration dialog between it and the window.
 class FormOpenedInTheTray : public testing::TestWithParam<NamedManager> {};
 
 TEST_P(FormOpenedInTheTray, ComesBackAboveTheWindow) {
@@ -65,22 +66,38 @@ TEST_P(FormOpenedInTheTray, ComesBackAboveTheWindow) {
   ASSERT_TRUE(s.Start());
   const ProgramOnScreen& program = s.program;
   const unsigned long main = program.Main();
-  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
-      {"the tray menu's Restore", [&] { EXPECT_TRUE(s.tray->ChooseFromMenu("Down Return")); }},
-      {"the icon", [&] { s.tray->DoubleClickIcon(); }}};
-  for (const auto& [way, restore] : ways) {
-    SCOPED_TRACE(way);
+  struct Way {
+    const char* name;
+    std::function<void()> restore;
+    bool colourDialog;  // the configuration's colour dialog open too
+  };
+  const std::vector<Way> ways = {
+      {"the tray menu's Restore", [&] { EXPECT_TRUE(s.tray->ChooseFromMenu("Down Return")); }, false},
+      {"the icon, the colour dialog open", [&] { s.tray->DoubleClickIcon(); }, true}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
     ASSERT_TRUE(s.IntoTheTray());
     ASSERT_TRUE(s.tray->ChooseFromMenu("Down Down Return"));  // Configuration
-    const unsigned long config = program.WaitWindow("^Zarvane configuration options$");
-    ASSERT_NE(config, 0u);
-    restore();
+    NamedWindows opened = {{"configuration", program.WaitWindow("^Zarvane configuration options$")}};
+    ASSERT_NE(opened[0].second, 0u);
+    if (way.colourDialog) {
+      opened.emplace_back("colour dialog", OpenSymbolColourDialog(program, opened[0].second));
+      ASSERT_NE(opened[1].second, 0u);
+    }
+    const unsigned long keyboard = opened.back().second;  // the colour dialog, else the main window
+    const unsigned long expectedActive = way.colourDialog ? keyboard : main;
+    way.restore();
     ASSERT_TRUE(WaitFor([&] { return program.Mapped(main); }));
     program.Settle();
-    WaitFor([&] { return FormsBelow(s.x, main, {{"configuration", config}}).empty() && program.Active() == main; });
-    EXPECT_EQ(FormsBelow(s.x, main, {{"configuration", config}}), "") << "below the main window";
-    EXPECT_EQ(program.Active(), main) << "the keyboard is with \"" << s.x.Title(program.Active()) << "\"";
-    program.KeyClosing(config, "Escape");
+    WaitFor([&] { return FormsBelow(s.x, main, opened).empty() && program.Active() == expectedActive; });
+    EXPECT_EQ(FormsBelow(s.x, main, opened), "") << "below the main window";
+    EXPECT_EQ(program.Active(), expectedActive) << "the keyboard is with \"" << s.x.Title(program.Active()) << "\"";
+    if (way.colourDialog) {
+      const std::vector<unsigned long> order = s.x.FrameOrder();
+      const auto at = [&](unsigned long w) { return std::find(order.begin(), order.end(), w) - order.begin(); };
+      EXPECT_GT(at(keyboard), at(opened[0].second)) << "the colour dialog below the configuration dialog";
+    }
+    for (auto it = opened.rbegin(); it != opened.rend(); ++it) program.KeyClosing(it->second, "Escape");
   }
 }
 

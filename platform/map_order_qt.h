@@ -1,0 +1,30 @@
+#pragma once
+#include <QAbstractNativeEventFilter>
+#include <cstdint>
+#include <unordered_map>
+
+class QWindow;
+
+// The order in which the X server last mapped each window of the program: the window manager brought it on
+// the screen (a show, a restore from minimised). Heard as the events come, before the toolkit reads the
+// windows' states: a program busy elsewhere reads a state only when it gets to it, and a restore soon
+// followed by a minimise then reads as no change at all. Only on an X display; elsewhere it hears nothing.
+class MapOrder : public QAbstractNativeEventFilter {
+ public:
+  MapOrder();
+  ~MapOrder() override;
+  MapOrder(const MapOrder&) = delete;
+  MapOrder& operator=(const MapOrder&) = delete;
+
+  // How many maps of the program's windows have been heard so far.
+  uint64_t Heard() const { return heard_; }
+  // Which of those maps was the window's last: a window mapped later has a higher number; 0 when none.
+  uint64_t LastMapped(const QWindow& window) const;
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+ private:
+  uint64_t heard_ = 0;
+  std::unordered_map<uint32_t, uint64_t> last_;  // by X window
+  bool installed_ = false;
+};
