@@ -75,6 +75,22 @@ void AwayAndBackWith(const ScreenWithTray& s, const MinimiseAndRestore& cycle, u
       << "came back at " << after.x << "," << after.y << ", not at " << before.x << "," << before.y;
 }
 
+// The program has handled all the window manager told it; a user then looks away a moment: nothing of the
+// program has come back meanwhile.
+void NothingComesBackInAPause(const ScreenWithTray& s) {
+  s.program.Settle();
+  ASSERT_TRUE(zvtest::UsersPause(s.x.Display()));
+  EXPECT_TRUE(ShownWindowsOf(s.program, *s.tray).empty())
+      << "came back by itself: " << testing::PrintToString(ShownWindowsOf(s.program, *s.tray));
+}
+
+// Back on the screen, the question has the keyboard; answered No, it closes.
+void AnsweredNoWithTheKeyboard(const ProgramOnScreen& program, unsigned long question) {
+  WaitFor([&] { return program.Active() == question; });
+  EXPECT_EQ(program.Active(), question);
+  program.KeyClosing(question, "n");
+}
+
 TEST_P(DialogsAway, ComeBackRunningAndTheirAnswerActsAsBefore) {
   ScreenWithTray s(GetParam().tray, GetParam().manager);
   ASSERT_TRUE(s.Start());
@@ -135,11 +151,7 @@ TEST_P(QuestionAway, NothingComesBackBeforeTheUsersRestore) {
     cycle.minimise();
     ASSERT_TRUE(WaitFor([&] { return ShownWindowsOf(program, *s.tray).empty(); }))
         << "shown while away: " << testing::PrintToString(ShownWindowsOf(program, *s.tray));
-    // The program has handled all the window manager told it; a user then looks away a moment.
-    program.Settle();
-    ASSERT_TRUE(zvtest::UsersPause(s.x.Display()));
-    EXPECT_TRUE(ShownWindowsOf(program, *s.tray).empty())
-        << "came back by itself: " << testing::PrintToString(ShownWindowsOf(program, *s.tray));
+    ASSERT_NO_FATAL_FAILURE(NothingComesBackInAPause(s));
     cycle.restore();
     ASSERT_TRUE(WaitFor([&] { return program.Mapped(program.Main()) && program.Mapped(question); }));
   }
@@ -173,9 +185,7 @@ TEST_P(QuickRestore, KeepsTheQuestionOnTheScreen) {
   program.Settle();
   ASSERT_TRUE(zvtest::UsersPause(s.x.Display()));  // well past the program's wait for the manager's answer
   EXPECT_TRUE(program.Mapped(question)) << "the question was taken off the screen after the restore";
-  WaitFor([&] { return program.Active() == question; });
-  EXPECT_EQ(program.Active(), question);
-  program.KeyClosing(question, "n");
+  AnsweredNoWithTheKeyboard(program, question);
 }
 
 INSTANTIATE_TEST_SUITE_P(DialogsAway, QuickRestore,
@@ -209,15 +219,10 @@ TEST_P(MinimisedAgain, BeforeTheProgramHeardOfTheRestore) {
   program.Settle();
   EXPECT_TRUE(WaitFor([&] { return ShownWindowsOf(program, *s.tray).empty(); }))
       << "shown while away: " << testing::PrintToString(ShownWindowsOf(program, *s.tray));
-  program.Settle();
-  ASSERT_TRUE(zvtest::UsersPause(s.x.Display()));
-  EXPECT_TRUE(ShownWindowsOf(program, *s.tray).empty())
-      << "came back by itself: " << testing::PrintToString(ShownWindowsOf(program, *s.tray));
+  ASSERT_NO_FATAL_FAILURE(NothingComesBackInAPause(s));
   s.x.Command("xdotool windowactivate " + id);
   ASSERT_TRUE(WaitFor([&] { return program.Mapped(main) && program.Mapped(question); }));
-  WaitFor([&] { return program.Active() == question; });
-  EXPECT_EQ(program.Active(), question);
-  program.KeyClosing(question, "n");
+  AnsweredNoWithTheKeyboard(program, question);
 }
 
 INSTANTIATE_TEST_SUITE_P(DialogsAway, MinimisedAgain,
