@@ -178,4 +178,6 @@ void ProgramWindowsWatch::KeepMainWindowShown() {
   main_.RestoreWindows();
 }
 
-bool ProgramWindowsWatch::MainWindowAway() const { return main_.isMinimized() || !main_.isVisible(); }
+bool ProgramWindowsWatch::MainWindowAway() const {
+  return main_.isMinimized() || !main_.isVisible() || main_.MinimisedByTheManagerNow();
+}

@@ -28,7 +28,10 @@ QIcon BoltIcon() {
 }
 }  // namespace
 
-TrayIcon::TrayIcon(TForm1& form) : QObject(&form), form_(form) {
+TrayIcon::TrayIcon(TForm1& form)
+    : QObject(&form),
+      hostGone_([this] { QMetaObject::invokeMethod(this, [this] { WindowsChanged(); }, Qt::QueuedConnection); }),
+      form_(form) {
   setObjectName("TrayIcon");
   qApp->installEventFilter(this);
   trayPop = new QMenu(&form);
@@ -70,6 +73,8 @@ void TrayIcon::Delete() {
   if (icon_ != nullptr) icon_->hide();
 }
 
+bool TrayIcon::TrayHeld() { return QSystemTrayIcon::isSystemTrayAvailable() && TrayHeldNow().value_or(true); }
+
 bool TrayIcon::Visible() const { return icon_ != nullptr && icon_->isVisible() && TrayAvailable(); }
 
 QString TrayIcon::ToolTip() const { return icon_ != nullptr ? icon_->toolTip() : QString(); }
@@ -83,7 +88,9 @@ void TrayIcon::Activated(QSystemTrayIcon::ActivationReason reason) {
 void TrayIcon::Open1Click() { form_.RestoreWindows(); }
 
 bool TrayIcon::AppMinimize() {
-  if (!form_.MinSysTray || !Visible()) return false;
+  // The host watched from now: one that goes while the window is in its tray, before the toolkit has heard
+  // of it, would leave the window with no way back.
+  if (!form_.MinSysTray || !Visible() || !hostGone_.WatchHost()) return false;
   hiddenAt_ = form_.geometry().topLeft();
   form_.hide();
   return true;

@@ -5,6 +5,8 @@
 #include <QSystemTrayIcon>
 #include <optional>
 
+#include "platform/tray_host_qt.h"
+
 class QMenu;
 class TForm1;
 
@@ -37,8 +39,9 @@ class TrayIcon : public QObject {
   // would place a new window.
   void AppRestore();
 
-  // Whether the desktop has a tray; tests replace it.
-  bool (*TrayAvailable)() = &QSystemTrayIcon::isSystemTrayAvailable;
+  // Whether the desktop has a tray: the toolkit says so, and a tray host holds it now. Tests replace it.
+  static bool TrayHeld();
+  bool (*TrayAvailable)() = &TrayHeld;
 
  protected:
   // Hears every window of the program shown or hidden: a modal dialog come or gone, the icon's own window
@@ -55,6 +58,8 @@ class TrayIcon : public QObject {
   void WindowsChanged();
 
   bool windowsChangedQueued_ = false;
+  // The host of the tray the window went into; gone, the window comes back.
+  TrayHostGoneNotice hostGone_;
 
   TForm1& form_;
   QSystemTrayIcon* icon_ = nullptr;
