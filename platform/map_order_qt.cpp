@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWindow>
-#include <cstdlib>
 #include <xcb/xcb.h>
 
 #include "platform/x_properties_qt.h"
@@ -31,15 +30,5 @@ bool MapOrder::nativeEventFilter(const QByteArray& eventType, void* message, qin
   const xcb_window_t window = static_cast<const xcb_map_notify_event_t*>(message)->window;
   last_[window] = ++heard_;
   xprops::KeepOwnWindows(last_);
-  return Unmapped(window);
-}
-
-bool MapOrder::Unmapped(uint32_t window) {
-  xcb_connection_t* c = xprops::Connection();
-  xcb_get_window_attributes_reply_t* a =
-      c != nullptr ? xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr) : nullptr;
-  if (a == nullptr) return false;  // gone: the toolkit hears of that as ever
-  const bool unmapped = a->map_state == XCB_MAP_STATE_UNMAPPED;
-  std::free(a);
-  return unmapped;
+  return false;
 }

@@ -8,10 +8,7 @@ class QWindow;
 // The order in which the X server last mapped each window of the program: the window manager brought it on
 // the screen (a show, a restore from minimised). Heard as the events come, before the toolkit reads the
 // windows' states: a program busy elsewhere reads a state only when it gets to it, and a restore soon
-// followed by a minimise then reads as no change at all. A map the server has undone by the time the program
-// hears of it is kept from the toolkit: the toolkit carries out at the map what it put off until the window
-// showed, an activation asked as the window opened, and the window manager would then bring back on the
-// screen a window the user has minimised since. Only on an X display; elsewhere it hears nothing.
+// followed by a minimise then reads as no change at all. Only on an X display; elsewhere it hears nothing.
 class MapOrder : public QAbstractNativeEventFilter {
  public:
   MapOrder();
@@ -27,9 +24,6 @@ class MapOrder : public QAbstractNativeEventFilter {
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
-  // The window is unmapped on the server now.
-  static bool Unmapped(uint32_t window);
-
   uint64_t heard_ = 0;
   std::unordered_map<uint32_t, uint64_t> last_;  // by X window
   bool installed_ = false;
