@@ -178,6 +178,4 @@ void ProgramWindowsWatch::KeepMainWindowShown() {
   main_.RestoreWindows();
 }
 
-bool ProgramWindowsWatch::MainWindowAway() const {
-  return main_.isMinimized() || !main_.isVisible() || main_.MinimisedByTheManagerNow();
-}
+bool ProgramWindowsWatch::MainWindowAway() const { return main_.isMinimized() || !main_.isVisible(); }
