@@ -168,11 +168,6 @@ void TForm1::FormBackWhileAway(const QWidget* form) {
   RestoreWindows();
 }
 
-bool TForm1::MinimisedByTheManagerNow() const {
-  const QWindow* handle = windowHandle();
-  return handle != nullptr && ManagerMinimised(*handle).value_or(false);
-}
-
 void TForm1::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange) {
@@ -186,7 +181,7 @@ void TForm1::changeEvent(QEvent* event) {
   } else if (!isMinimized() && wasMinimised && isVisible()) {
     // Brought back by the window manager (its task bar, a click on the window's entry).
     QMetaObject::invokeMethod(this, [this] {
-      if (!isMinimized() && isVisible() && !MinimisedByTheManagerNow()) RestoreForms();
+      if (!isMinimized() && isVisible()) RestoreForms();
     }, Qt::QueuedConnection);
   }
 }

@@ -301,9 +301,6 @@ class TForm1 : public QMainWindow, public ZarvaneState, public DialogOwnerHost {
   // The window manager brought a form back while this window is away: the user's restore through the form
   // (its own task bar entry), which brings back the rest; or one the user followed by a minimise again.
   void FormBackWhileAway(const QWidget* form);
-  // The window manager holds this window minimised now, whatever the program has heard: the user may have
-  // minimised it again since, and what the program brought back on the screen now would undo that minimise.
-  bool MinimisedByTheManagerNow() const;
   void tmTimerTimer() { MainTick(); }
 
   void DoWindowStep(WindowStep step) override;
