@@ -45,6 +45,7 @@ void FormsWithWindow::Take(const QWidget* window) {
   };
   for (QWidget* w : ShownWindows(window)) add(w);
   cameBack_.clear();
+  maps_.Forget();
   takenAt_ = maps_.Heard();
   const QWindow* main = window->windowHandle();
   const std::optional<uint32_t> mainWent = main ? minimises_.MinimisedSince(*main) : std::nullopt;
@@ -104,6 +105,13 @@ QWidget* FormsWithWindow::Restore(const QWidget* window) {
   for (QWidget* w : open)
     if (innermost != nullptr || std::find(taken.begin(), taken.end(), w) != taken.end()) ShowRestored(w);
   cameBack_.assign(open.begin(), open.end());
+  // The window never takes the keyboard while a dialog runs, so the forms are not raised again when it does.
+  // A window manager slowed by load may take the window on only after their raises and stack it above them
+  // (fluxbox): they are raised again once its map is heard.
+  if (innermost != nullptr && window->windowHandle() != nullptr)
+    maps_.WhenNextMapped(*window->windowHandle(), [this] {
+      QTimer::singleShot(0, &answerWait_, [this] { RaiseAgainBelowTheDialog(); });
+    });
   return innermost;
 }
 
@@ -119,6 +127,21 @@ void FormsWithWindow::RaiseThoseBack() {
   for (QWidget* w : cameBack_)
     if (w != nullptr && w->isVisible() && !w->isMinimized()) w->raise();
   cameBack_.clear();
+}
+
+void FormsWithWindow::RaiseAgainBelowTheDialog() {
+  QWidget* innermost = QApplication::activeModalWidget();
+  if (innermost == nullptr) return;
+  // Each is given the keyboard in turn, the dialog last: a window manager may refuse to raise a window that
+  // does not have the keyboard (fluxbox), but raises the one it gives it to.
+  for (QWidget* w : cameBack_) {
+    if (w == nullptr || w == innermost || !w->isVisible() || w->isMinimized()) continue;
+    if (const QWindow* handle = w->windowHandle()) TellOwnerAgain(*handle);
+    w->raise();
+    w->activateWindow();
+  }
+  innermost->raise();
+  innermost->activateWindow();
 }
 
 // ----- the main window's side

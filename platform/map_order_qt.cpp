@@ -6,6 +6,8 @@
 #include <QWindow>
 #include <xcb/xcb.h>
 
+#include <utility>
+
 #include "platform/x_properties_qt.h"
 
 MapOrder::MapOrder() {
@@ -23,6 +25,11 @@ uint64_t MapOrder::LastMapped(const QWindow& window) const {
   return found != last_.end() ? found->second : 0;
 }
 
+void MapOrder::WhenNextMapped(const QWindow& window, std::function<void()> then) {
+  awaited_ = xprops::NativeWindow(window);
+  then_ = awaited_ != XCB_WINDOW_NONE ? std::move(then) : nullptr;
+}
+
 bool MapOrder::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
   if (eventType != "xcb_generic_event_t") return false;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
@@ -30,5 +37,10 @@ bool MapOrder::nativeEventFilter(const QByteArray& eventType, void* message, qin
   const xcb_window_t window = static_cast<const xcb_map_notify_event_t*>(message)->window;
   last_[window] = ++heard_;
   xprops::KeepOwnWindows(last_);
+  if (window == awaited_ && then_) {
+    const std::function<void()> then = std::move(then_);
+    Forget();
+    then();
+  }
   return false;
 }

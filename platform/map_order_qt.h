@@ -1,6 +1,7 @@
 #pragma once
 #include <QAbstractNativeEventFilter>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 
 class QWindow;
@@ -20,6 +21,11 @@ class MapOrder : public QAbstractNativeEventFilter {
   uint64_t Heard() const { return heard_; }
   // Which of those maps was the window's last: a window mapped later has a higher number; 0 when none.
   uint64_t LastMapped(const QWindow& window) const;
+  // Calls then, once, when the window's next map is heard; a later call replaces an earlier one that has not
+  // come. Called from inside the event's handling: what it asks of the server should wait for the loop.
+  void WhenNextMapped(const QWindow& window, std::function<void()> then);
+  // Drops the call still waiting, if any.
+  void Forget() { awaited_ = 0; then_ = nullptr; }
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -27,4 +33,6 @@ class MapOrder : public QAbstractNativeEventFilter {
   uint64_t heard_ = 0;
   std::unordered_map<uint32_t, uint64_t> last_;  // by X window
   bool installed_ = false;
+  uint32_t awaited_ = 0;  // the X window whose next map then_ waits for
+  std::function<void()> then_;
 };
