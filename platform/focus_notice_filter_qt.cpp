@@ -1,7 +1,5 @@
 #include "platform/focus_notice_filter_qt.h"
 
-#include <QByteArray>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWindow>
 #include <xcb/xcb.h>
@@ -10,16 +8,16 @@
 
 namespace {
 // The X window a notice of the keyboard is for; none for any other event.
-xcb_window_t NoticeFor(const xcb_generic_event_t* event, uint32_t protocols, uint32_t takeFocus) {
-  switch (event->response_type & 0x7f) {
+xcb_window_t NoticeFor(const void* event, uint8_t type, uint32_t protocols, uint32_t takeFocus) {
+  switch (type) {
     case XCB_FOCUS_IN:
     case XCB_FOCUS_OUT: {
-      const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+      const auto* focus = static_cast<const xcb_focus_in_event_t*>(event);
       // The pointer's passing through says nothing of the keyboard.
       return focus->detail == XCB_NOTIFY_DETAIL_POINTER ? xcb_window_t{XCB_WINDOW_NONE} : focus->event;
     }
     case XCB_CLIENT_MESSAGE: {
-      const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+      const auto* message = static_cast<const xcb_client_message_event_t*>(event);
       const bool offer = message->format == 32 && message->type == protocols && message->data.data32[0] == takeFocus;
       return offer ? message->window : xcb_window_t{XCB_WINDOW_NONE};
     }
@@ -34,17 +32,10 @@ FocusNoticeFilter::FocusNoticeFilter(std::function<bool(QWindow&)> decline) : de
   if (c == nullptr) return;
   protocols_ = xprops::Atom(c, "WM_PROTOCOLS", false);
   takeFocus_ = xprops::Atom(c, "WM_TAKE_FOCUS", false);
-  QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-FocusNoticeFilter::~FocusNoticeFilter() {
-  if (protocols_ != 0 && QCoreApplication::instance() != nullptr)
-    QCoreApplication::instance()->removeNativeEventFilter(this);
-}
-
-bool FocusNoticeFilter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-  if (protocols_ == 0 || eventType != "xcb_generic_event_t") return false;
-  const xcb_window_t target = NoticeFor(static_cast<const xcb_generic_event_t*>(message), protocols_, takeFocus_);
+bool FocusNoticeFilter::OnEvent(const void* event, uint8_t type) {
+  const xcb_window_t target = NoticeFor(event, type, protocols_, takeFocus_);
   if (target == XCB_WINDOW_NONE) return false;
   for (QWindow* w : QGuiApplication::topLevelWindows())
     if (xprops::NativeWindow(*w) == target) return decline_(*w);

@@ -1,8 +1,9 @@
 #pragma once
-#include <QAbstractNativeEventFilter>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+
+#include "platform/x_event_filter_qt.h"
 
 class QWindow;
 
@@ -10,13 +11,8 @@ class QWindow;
 // the screen (a show, a restore from minimised). Heard as the events come, before the toolkit reads the
 // windows' states: a program busy elsewhere reads a state only when it gets to it, and a restore soon
 // followed by a minimise then reads as no change at all. Only on an X display; elsewhere it hears nothing.
-class MapOrder : public QAbstractNativeEventFilter {
+class MapOrder : public XEventFilter {
  public:
-  MapOrder();
-  ~MapOrder() override;
-  MapOrder(const MapOrder&) = delete;
-  MapOrder& operator=(const MapOrder&) = delete;
-
   // How many maps of the program's windows have been heard so far.
   uint64_t Heard() const { return heard_; }
   // Which of those maps was the window's last: a window mapped later has a higher number; 0 when none.
@@ -27,12 +23,11 @@ class MapOrder : public QAbstractNativeEventFilter {
   // Drops the call still waiting, if any.
   void Forget() { awaited_ = 0; then_ = nullptr; }
 
-  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
  private:
+  bool OnEvent(const void* event, uint8_t type) override;
+
   uint64_t heard_ = 0;
   std::unordered_map<uint32_t, uint64_t> last_;  // by X window
-  bool installed_ = false;
   uint32_t awaited_ = 0;  // the X window whose next map then_ waits for
   std::function<void()> then_;
 };

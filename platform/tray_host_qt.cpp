@@ -2,8 +2,6 @@
 
 #include <xcb/xcb.h>
 
-#include <QByteArray>
-#include <QCoreApplication>
 #include <cstdlib>
 
 #include "platform/x_properties_qt.h"
@@ -27,16 +25,7 @@ std::optional<bool> TrayHeldNow() {
   return TrayOwner(c) != XCB_WINDOW_NONE;
 }
 
-TrayHostGoneNotice::TrayHostGoneNotice(std::function<void()> gone) : gone_(std::move(gone)) {
-  if (xprops::Connection() == nullptr) return;
-  QCoreApplication::instance()->installNativeEventFilter(this);
-  installed_ = true;
-}
-
-TrayHostGoneNotice::~TrayHostGoneNotice() {
-  if (installed_ && QCoreApplication::instance() != nullptr)
-    QCoreApplication::instance()->removeNativeEventFilter(this);
-}
+TrayHostGoneNotice::TrayHostGoneNotice(std::function<void()> gone) : gone_(std::move(gone)) {}
 
 bool TrayHostGoneNotice::WatchHost() {
   xcb_connection_t* c = xprops::Connection();
@@ -61,11 +50,9 @@ bool TrayHostGoneNotice::WatchHost() {
   return true;
 }
 
-bool TrayHostGoneNotice::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-  if (eventType != "xcb_generic_event_t" || host_ == 0) return false;
-  const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
-  if (static_cast<const xcb_destroy_notify_event_t*>(message)->window != host_) return false;
+bool TrayHostGoneNotice::OnEvent(const void* event, uint8_t type) {
+  if (host_ == XCB_WINDOW_NONE || type != XCB_DESTROY_NOTIFY) return false;
+  if (static_cast<const xcb_destroy_notify_event_t*>(event)->window != host_) return false;
   host_ = 0;
   gone_();
   return false;

@@ -167,15 +167,24 @@ INSTANTIATE_TEST_SUITE_P(DialogsAway, QuestionAway,
 
 // The window restored within a moment of its minimise, while the program still waits for the window manager's
 // answer to its ask to minimise the question: the question stays on the screen, and running, after the wait.
-class QuickRestore : public testing::TestWithParam<NamedManager> {};
+// The program on a screen without a tray, the kernel editor's question open.
+class QuestionOpen : public testing::TestWithParam<NamedManager> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(s.Start());
+    main = program.Main();
+    question = KernelQuestion(program);
+    ASSERT_NE(question, 0u);
+  }
+  ScreenWithTray s{false, GetParam().manager};
+  const ProgramOnScreen& program = s.program;
+  unsigned long main = 0;
+  unsigned long question = 0;
+};
+
+class QuickRestore : public QuestionOpen {};
 
 TEST_P(QuickRestore, KeepsTheQuestionOnTheScreen) {
-  ScreenWithTray s(false, GetParam().manager);
-  ASSERT_TRUE(s.Start());
-  const ProgramOnScreen& program = s.program;
-  const unsigned long main = program.Main();
-  const unsigned long question = KernelQuestion(program);
-  ASSERT_NE(question, 0u);
   program.Settle();
   s.x.Command("xdotool windowminimize " + std::to_string(main));
   // Activated again as soon as it shows minimised, well within the wait.
@@ -197,15 +206,9 @@ INSTANTIATE_TEST_SUITE_P(DialogsAway, QuickRestore,
 // elsewhere may: it then reads the window as minimised all along, and the forms the window manager brought
 // back with it as shown. The minimise is the user's last word: nothing of the program stays on the screen,
 // and the next restore brings the question back.
-class MinimisedAgain : public testing::TestWithParam<NamedManager> {};
+class MinimisedAgain : public QuestionOpen {};
 
 TEST_P(MinimisedAgain, BeforeTheProgramHeardOfTheRestore) {
-  ScreenWithTray s(false, GetParam().manager);
-  ASSERT_TRUE(s.Start());
-  const ProgramOnScreen& program = s.program;
-  const unsigned long main = program.Main();
-  const unsigned long question = KernelQuestion(program);
-  ASSERT_NE(question, 0u);
   const std::string id = std::to_string(main);
   s.x.Command("xdotool windowminimize " + id);
   ASSERT_TRUE(WaitFor([&] { return ShownWindowsOf(program, *s.tray).empty(); }));
