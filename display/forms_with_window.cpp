@@ -108,6 +108,7 @@ QWidget* FormsWithWindow::Restore(const QWidget* window) {
   // The window never takes the keyboard while a dialog runs, so the forms are not raised again when it does.
   // A window manager slowed by load may take the window on only after their raises and stack it above them
   // (fluxbox): they are raised again once its map is heard.
+  // Queued out of the event's handling; the timer only ties the call to this object's life.
   if (innermost != nullptr && window->windowHandle() != nullptr)
     maps_.WhenNextMapped(*window->windowHandle(), [this] {
       QTimer::singleShot(0, &answerWait_, [this] { RaiseAgainBelowTheDialog(); });

@@ -44,8 +44,8 @@ class FormsWithWindow {
   bool BackBeforeTheLastMinimise(const QWidget* window, const QWidget* form) const;
 
  private:
-  // With a dialog running, the forms the last restore brought back are raised again, in their order, once the
-  // main window is back on the screen, and the dialog takes the keyboard again.
+  // With a dialog running, the forms the last restore brought back are raised again once the main window is
+  // back on the screen, each given the keyboard in turn in their order, the dialog last.
   void RaiseAgainBelowTheDialog();
   // Those asked to minimise that the window manager left on the screen go off it.
   void TakeOffTheRefused();

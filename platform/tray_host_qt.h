@@ -20,7 +20,6 @@ class TrayHostGoneNotice : public XEventFilter {
   // true off X, where there is nothing to watch.
   bool WatchHost();
 
-
  private:
   bool OnEvent(const void* event, uint8_t type) override;
 

@@ -165,8 +165,6 @@ INSTANTIATE_TEST_SUITE_P(DialogsAway, QuestionAway,
                                          Away{"Xfwm4Minimised", zvtest::Manager::Xfwm4, false}),
                          [](const testing::TestParamInfo<Away>& info) { return std::string(info.param.name); });
 
-// The window restored within a moment of its minimise, while the program still waits for the window manager's
-// answer to its ask to minimise the question: the question stays on the screen, and running, after the wait.
 // The program on a screen without a tray, the kernel editor's question open.
 class QuestionOpen : public testing::TestWithParam<NamedManager> {
  protected:
@@ -182,6 +180,8 @@ class QuestionOpen : public testing::TestWithParam<NamedManager> {
   unsigned long question = 0;
 };
 
+// The window restored within a moment of its minimise, while the program still waits for the window manager's
+// answer to its ask to minimise the question: the question stays on the screen, and running, after the wait.
 class QuickRestore : public QuestionOpen {};
 
 TEST_P(QuickRestore, KeepsTheQuestionOnTheScreen) {
